@@ -6,9 +6,12 @@
 // TBaseOperazione3D holds the triangles' kd-tree, the cutter and the
 // sub-operations; TPointDropCutter drops one cutter location;
 // TAdapDropCutter samples a path adaptively and runs the whole operation.
-// Everything runs on the calling (main) thread; progress and the user's stop
-// request go through the operation's own TUserBreak_ProgBar, refreshed at
-// most once a second.
+// The spans of a path are independent: worker threads sample them, each
+// span by one thread, and the results are joined in path order, so the
+// points are the same whatever the number of threads. Progress, event
+// processing and the user's stop request stay on the calling (main)
+// thread, through the operation's own TUserBreak_ProgBar, refreshed at most
+// once a second; the workers only read a stop flag the main thread sets.
 
 #include "cam/drop/CutterPoint.h"
 #include "cam/drop/DropPath.h"
@@ -22,6 +25,8 @@
 #include <memory>
 #include <vector>
 
+class TDatiUtFresa;
+class TOpManagerField;
 class TParametriOperazione;
 class TQVStl;
 class TQV_STLSurf;
@@ -39,15 +44,17 @@ public:
     virtual void SetSTL(const TQVStl* source);
     // The cutter of the tool, here and in every sub-operation. Raises
     // ECADSysException for a tool without a 3D cutter shape.
-    void SetCutter(const TCutterSpec& tool);
+    void SetCutter(const TDatiUtFresa& tool);
     void FreeCutters();
     // Null for an index beyond the list.
     TBaseOperazione3D* SubOperation(size_t index) const;
 
     // top - step, top - 2 step, ..., bottom: the last value is bottom itself
-    // once a step reaches it (within the system tolerance) or passes it. A
-    // step that is not positive gives the bottom alone.
+    // once a level reaches it (within the system tolerance) or passes it. A
+    // step not above the system tolerance gives the bottom alone. Raises
+    // ECADSysException when the levels would number more than kMaxZLevels.
     static std::vector<double> ZLevels(double step, double bottom, double top);
+    static constexpr int64_t kMaxZLevels = 100000;
 
     const TMillCutter* Cutter() const { return m_Cutter.get(); }
     const TKDTree& KDTree() const { return m_KDTree; }
@@ -79,41 +86,57 @@ public:
     // run with false and no toolpath.
     void SetPathMaker(std::function<bool(TDropPath&)> maker) { m_PathMaker = std::move(maker); }
 
-    // Runs the operation on the surface's triangles with the tool's cutter
-    // and appends one curve per Z level to toolpath. Of the parameters it
-    // reads ZTop, ZBottom, MarginX, MarginY, StepOverPercent (the raster's
-    // line spacing, a length), Angle (degrees), Resolution (the smallest
-    // sampling step; the largest is 20 times it), RoughPass3D and ZStep. A
-    // stop request while the raster is made returns false with no curve;
-    // later it ends the current level's path early and the curves made
-    // stay. Raises ECADSysException for a surface without triangles and for
-    // parameters that make no raster.
-    bool Run(const TQV_STLSurf& surface, const TParametriOperazione& params, const TCutterSpec& tool,
-             TListaDiCurve3d& toolpath);
-    bool RunOnSource(const TQVStl& source, const TParametriOperazione& params, const TCutterSpec& tool,
-                     TListaDiCurve3d& toolpath);
+    // Runs the operation: the triangles of its first STL surface object, its
+    // parameters, and the raster over its first chain when it has chains
+    // (else over the surface's box widened by the margins); one curve per Z
+    // level is appended to its toolpath list. Raises ECADSysException for an
+    // operation without a surface object; otherwise as RunOnSource.
+    bool Run(TOpManagerField& operation);
+    // Runs on the given triangles with the cutter of the parameters' mill
+    // record and appends one curve per Z level to toolpath. Of the parameters it reads ZTop, ZBottom, MarginX, MarginY,
+    // StepOverPercent (the raster's line spacing, a length), Angle
+    // (degrees), Resolution (the smallest sampling step; the largest is 20
+    // times it), RoughPass3D, ZStep and ToolData. A stop request, while the
+    // raster is made or while the cutter is dropped, ends the run: false,
+    // and toolpath is left as it was. Raises ECADSysException
+    // for a surface without triangles, a tool record that is not a mill or
+    // has no cutter shape, a resolution not above the system tolerance and
+    // parameters that make no raster; toolpath is then left as it was too.
+    bool RunOnSource(const TQVStl& source, const TParametriOperazione& params, TListaDiCurve3d& toolpath);
 
-    // Samples the path into the CL list; false when stopped by the user.
+    // Samples the path into the CL list; false (and an empty list) when
+    // stopped by the user.
     bool RunPath();
     // Minimum sampling := resolution, sampling := 20 x resolution. Raises
-    // ECADSysException for a resolution that is not positive.
+    // ECADSysException for a resolution not above the system tolerance.
     void SetSampling(double resolution);
     void SetPath(const TDropPath* path) { m_Path = path; }
     // (b - a) and (c - b), made unit in 3D, point the same way within the
     // flatness limit.
     bool IsFlat(const TCLPoint& a, const TCLPoint& b, const TCLPoint& c) const;
+    // Threads that sample the spans; 0 (the default) means one per core.
+    void SetThreadCount(unsigned count) { m_ThreadCount = count; }
+    unsigned ThreadCount() const;
 
     double Sampling() const { return m_Sampling; }
     double MinSampling() const { return m_MinSampling; }
+    // Cutter locations dropped by the last RunPath or Run.
+    int64_t DropCount() const { return m_DropCount; }
 
 private:
-    void Adaptive(const TDropPath::TSpan& span, const TCLPoint& cs, const TCLPoint& ce, double ts, double te);
+    // The points of one span after its start: its start, the adaptive
+    // points and its end. drops counts the cutter locations dropped.
+    void SampleSpan(const TDropPath::TSpan& span, std::vector<TCLPoint>& out, int64_t& drops) const;
+    void Adaptive(const TDropPath::TSpan& span, const TCLPoint& cs, const TCLPoint& ce, double ts, double te,
+                  std::vector<TCLPoint>& out, int64_t& drops) const;
     TCLPoint DroppedAt(const TDropPath::TSpan& span, double t) const;
 
     double m_FlatnessLimit = 0.999;
     double m_MinSampling = 0.1;
     const TDropPath* m_Path = nullptr;
     std::function<bool(TDropPath&)> m_PathMaker;
+    unsigned m_ThreadCount = 0;
+    int64_t m_DropCount = 0;
 };
 
 // The class the tool window creates for the 3D parallel operation.
