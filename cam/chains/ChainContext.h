@@ -1,13 +1,16 @@
 #pragma once
 // What chains read of the tool window and the view: the compensation side
 // and offset of the chain page, the current operation's kind and its
-// layer-by-layer option, the chain info label, and the camera's scale. The
+// layer-by-layer option, the chain list of the operation being edited, the
+// chain info label, and the camera's scale. The
 // tool window installs its implementation at start-up, tests a fake; until
 // then chains work without a current operation (no info text), on all
 // layers at once, with compensation off and a scale of 1. Main thread only.
 
 #include <optional>
 #include <string>
+
+class TListaCatene;
 
 class TChainContext {
 public:
@@ -22,6 +25,9 @@ public:
     virtual std::optional<int> CurrentOperationKind() const = 0;
     // The current operation builds its chains one layer at a time.
     virtual bool LayerByLayer() const = 0;
+    // The chains of the operation being edited in the tool window; null
+    // when none is (and by default).
+    virtual TListaCatene* EditedOperationChains() const { return nullptr; }
     // Replaces the text of the chain info label.
     virtual void SetChainInfo(const std::string& text) = 0;
     // The camera's scene scale (larger shows the drawing larger).
