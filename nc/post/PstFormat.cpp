@@ -1,6 +1,7 @@
 #include "nc/post/PstFormat.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cmath>
@@ -146,11 +147,83 @@ bool IsDecimalTie(double value, int precision)
     return static_cast<double>(whole) == scaled && (whole & 1) != 0;
 }
 
-// Appends value with precision decimals, halves away from zero. Only a
-// true half rounds differently from the shortest correctly rounded text, so
-// every other value takes the direct way.
+constexpr uint64_t kPowersOfTen[kMaxPrecision + 1] = {
+    1ULL,
+    10ULL,
+    100ULL,
+    1000ULL,
+    10000ULL,
+    100000ULL,
+    1000000ULL,
+    10000000ULL,
+    100000000ULL,
+    1000000000ULL,
+    10000000000ULL,
+    100000000000ULL,
+    1000000000000ULL,
+    10000000000000ULL,
+    100000000000000ULL,
+    1000000000000000ULL,
+    10000000000000000ULL,
+    100000000000000000ULL,
+    1000000000000000000ULL,
+};
+
+// The magnitude of value times 10^precision rounded to a whole number, halves
+// up, worked out exactly: a double below 2^53 is m * 2^-s with m below 2^53,
+// so m * 10^precision (below 2^113) shifted right by s with half of its last
+// place added first. Rounding the magnitude's halves up is rounding the
+// value's halves away from zero. Nothing for values of 2^53 and more and for
+// results beyond 64 bits.
+std::optional<uint64_t> ScaledMagnitude(double value, int precision)
+{
+    const auto bits = std::bit_cast<uint64_t>(value);
+    const auto exponent = static_cast<int>((bits >> 52) & 0x7ff);
+    uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+    int shift = 1074; // subnormal: m * 2^-1074
+    if (exponent != 0) {
+        mantissa |= uint64_t{1} << 52;
+        shift = 1075 - exponent;
+    }
+    if (shift < 0)
+        return std::nullopt;
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kPowersOfTen[precision];
+    // Below 2^113, so past a shift of 113 it is less than a half.
+    if (shift > 113)
+        return 0;
+    const unsigned __int128 rounded =
+        shift == 0 ? scaled : (scaled + (static_cast<unsigned __int128>(1) << (shift - 1))) >> shift;
+    if (rounded >> 64)
+        return std::nullopt;
+    return static_cast<uint64_t>(rounded);
+}
+
+// Appends value with precision decimals, halves away from zero. Whatever
+// ScaledMagnitude can work out is written from its digits; the rest (values
+// of 2^53 and more) goes through the library: only a true half rounds
+// differently from its correctly rounded text.
 void AppendFixed(std::string& out, double value, int precision)
 {
+    if (const std::optional<uint64_t> magnitude = ScaledMagnitude(value, precision)) {
+        // Sign, up to 20 integer digits, the point and 18 decimals.
+        char buf[48];
+        char* end = buf;
+        if (*magnitude != 0 && std::signbit(value))
+            *end++ = '-';
+        const uint64_t unit = kPowersOfTen[precision];
+        end = std::to_chars(end, buf + sizeof buf, *magnitude / unit).ptr;
+        if (precision > 0) {
+            *end++ = '.';
+            uint64_t fraction = *magnitude % unit;
+            for (char* digit = end + precision - 1; digit >= end; --digit) {
+                *digit = static_cast<char>('0' + fraction % 10);
+                fraction /= 10;
+            }
+            end += precision;
+        }
+        out.append(buf, end);
+        return;
+    }
     if (IsDecimalTie(value, precision)) {
         out += FixedHalfAway(value, precision);
         return;
