@@ -1,11 +1,13 @@
 #include "nc/post/PstFormat.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -198,6 +200,32 @@ std::optional<uint64_t> ScaledMagnitude(double value, int precision)
     return static_cast<uint64_t>(rounded);
 }
 
+// Writes a magnitude of Precision decimals as its whole part, the point and
+// the decimals: the decimals are written as the whole number 10^Precision +
+// decimals, whose leading 1 becomes the point. One function per precision,
+// so that the divisions are by constants.
+template <int Precision>
+char* WriteScaledDigits(char* out, char* end, uint64_t magnitude)
+{
+    constexpr uint64_t unit = kPowersOfTen[Precision];
+    out = std::to_chars(out, end, magnitude / unit).ptr;
+    if constexpr (Precision > 0) {
+        char* const point = out;
+        out = std::to_chars(out, end, unit + magnitude % unit).ptr;
+        *point = '.';
+    }
+    return out;
+}
+
+template <size_t... Precisions>
+constexpr auto DigitWriters(std::index_sequence<Precisions...>)
+{
+    return std::array<char* (*)(char*, char*, uint64_t), sizeof...(Precisions)>{
+        &WriteScaledDigits<static_cast<int>(Precisions)>...};
+}
+
+constexpr auto kDigitWriters = DigitWriters(std::make_index_sequence<kMaxPrecision + 1>());
+
 // Appends value with precision decimals, halves away from zero. Whatever
 // ScaledMagnitude can work out is written from its digits; the rest (values
 // of 2^53 and more) goes through the library: only a true half rounds
@@ -205,22 +233,11 @@ std::optional<uint64_t> ScaledMagnitude(double value, int precision)
 void AppendFixed(std::string& out, double value, int precision)
 {
     if (const std::optional<uint64_t> magnitude = ScaledMagnitude(value, precision)) {
-        // Sign, up to 20 integer digits, the point and 18 decimals.
-        char buf[48];
+        char buf[48]; // sign, up to 20 whole digits, the point and 18 decimals
         char* end = buf;
         if (*magnitude != 0 && std::signbit(value))
             *end++ = '-';
-        const uint64_t unit = kPowersOfTen[precision];
-        end = std::to_chars(end, buf + sizeof buf, *magnitude / unit).ptr;
-        if (precision > 0) {
-            *end++ = '.';
-            uint64_t fraction = *magnitude % unit;
-            for (char* digit = end + precision - 1; digit >= end; --digit) {
-                *digit = static_cast<char>('0' + fraction % 10);
-                fraction /= 10;
-            }
-            end += precision;
-        }
+        end = kDigitWriters[static_cast<size_t>(precision)](end, buf + sizeof buf, *magnitude);
         out.append(buf, end);
         return;
     }
