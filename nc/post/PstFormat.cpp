@@ -233,12 +233,16 @@ constexpr auto kDigitWriters = DigitWriters(std::make_index_sequence<kMaxPrecisi
 void AppendFixed(std::string& out, double value, int precision)
 {
     if (const std::optional<uint64_t> magnitude = ScaledMagnitude(value, precision)) {
-        char buf[48]; // sign, up to 20 whole digits, the point and 18 decimals
-        char* end = buf;
+        // Written in place: room for the sign, up to 20 whole digits, the
+        // point and 18 decimals, cut back to what was written.
+        const size_t start = out.size();
+        out.resize(start + 40);
+        char* const begin = out.data() + start;
+        char* end = begin;
         if (*magnitude != 0 && std::signbit(value))
             *end++ = '-';
-        end = kDigitWriters[static_cast<size_t>(precision)](end, buf + sizeof buf, *magnitude);
-        out.append(buf, end);
+        end = kDigitWriters[static_cast<size_t>(precision)](end, begin + 40, *magnitude);
+        out.resize(start + static_cast<size_t>(end - begin));
         return;
     }
     if (IsDecimalTie(value, precision)) {
