@@ -228,8 +228,8 @@ constexpr auto kDigitWriters = DigitWriters(std::make_index_sequence<kMaxPrecisi
 
 // Appends value with precision decimals, halves away from zero. Whatever
 // ScaledMagnitude can work out is written from its digits; the rest (values
-// of 2^53 and more) goes through the library: only a true half rounds
-// differently from its correctly rounded text.
+// of 2^53 and more, digits beyond 64 bits) goes through the library: only a
+// true half rounds differently from its correctly rounded text.
 void AppendFixed(std::string& out, double value, int precision)
 {
     if (const std::optional<uint64_t> magnitude = ScaledMagnitude(value, precision)) {
