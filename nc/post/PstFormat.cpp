@@ -1,10 +1,13 @@
 #include "nc/post/PstFormat.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -146,11 +149,102 @@ bool IsDecimalTie(double value, int precision)
     return static_cast<double>(whole) == scaled && (whole & 1) != 0;
 }
 
-// Appends value with precision decimals, halves away from zero. Only a
-// true half rounds differently from the shortest correctly rounded text, so
-// every other value takes the direct way.
+constexpr uint64_t kPowersOfTen[kMaxPrecision + 1] = {
+    1ULL,
+    10ULL,
+    100ULL,
+    1000ULL,
+    10000ULL,
+    100000ULL,
+    1000000ULL,
+    10000000ULL,
+    100000000ULL,
+    1000000000ULL,
+    10000000000ULL,
+    100000000000ULL,
+    1000000000000ULL,
+    10000000000000ULL,
+    100000000000000ULL,
+    1000000000000000ULL,
+    10000000000000000ULL,
+    100000000000000000ULL,
+    1000000000000000000ULL,
+};
+
+// The magnitude of value times 10^precision rounded to a whole number, halves
+// up, worked out exactly: a double below 2^53 is m * 2^-s with m below 2^53,
+// so m * 10^precision (below 2^113) shifted right by s with half of its last
+// place added first. Rounding the magnitude's halves up is rounding the
+// value's halves away from zero. Nothing for values of 2^53 and more and for
+// results beyond 64 bits.
+std::optional<uint64_t> ScaledMagnitude(double value, int precision)
+{
+    const auto bits = std::bit_cast<uint64_t>(value);
+    const auto exponent = static_cast<int>((bits >> 52) & 0x7ff);
+    uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+    int shift = 1074; // subnormal: m * 2^-1074
+    if (exponent != 0) {
+        mantissa |= uint64_t{1} << 52;
+        shift = 1075 - exponent;
+    }
+    if (shift < 0)
+        return std::nullopt;
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kPowersOfTen[precision];
+    // Below 2^113, so past a shift of 113 it is less than a half.
+    if (shift > 113)
+        return 0;
+    const unsigned __int128 rounded =
+        shift == 0 ? scaled : (scaled + (static_cast<unsigned __int128>(1) << (shift - 1))) >> shift;
+    if (rounded >> 64)
+        return std::nullopt;
+    return static_cast<uint64_t>(rounded);
+}
+
+// Writes a magnitude of Precision decimals as its whole part, the point and
+// the decimals: the decimals are written as the whole number 10^Precision +
+// decimals, whose leading 1 becomes the point. One function per precision,
+// so that the divisions are by constants.
+template <int Precision>
+char* WriteScaledDigits(char* out, char* end, uint64_t magnitude)
+{
+    constexpr uint64_t unit = kPowersOfTen[Precision];
+    out = std::to_chars(out, end, magnitude / unit).ptr;
+    if constexpr (Precision > 0) {
+        char* const point = out;
+        out = std::to_chars(out, end, unit + magnitude % unit).ptr;
+        *point = '.';
+    }
+    return out;
+}
+
+template <size_t... Precisions>
+constexpr auto DigitWriters(std::index_sequence<Precisions...>)
+{
+    return std::array<char* (*)(char*, char*, uint64_t), sizeof...(Precisions)>{
+        &WriteScaledDigits<static_cast<int>(Precisions)>...};
+}
+
+constexpr auto kDigitWriters = DigitWriters(std::make_index_sequence<kMaxPrecision + 1>());
+
+// Appends value with precision decimals, halves away from zero. Whatever
+// ScaledMagnitude can work out is written from its digits; the rest (values
+// of 2^53 and more, digits beyond 64 bits) goes through the library: only a
+// true half rounds differently from its correctly rounded text.
 void AppendFixed(std::string& out, double value, int precision)
 {
+    if (const std::optional<uint64_t> magnitude = ScaledMagnitude(value, precision)) {
+        // Written in place: room for the sign, up to 20 whole digits, the
+        // point and 18 decimals, cut back to what was written.
+        const size_t start = out.size();
+        out.resize(start + 40);
+        char* const begin = out.data() + start;
+        char* end = begin;
+        if (*magnitude != 0 && std::signbit(value))
+            *end++ = '-';
+        end = kDigitWriters[static_cast<size_t>(precision)](end, begin + 40, *magnitude);
+        out.resize(start + static_cast<size_t>(end - begin));
+        return;
+    }
     if (IsDecimalTie(value, precision)) {
         out += FixedHalfAway(value, precision);
         return;

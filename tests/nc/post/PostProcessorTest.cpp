@@ -9,11 +9,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <random>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -427,6 +433,76 @@ TEST(PstFormat, HalvesRoundAwayFromZeroAcrossARange)
         format.Append(text, "%1.3f", k / 16.0);
         ASSERT_EQ(text, std::string("X") + expected) << k;
         ASSERT_EQ(FormatPstFloat("%1.3f", k / 16.0), expected) << k;
+    }
+}
+
+// The text a format of precision decimals must give: the exact decimal
+// expansion of the double (at most 1074 decimals) cut after the precision,
+// the magnitude rounded up when the next digit is 5 or more (halves away from
+// zero), no sign for a value that rounds to zero.
+std::string ExactlyRounded(double value, int precision)
+{
+    char buf[1500];
+    char* end = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, 1074).ptr;
+    const std::string exact(buf, end);
+    const size_t point = exact.find('.');
+    std::string digits = exact.substr(0, point) + exact.substr(point + 1, static_cast<size_t>(precision));
+    if (exact[point + 1 + static_cast<size_t>(precision)] >= '5') {
+        size_t i = digits.size();
+        while (i > 0 && digits[i - 1] == '9')
+            digits[--i] = '0';
+        if (i == 0)
+            digits.insert(0, 1, '1');
+        else
+            ++digits[i - 1];
+    }
+    const size_t whole = digits.size() - static_cast<size_t>(precision);
+    const bool zero = digits.find_first_not_of('0') == std::string::npos;
+    std::string text = (std::signbit(value) && !zero ? "-" : "") + digits.substr(0, whole);
+    if (precision > 0)
+        text += "." + digits.substr(whole);
+    return text;
+}
+
+// Every precision over numbers of every size, the ones a program holds
+// (thousandths), true halves, the doubles on either side of a half, and the
+// edges where the digits no longer fit a 64-bit whole number.
+TEST(PstFormat, NumbersAreRoundedFromTheirExactValue)
+{
+    std::vector<std::pair<double, int>> cases;
+    std::mt19937_64 random(20261212);
+    for (int i = 0; i < 40000; ++i) {
+        // Exponents from about 1e-25 to 1e22, any mantissa, either sign.
+        const uint64_t exponent = 940 + random() % 170;
+        const uint64_t bits = (random() & 0x800fffffffffffffULL) | (exponent << 52);
+        cases.emplace_back(std::bit_cast<double>(bits), static_cast<int>(random() % 19));
+    }
+    for (int k = -200000; k <= 200000; k += 7)
+        for (const int precision : {0, 1, 3, 4})
+            cases.emplace_back(k / 1000.0, precision);
+    for (int precision = 0; precision <= 18; ++precision) {
+        const double unit = std::pow(10.0, -precision);
+        for (const double k : {0.0, 1.0, 2.0, 12.0, 123456.0, -7.0}) {
+            const double half = (k + 0.5) * unit;
+            for (const double v : {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300), -half})
+                cases.emplace_back(v, precision);
+        }
+        for (int odd = 1; odd < 64; odd += 2)
+            cases.emplace_back(std::ldexp(odd, -(precision + 1)), precision);
+    }
+    const double twoTo53 = 0x1p53;
+    for (const double v : {twoTo53, std::nextafter(twoTo53, 0.0), twoTo53 + 2, -twoTo53, 1e20, 1e15, 18.4, 18.5,
+                           18.446744073709551, 18.446744073709552, std::numeric_limits<double>::denorm_min(),
+                           std::numeric_limits<double>::min(), -0.0, 0.0, 0.5, -0.5, 1.5, 2.5})
+        for (const int precision : {0, 1, 3, 6, 17, 18})
+            cases.emplace_back(v, precision);
+
+    TPstFloatFormat format;
+    for (const auto& [value, precision] : cases) {
+        const std::string spec = "%1." + std::to_string(precision) + "f";
+        std::string text;
+        format.Append(text, spec, value);
+        ASSERT_EQ(text, ExactlyRounded(value, precision)) << std::hexfloat << value << " " << spec;
     }
 }
 
