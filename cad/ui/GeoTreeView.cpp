@@ -24,10 +24,15 @@ constexpr int NodeIdRole = Qt::UserRole + 2;
 // its text (a drawing of many entities fills the tree with one each).
 class TGeoTreeItem final : public QTreeWidgetItem {
 public:
-    TGeoTreeItem(QString text, int image, int32_t data, QIcon icon, TTreeNodeId id)
+    TGeoTreeItem(QString text, int image, int32_t data, QIcon icon, TTreeNodeId id, bool entity)
         : QTreeWidgetItem(UserType), m_Text(std::move(text)), m_Icon(std::move(icon)), m_Data(data), m_Image(image),
           m_Id(id)
     {
+        // The view then asks an entity's node neither for children nor
+        // whether it is expanded when it lays out the rows: after a row is
+        // added or removed it lays out every row of the expanded layers.
+        if (entity)
+            setFlags(flags() | Qt::ItemNeverHasChildren);
     }
 
     QVariant data(int column, int role) const override
@@ -96,13 +101,16 @@ TGeoTreeView::TGeoTreeView(QWidget* parent) : QTreeWidget(parent)
     setObjectName("TreeGeo");
     setColumnCount(1);
     header()->hide();
+    // Every row is an icon of the image list beside one line of text: the
+    // view measures one row instead of each row it shows after each change.
+    setUniformRowHeights(true);
 }
 
-QTreeWidgetItem* TGeoTreeView::NewItem(const TGeoTreeNode& node, int32_t data)
+QTreeWidgetItem* TGeoTreeView::NewItem(TTreeNodeId id, const TGeoTreeNode& node, int32_t data, bool entity)
 {
     const bool hasImage = node.Image >= 0 && node.Image < static_cast<int>(m_Images.size());
-    const TTreeNodeId id = ++m_LastNode;
-    auto* item = new TGeoTreeItem(NodeText(node.Text), node.Image, data, hasImage ? m_Images[node.Image] : QIcon(), id);
+    auto* item =
+        new TGeoTreeItem(NodeText(node.Text), node.Image, data, hasImage ? m_Images[node.Image] : QIcon(), id, entity);
     m_Items[id] = item;
     return item;
 }
@@ -121,7 +129,9 @@ QString TGeoTreeView::NodeText(const std::string& text)
 
 TTreeNodeId TGeoTreeView::AddNode(QTreeWidgetItem* parent, const TGeoTreeNode& node, int32_t data)
 {
-    QTreeWidgetItem* item = NewItem(node, data);
+    // The root has no parent, a layer node the root.
+    const bool entity = parent && parent->parent();
+    QTreeWidgetItem* item = NewItem(++m_LastNode, node, data, entity);
     if (parent)
         parent->addChild(item);
     else
@@ -234,9 +244,20 @@ void TGeoTreeView::RebuildGeoTree(TQV_01Cmp2D& document)
     BeginUpdate();
     TQV_20Layers& layers = document.Layers();
     ClearGeoTree(layers);
-    // Each layer's entity nodes join their layer node at once, in the
-    // document's order (one insertion into the tree's model per layer).
-    std::vector<std::pair<QTreeWidgetItem*, QList<QTreeWidgetItem*>>> waiting(TQV_20Layers::LayerCount);
+    // The entities' node ids are handed out in the document's order, layer
+    // nodes as their first entity comes; then each layer's entity nodes are
+    // made one after the other and join their layer node at once (one
+    // insertion into the tree's model per layer). Made so, the nodes of a
+    // layer lie together in memory, which the view walks through when it
+    // lays out an expanded layer's rows.
+    struct TWaiting {
+        QTreeWidgetItem* LayerItem = nullptr;
+        std::vector<std::pair<TObject2D*, TTreeNodeId>> Entities;
+        QList<QTreeWidgetItem*> Items;
+    };
+    std::vector<TWaiting> waiting(TQV_20Layers::LayerCount);
+    std::vector<int> layerOrder;
+    TGeoTreeEntityNodes nodes;
     m_Items.reserve(static_cast<size_t>(document.ObjectsCount()) + TQV_20Layers::LayerCount + 1);
     try {
         TGraphicObjIterator it = document.ObjectsIterator();
@@ -247,19 +268,26 @@ void TGeoTreeView::RebuildGeoTree(TQV_01Cmp2D& document)
             if (!object2D || (!object2D->Saved() && !object2D->Pickable()))
                 continue;
             object2D->SetTreeNode(NoTreeNode);
-            const std::optional<TGeoTreeNode> node = GeoTreeEntityNode(*object2D);
-            if (!node)
+            if (!nodes.Find(*object2D))
                 continue;
-            auto& [layerItem, children] = waiting[object2D->Layer()];
-            if (!layerItem)
-                layerItem = Item(LayerNode(layers, object2D->Layer()));
-            QTreeWidgetItem* item = NewItem(*node, object2D->ID());
-            object2D->SetTreeNode(NodeId(item));
-            children.push_back(item);
+            TWaiting& layer = waiting[object2D->Layer()];
+            if (!layer.LayerItem) {
+                layer.LayerItem = Item(LayerNode(layers, object2D->Layer()));
+                layerOrder.push_back(object2D->Layer());
+            }
+            layer.Entities.emplace_back(object2D, ++m_LastNode);
+        }
+        for (const int index : layerOrder) {
+            TWaiting& layer = waiting[index];
+            layer.Items.reserve(static_cast<qsizetype>(layer.Entities.size()));
+            for (const auto& [object2D, id] : layer.Entities) {
+                layer.Items.push_back(NewItem(id, *nodes.Find(*object2D), object2D->ID(), true));
+                object2D->SetTreeNode(id);
+            }
         }
     } catch (...) {
-        for (auto& [layerItem, children] : waiting) {
-            for (QTreeWidgetItem* item : children) {
+        for (TWaiting& layer : waiting) {
+            for (QTreeWidgetItem* item : layer.Items) {
                 Forget(item);
                 delete item;
             }
@@ -267,9 +295,9 @@ void TGeoTreeView::RebuildGeoTree(TQV_01Cmp2D& document)
         EndUpdate();
         throw;
     }
-    for (auto& [layerItem, children] : waiting) {
-        if (layerItem)
-            layerItem->addChildren(children);
+    for (TWaiting& layer : waiting) {
+        if (layer.LayerItem)
+            layer.LayerItem->addChildren(layer.Items);
     }
     EndUpdate();
 }

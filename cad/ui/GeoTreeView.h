@@ -75,8 +75,9 @@ private:
     // The text of a node: entities of one class share one string, so the
     // nodes of a large drawing do not each convert and hold their own copy.
     QString NodeText(const std::string& text);
-    // A node with a new id, known to Item, not yet in the tree.
-    QTreeWidgetItem* NewItem(const TGeoTreeNode& node, int32_t data);
+    // A node of the id, known to Item, not yet in the tree; an entity's
+    // node never has children.
+    QTreeWidgetItem* NewItem(TTreeNodeId id, const TGeoTreeNode& node, int32_t data, bool entity);
     TTreeNodeId AddNode(QTreeWidgetItem* parent, const TGeoTreeNode& node, int32_t data);
     TTreeNodeId LayerNode(TQV_20Layers& layers, int layer);
     // Forgets the ids of the item and of everything below it.

@@ -2,9 +2,11 @@
 
 #include "cad/ui/AnsiText.h"
 #include "core/entities/Arco2D.h"
+#include "core/entities/Block2D.h"
 #include "core/entities/Cerchio2D.h"
 #include "core/entities/Line2D.h"
 #include "core/entities/Punto2D.h"
+#include "core/entities/SourceBlock2D.h"
 #include "tests/cad/PanelFixture.h"
 #include "tests/support/RecordingNotifier.h"
 
@@ -169,6 +171,47 @@ TEST_F(InfoEditTest, RebuiltTreeGivesEveryEntityItsOwnNode)
     for (QTreeWidgetItemIterator it(&tree); *it; ++it)
         entities += TGeoTreeView::NodeLevel(*it) == 2 ? 1 : 0;
     EXPECT_EQ(entities, 299);
+}
+
+// A rebuilt tree of entities of several classes on layers that take turns:
+// each class's text and image, each block reference with its own block's
+// name, every layer's entities in the document's order; an entity added
+// afterwards has the text of its class too.
+TEST_F(InfoEditTest, RebuiltTreeNamesEachEntityByItsClass)
+{
+    auto source = [&](const char* name) {
+        std::vector<std::unique_ptr<TObject2D>> children;
+        children.push_back(std::make_unique<TLine2D>(-1, P(0, 0), P(1, 0)));
+        return Drawing.Doc.AddSourceBlock(std::make_unique<TSourceBlock2D>(-1, std::move(children), name));
+    };
+    TSourceBlock2D* bolt = source("BOLT");
+    TSourceBlock2D* nut = source("NUT");
+    auto* line = Drawing.Add(std::make_unique<TLine2D>(-1, P(0, 0), P(1, 0)), 1);
+    auto* boltRef = Drawing.Add(std::make_unique<TBlock2D>(-1, bolt), 2);
+    auto* circle = Drawing.Add(std::make_unique<TCerchio2D>(-1, P(0, 0), P(1, 0)), 1);
+    auto* nutRef = Drawing.Add(std::make_unique<TBlock2D>(-1, nut), 2);
+    auto* point = Drawing.Add(std::make_unique<TPunto2D>(-1, P(1, 1)), 1);
+    auto* secondBolt = Drawing.Add(std::make_unique<TBlock2D>(-1, bolt), 1);
+    auto* secondLine = Drawing.Add(std::make_unique<TLine2D>(-1, P(0, 1), P(1, 1)), 2);
+    Edit.SetDocument(&Drawing.Doc);
+    const std::vector<std::string> rebuilt{
+        "Drawing [0/0]",
+        "  Layer: Layer_1 [2/1]",
+        "    Line [" + Id(line) + "/3]",
+        "    Circle [" + Id(circle) + "/6]",
+        "    Point [" + Id(point) + "/2]",
+        "    Block BOLT [" + Id(secondBolt) + "/12]",
+        "  Layer: Layer_2 [3/1]",
+        "    Block BOLT [" + Id(boltRef) + "/12]",
+        "    Block NUT [" + Id(nutRef) + "/12]",
+        "    Line [" + Id(secondLine) + "/3]",
+    };
+    EXPECT_EQ(Describe(Edit.TreeGeo()), rebuilt);
+
+    auto* later = Drawing.Add(std::make_unique<TCerchio2D>(-1, P(5, 5), P(6, 5)), 2);
+    std::vector<std::string> added = rebuilt;
+    added.push_back("    Circle [" + Id(later) + "/6]");
+    EXPECT_EQ(Describe(Edit.TreeGeo()), added);
 }
 
 TEST_F(InfoEditTest, EntityPageFromTheTreeIsEditedAppliedAndUndone)
