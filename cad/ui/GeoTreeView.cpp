@@ -111,7 +111,10 @@ QTreeWidgetItem* TGeoTreeView::NewItem(TTreeNodeId id, const TGeoTreeNode& node,
     const bool hasImage = node.Image >= 0 && node.Image < static_cast<int>(m_Images.size());
     auto* item =
         new TGeoTreeItem(NodeText(node.Text), node.Image, data, hasImage ? m_Images[node.Image] : QIcon(), id, entity);
-    m_Items[id] = item;
+    const size_t slot = id - m_FirstNode;
+    if (slot >= m_Items.size())
+        m_Items.resize(slot + 1, nullptr);
+    m_Items[slot] = item;
     return item;
 }
 
@@ -192,7 +195,9 @@ void TGeoTreeView::MoveGeoTreeNode(TQV_20Layers& layers, TObject2D& object, TTre
 
 void TGeoTreeView::Forget(QTreeWidgetItem* item)
 {
-    m_Items.erase(NodeId(item));
+    const TTreeNodeId id = NodeId(item);
+    if (id >= m_FirstNode && id - m_FirstNode < m_Items.size())
+        m_Items[id - m_FirstNode] = nullptr;
     for (int i = 0; i < item->childCount(); ++i)
         Forget(item->child(i));
 }
@@ -229,6 +234,7 @@ void TGeoTreeView::EndUpdate()
 void TGeoTreeView::clear()
 {
     m_Items.clear();
+    m_FirstNode = m_LastNode + 1;
     QTreeWidget::clear();
 }
 
@@ -258,7 +264,7 @@ void TGeoTreeView::RebuildGeoTree(TQV_01Cmp2D& document)
     std::vector<TWaiting> waiting(TQV_20Layers::LayerCount);
     std::vector<int> layerOrder;
     TGeoTreeEntityNodes nodes;
-    m_Items.reserve(static_cast<size_t>(document.ObjectsCount()) + TQV_20Layers::LayerCount + 1);
+    m_Items.reserve(static_cast<size_t>(document.ObjectsCount()) + TQV_20Layers::LayerCount + 2);
     try {
         TGraphicObjIterator it = document.ObjectsIterator();
         for (TGraphicObject* object = it.First(); object; object = it.Next()) {
@@ -304,8 +310,7 @@ void TGeoTreeView::RebuildGeoTree(TQV_01Cmp2D& document)
 
 QTreeWidgetItem* TGeoTreeView::Item(TTreeNodeId node) const
 {
-    const auto found = m_Items.find(node);
-    return found == m_Items.end() ? nullptr : found->second;
+    return node >= m_FirstNode && node - m_FirstNode < m_Items.size() ? m_Items[node - m_FirstNode] : nullptr;
 }
 
 TTreeNodeId TGeoTreeView::NodeId(const QTreeWidgetItem* item)
@@ -342,7 +347,9 @@ void TGeoTreeView::SetNodeImage(QTreeWidgetItem* item, int image)
 void TGeoTreeView::SetImages(std::vector<QIcon> images)
 {
     m_Images = std::move(images);
-    for (const auto& [id, item] : m_Items) {
+    for (QTreeWidgetItem* item : m_Items) {
+        if (!item)
+            continue;
         const int image = NodeImage(item);
         item->setIcon(0, image >= 0 && image < static_cast<int>(m_Images.size()) ? m_Images[image] : QIcon());
     }

@@ -21,7 +21,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -83,7 +82,10 @@ private:
     // Forgets the ids of the item and of everything below it.
     void Forget(QTreeWidgetItem* item);
 
-    std::unordered_map<TTreeNodeId, QTreeWidgetItem*> m_Items;
+    // The items by node id, from the first id handed out since the tree was
+    // last emptied on (ids only grow); null where a node was deleted.
+    std::vector<QTreeWidgetItem*> m_Items;
+    TTreeNodeId m_FirstNode = NoTreeNode + 1;
     TTreeNodeId m_LastNode = NoTreeNode;
     int m_UpdateDepth = 0;
     std::vector<QIcon> m_Images;
