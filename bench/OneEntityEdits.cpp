@@ -26,9 +26,11 @@
 // added or removed), then the window's events are processed (WindowPaint:
 // the view's frame, which draws the whole drawing and so grows with it by
 // nature), so that no operation pays for what the one before left to
-// paint. CommandDelete pays for one of each itself: the idle state that
-// follows the command shows its prompt at once, and that repaint paints
-// the whole window.
+// paint. CommandDelete lays out the tree's rows itself: at the command's
+// end the properties panel shows its page, which takes room from the tree,
+// and the resized tree lays out its rows at once (the TreePaint after it
+// then has none to lay out). The idle state's prompt is painted at once
+// too, the status line only; the view's frame waits for WindowPaint.
 // There is no redo in the program; a delete after an undo is the next
 // round's TreeDelete.
 //
