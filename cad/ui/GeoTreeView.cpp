@@ -164,6 +164,15 @@ TTreeNodeId TGeoTreeView::AddNode(QTreeWidgetItem* parent, const TGeoTreeNode& n
     // The root has no parent, a layer node the root.
     const bool entity = parent && parent->parent();
     QTreeWidgetItem* item = NewItem(++m_LastNode, node, data, entity);
+    // A row that joins a shown, expanded node makes the view lay out its
+    // rows anew. Asked for before, that layout spares the view its search
+    // for the node among the rows it shows, which takes the longer the more
+    // rows there are.
+    bool shown = parent != nullptr;
+    for (const QTreeWidgetItem* p = parent; p && shown; p = p->parent())
+        shown = p->isExpanded() && !p->isHidden();
+    if (shown)
+        scheduleDelayedItemsLayout();
     if (parent)
         parent->addChild(item);
     else

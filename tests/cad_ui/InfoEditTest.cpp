@@ -214,6 +214,36 @@ TEST_F(InfoEditTest, RebuiltTreeNamesEachEntityByItsClass)
     EXPECT_EQ(Describe(Edit.TreeGeo()), added);
 }
 
+// Entities added under an expanded layer and under a collapsed one: the
+// first shows as the row right below its layer's last, the second as no
+// row, and the rows that were there stay where they were.
+TEST_F(InfoEditTest, AddedEntityShowsBelowTheRowsOfItsExpandedLayer)
+{
+    std::vector<TObject2D*> lines;
+    for (int i = 0; i < 3; ++i)
+        lines.push_back(Drawing.Add(std::make_unique<TLine2D>(-1, P(i, 0), P(i, 1)), 1));
+    Drawing.Add(std::make_unique<TPunto2D>(-1, P(5, 5)), 2);
+    Edit.SetDocument(&Drawing.Doc);
+    TGeoTreeView& tree = Edit.TreeGeo();
+    tree.resize(300, 400);
+    tree.expandItem(tree.topLevelItem(0));
+    tree.expandItem(tree.Item(lines[0]->TreeNode())->parent());
+    std::vector<QRect> rows;
+    for (TObject2D* line : lines)
+        rows.push_back(tree.visualItemRect(tree.Item(line->TreeNode())));
+    ASSERT_TRUE(rows.back().isValid());
+
+    auto* added = Drawing.Add(std::make_unique<TLine2D>(-1, P(9, 0), P(9, 1)), 1);
+    auto* hidden = Drawing.Add(std::make_unique<TPunto2D>(-1, P(6, 6)), 2);
+    const QRect row = tree.visualItemRect(tree.Item(added->TreeNode()));
+    EXPECT_EQ(row.top(), rows.back().bottom() + 1);
+    EXPECT_EQ(row.height(), rows.back().height());
+    EXPECT_EQ(tree.itemAt(row.center()), tree.Item(added->TreeNode()));
+    EXPECT_FALSE(tree.visualItemRect(tree.Item(hidden->TreeNode())).isValid());
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(tree.visualItemRect(tree.Item(lines[i]->TreeNode())), rows[i]) << i;
+}
+
 TEST_F(InfoEditTest, EntityPageFromTheTreeIsEditedAppliedAndUndone)
 {
     kbtest::TRecordingWorkMonitor monitor;
