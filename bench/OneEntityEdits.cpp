@@ -26,9 +26,11 @@
 // added or removed), then the window's events are processed (WindowPaint:
 // the view's frame, which draws the whole drawing and so grows with it by
 // nature), so that no operation pays for what the one before left to
-// paint. CommandDelete pays for one of each itself: the idle state that
-// follows the command shows its prompt at once, and that repaint paints
-// the whole window.
+// paint. CommandDelete lays out the tree's rows itself: at the command's
+// end the properties panel shows its page, which takes room from the tree,
+// and the resized tree lays out its rows at once (the TreePaint after it
+// then has none to lay out). The idle state's prompt is painted at once
+// too, the status line only; the view's frame waits for WindowPaint.
 // There is no redo in the program; a delete after an undo is the next
 // round's TreeDelete.
 //
@@ -94,11 +96,26 @@ double Median(std::vector<double> values)
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-// Line i sits in cell i of a grid 1000 cells wide, on layer L(i % 4).
+// Line i sits in cell i of a grid 1000 cells wide, on layer L(i % 4); the
+// layer table names the four layers (the import puts entities of layers it
+// does not know on the current one).
 void WriteLines(const std::string& fileName, int count)
 {
     std::ofstream file(fileName, std::ios::binary);
     kbbench::TDxfWriter w(file);
+    w.Pair(0, "SECTION");
+    w.Pair(2, "TABLES");
+    w.Pair(0, "TABLE");
+    w.Pair(2, "LAYER");
+    for (int layer = 0; layer < 4; ++layer) {
+        w.Pair(0, "LAYER");
+        w.Pair(2, "L" + std::to_string(layer));
+        w.Pair(70, "0");
+        w.Pair(62, "7");
+        w.Pair(6, "CONTINUOUS");
+    }
+    w.Pair(0, "ENDTAB");
+    w.Pair(0, "ENDSEC");
     w.Pair(0, "SECTION");
     w.Pair(2, "ENTITIES");
     for (int i = 0; i < count; ++i) {

@@ -15,6 +15,9 @@
 #include "core/entities/QVBSpline2D.h"
 #include "core/entities/QV_STLSurf.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 namespace LK = LangKeys::frmMain;
@@ -68,4 +71,20 @@ std::optional<TGeoTreeNode> GeoTreeEntityNode(const TObject2D& object)
         return node;
     }
     return std::nullopt;
+}
+
+const TGeoTreeNode* TGeoTreeEntityNodes::Find(const TObject2D& object)
+{
+    const std::type_info& type = typeid(object);
+    auto known = std::find_if(m_Classes.begin(), m_Classes.end(),
+                              [&type](const TClassNode& c) { return *c.Class == type; });
+    if (known == m_Classes.end()) {
+        const bool perObject = dynamic_cast<const TBlock2D*>(&object) != nullptr;
+        m_Classes.push_back({&type, perObject, perObject ? std::nullopt : GeoTreeEntityNode(object)});
+        known = std::prev(m_Classes.end());
+    }
+    if (!known->PerObject)
+        return known->Node ? &*known->Node : nullptr;
+    m_Own = GeoTreeEntityNode(object);
+    return m_Own ? &*m_Own : nullptr;
 }

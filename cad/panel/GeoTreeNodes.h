@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 class TObject2D;
 
@@ -25,3 +27,21 @@ TGeoTreeNode GeoTreeLayerNode(const std::string& layerName);
 // The entity's node by its class (descendants as their ancestors); none for
 // the classes the tree does not list (labels, containers, 3D lines...).
 std::optional<TGeoTreeNode> GeoTreeEntityNode(const TObject2D& object);
+
+// The entity nodes of a whole drawing: GeoTreeEntityNode once per class,
+// except for blocks, whose nodes hold their names.
+class TGeoTreeEntityNodes {
+public:
+    // The object's node, valid until the next call; null for a class the
+    // tree does not list.
+    const TGeoTreeNode* Find(const TObject2D& object);
+
+private:
+    struct TClassNode {
+        const std::type_info* Class;
+        bool PerObject;
+        std::optional<TGeoTreeNode> Node;
+    };
+    std::vector<TClassNode> m_Classes;
+    std::optional<TGeoTreeNode> m_Own;
+};

@@ -1,6 +1,7 @@
 #include "cad/ui/GeoTreeView.h"
 
 #include "cad/ui/AnsiText.h"
+#include "cad/ui/SlabPool.h"
 #include "core/model/GraphicObjList.h"
 #include "core/model/GraphicObject.h"
 #include "core/model/Layers.h"
@@ -24,11 +25,33 @@ constexpr int NodeIdRole = Qt::UserRole + 2;
 // its text (a drawing of many entities fills the tree with one each).
 class TGeoTreeItem final : public QTreeWidgetItem {
 public:
-    TGeoTreeItem(QString text, int image, int32_t data, QIcon icon, TTreeNodeId id)
+    TGeoTreeItem(QString text, int image, int32_t data, QIcon icon, TTreeNodeId id, bool entity)
         : QTreeWidgetItem(UserType), m_Text(std::move(text)), m_Icon(std::move(icon)), m_Data(data), m_Image(image),
           m_Id(id)
     {
+        // The view then asks an entity's node neither for children nor
+        // whether it is expanded when it lays out the rows: after a row is
+        // added or removed it lays out every row of the expanded layers.
+        if (entity)
+            setFlags(flags() | Qt::ItemNeverHasChildren);
     }
+
+#if !defined(__SANITIZE_ADDRESS__)
+    // The nodes come from a pool of their own (see Pool), one after the
+    // other; the address sanitizer sees a use after delete only of blocks
+    // of the heap, so under it they come from there.
+    static void* operator new(size_t size)
+    {
+        return size == sizeof(TGeoTreeItem) ? Pool().Allocate() : ::operator new(size);
+    }
+    static void operator delete(void* block, size_t size)
+    {
+        if (size == sizeof(TGeoTreeItem))
+            Pool().Release(block);
+        else
+            ::operator delete(block);
+    }
+#endif
 
     QVariant data(int column, int role) const override
     {
@@ -82,6 +105,17 @@ public:
     }
 
 private:
+    // After a row is added or removed the view lays out every row of the
+    // expanded layers, reading each row's node; apart from the private data
+    // Qt allocates for each node, the nodes of a layer filled at once lie
+    // together, and the view reads fewer cache lines. Main thread only, as
+    // the tree; never freed, as nodes may outlive any one tree.
+    static TSlabPool& Pool()
+    {
+        static TSlabPool* const pool = new TSlabPool(sizeof(TGeoTreeItem), 1024);
+        return *pool;
+    }
+
     QString m_Text;
     QIcon m_Icon;
     int32_t m_Data;
@@ -96,14 +130,20 @@ TGeoTreeView::TGeoTreeView(QWidget* parent) : QTreeWidget(parent)
     setObjectName("TreeGeo");
     setColumnCount(1);
     header()->hide();
+    // Every row is an icon of the image list beside one line of text: the
+    // view measures one row instead of each row it shows after each change.
+    setUniformRowHeights(true);
 }
 
-QTreeWidgetItem* TGeoTreeView::NewItem(const TGeoTreeNode& node, int32_t data)
+QTreeWidgetItem* TGeoTreeView::NewItem(TTreeNodeId id, const TGeoTreeNode& node, int32_t data, bool entity)
 {
     const bool hasImage = node.Image >= 0 && node.Image < static_cast<int>(m_Images.size());
-    const TTreeNodeId id = ++m_LastNode;
-    auto* item = new TGeoTreeItem(NodeText(node.Text), node.Image, data, hasImage ? m_Images[node.Image] : QIcon(), id);
-    m_Items[id] = item;
+    auto* item =
+        new TGeoTreeItem(NodeText(node.Text), node.Image, data, hasImage ? m_Images[node.Image] : QIcon(), id, entity);
+    const size_t slot = id - m_FirstNode;
+    if (slot >= m_Items.size())
+        m_Items.resize(slot + 1, nullptr);
+    m_Items[slot] = item;
     return item;
 }
 
@@ -121,7 +161,18 @@ QString TGeoTreeView::NodeText(const std::string& text)
 
 TTreeNodeId TGeoTreeView::AddNode(QTreeWidgetItem* parent, const TGeoTreeNode& node, int32_t data)
 {
-    QTreeWidgetItem* item = NewItem(node, data);
+    // The root has no parent, a layer node the root.
+    const bool entity = parent && parent->parent();
+    QTreeWidgetItem* item = NewItem(++m_LastNode, node, data, entity);
+    // A row that joins a shown, expanded node makes the view lay out its
+    // rows anew. Asked for before, that layout spares the view its search
+    // for the node among the rows it shows, which takes the longer the more
+    // rows there are.
+    bool shown = parent != nullptr;
+    for (const QTreeWidgetItem* p = parent; p && shown; p = p->parent())
+        shown = p->isExpanded() && !p->isHidden();
+    if (shown)
+        scheduleDelayedItemsLayout();
     if (parent)
         parent->addChild(item);
     else
@@ -182,7 +233,9 @@ void TGeoTreeView::MoveGeoTreeNode(TQV_20Layers& layers, TObject2D& object, TTre
 
 void TGeoTreeView::Forget(QTreeWidgetItem* item)
 {
-    m_Items.erase(NodeId(item));
+    const TTreeNodeId id = NodeId(item);
+    if (id >= m_FirstNode && id - m_FirstNode < m_Items.size())
+        m_Items[id - m_FirstNode] = nullptr;
     for (int i = 0; i < item->childCount(); ++i)
         Forget(item->child(i));
 }
@@ -219,6 +272,7 @@ void TGeoTreeView::EndUpdate()
 void TGeoTreeView::clear()
 {
     m_Items.clear();
+    m_FirstNode = m_LastNode + 1;
     QTreeWidget::clear();
 }
 
@@ -234,10 +288,21 @@ void TGeoTreeView::RebuildGeoTree(TQV_01Cmp2D& document)
     BeginUpdate();
     TQV_20Layers& layers = document.Layers();
     ClearGeoTree(layers);
-    // Each layer's entity nodes join their layer node at once, in the
-    // document's order (one insertion into the tree's model per layer).
-    std::vector<std::pair<QTreeWidgetItem*, QList<QTreeWidgetItem*>>> waiting(TQV_20Layers::LayerCount);
-    m_Items.reserve(static_cast<size_t>(document.ObjectsCount()) + TQV_20Layers::LayerCount + 1);
+    // The entities' node ids are handed out in the document's order, layer
+    // nodes as their first entity comes; then each layer's entity nodes are
+    // made one after the other and join their layer node at once (one
+    // insertion into the tree's model per layer). Made so, the nodes of a
+    // layer lie together in memory, which the view walks through when it
+    // lays out an expanded layer's rows.
+    struct TWaiting {
+        QTreeWidgetItem* LayerItem = nullptr;
+        std::vector<std::pair<TObject2D*, TTreeNodeId>> Entities;
+        QList<QTreeWidgetItem*> Items;
+    };
+    std::vector<TWaiting> waiting(TQV_20Layers::LayerCount);
+    std::vector<int> layerOrder;
+    TGeoTreeEntityNodes nodes;
+    m_Items.reserve(static_cast<size_t>(document.ObjectsCount()) + TQV_20Layers::LayerCount + 2);
     try {
         TGraphicObjIterator it = document.ObjectsIterator();
         for (TGraphicObject* object = it.First(); object; object = it.Next()) {
@@ -247,19 +312,26 @@ void TGeoTreeView::RebuildGeoTree(TQV_01Cmp2D& document)
             if (!object2D || (!object2D->Saved() && !object2D->Pickable()))
                 continue;
             object2D->SetTreeNode(NoTreeNode);
-            const std::optional<TGeoTreeNode> node = GeoTreeEntityNode(*object2D);
-            if (!node)
+            if (!nodes.Find(*object2D))
                 continue;
-            auto& [layerItem, children] = waiting[object2D->Layer()];
-            if (!layerItem)
-                layerItem = Item(LayerNode(layers, object2D->Layer()));
-            QTreeWidgetItem* item = NewItem(*node, object2D->ID());
-            object2D->SetTreeNode(NodeId(item));
-            children.push_back(item);
+            TWaiting& layer = waiting[object2D->Layer()];
+            if (!layer.LayerItem) {
+                layer.LayerItem = Item(LayerNode(layers, object2D->Layer()));
+                layerOrder.push_back(object2D->Layer());
+            }
+            layer.Entities.emplace_back(object2D, ++m_LastNode);
+        }
+        for (const int index : layerOrder) {
+            TWaiting& layer = waiting[index];
+            layer.Items.reserve(static_cast<qsizetype>(layer.Entities.size()));
+            for (const auto& [object2D, id] : layer.Entities) {
+                layer.Items.push_back(NewItem(id, *nodes.Find(*object2D), object2D->ID(), true));
+                object2D->SetTreeNode(id);
+            }
         }
     } catch (...) {
-        for (auto& [layerItem, children] : waiting) {
-            for (QTreeWidgetItem* item : children) {
+        for (TWaiting& layer : waiting) {
+            for (QTreeWidgetItem* item : layer.Items) {
                 Forget(item);
                 delete item;
             }
@@ -267,17 +339,16 @@ void TGeoTreeView::RebuildGeoTree(TQV_01Cmp2D& document)
         EndUpdate();
         throw;
     }
-    for (auto& [layerItem, children] : waiting) {
-        if (layerItem)
-            layerItem->addChildren(children);
+    for (TWaiting& layer : waiting) {
+        if (layer.LayerItem)
+            layer.LayerItem->addChildren(layer.Items);
     }
     EndUpdate();
 }
 
 QTreeWidgetItem* TGeoTreeView::Item(TTreeNodeId node) const
 {
-    const auto found = m_Items.find(node);
-    return found == m_Items.end() ? nullptr : found->second;
+    return node >= m_FirstNode && node - m_FirstNode < m_Items.size() ? m_Items[node - m_FirstNode] : nullptr;
 }
 
 TTreeNodeId TGeoTreeView::NodeId(const QTreeWidgetItem* item)
@@ -314,7 +385,9 @@ void TGeoTreeView::SetNodeImage(QTreeWidgetItem* item, int image)
 void TGeoTreeView::SetImages(std::vector<QIcon> images)
 {
     m_Images = std::move(images);
-    for (const auto& [id, item] : m_Items) {
+    for (QTreeWidgetItem* item : m_Items) {
+        if (!item)
+            continue;
         const int image = NodeImage(item);
         item->setIcon(0, image >= 0 && image < static_cast<int>(m_Images.size()) ? m_Images[image] : QIcon());
     }

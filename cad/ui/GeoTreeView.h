@@ -21,7 +21,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -75,14 +74,18 @@ private:
     // The text of a node: entities of one class share one string, so the
     // nodes of a large drawing do not each convert and hold their own copy.
     QString NodeText(const std::string& text);
-    // A node with a new id, known to Item, not yet in the tree.
-    QTreeWidgetItem* NewItem(const TGeoTreeNode& node, int32_t data);
+    // A node of the id, known to Item, not yet in the tree; an entity's
+    // node never has children.
+    QTreeWidgetItem* NewItem(TTreeNodeId id, const TGeoTreeNode& node, int32_t data, bool entity);
     TTreeNodeId AddNode(QTreeWidgetItem* parent, const TGeoTreeNode& node, int32_t data);
     TTreeNodeId LayerNode(TQV_20Layers& layers, int layer);
     // Forgets the ids of the item and of everything below it.
     void Forget(QTreeWidgetItem* item);
 
-    std::unordered_map<TTreeNodeId, QTreeWidgetItem*> m_Items;
+    // The items by node id, from the first id handed out since the tree was
+    // last emptied on (ids only grow); null where a node was deleted.
+    std::vector<QTreeWidgetItem*> m_Items;
+    TTreeNodeId m_FirstNode = NoTreeNode + 1;
     TTreeNodeId m_LastNode = NoTreeNode;
     int m_UpdateDepth = 0;
     std::vector<QIcon> m_Images;

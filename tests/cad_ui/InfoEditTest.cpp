@@ -2,9 +2,11 @@
 
 #include "cad/ui/AnsiText.h"
 #include "core/entities/Arco2D.h"
+#include "core/entities/Block2D.h"
 #include "core/entities/Cerchio2D.h"
 #include "core/entities/Line2D.h"
 #include "core/entities/Punto2D.h"
+#include "core/entities/SourceBlock2D.h"
 #include "tests/cad/PanelFixture.h"
 #include "tests/support/RecordingNotifier.h"
 
@@ -169,6 +171,77 @@ TEST_F(InfoEditTest, RebuiltTreeGivesEveryEntityItsOwnNode)
     for (QTreeWidgetItemIterator it(&tree); *it; ++it)
         entities += TGeoTreeView::NodeLevel(*it) == 2 ? 1 : 0;
     EXPECT_EQ(entities, 299);
+}
+
+// A rebuilt tree of entities of several classes on layers that take turns:
+// each class's text and image, each block reference with its own block's
+// name, every layer's entities in the document's order; an entity added
+// afterwards has the text of its class too.
+TEST_F(InfoEditTest, RebuiltTreeNamesEachEntityByItsClass)
+{
+    auto source = [&](const char* name) {
+        std::vector<std::unique_ptr<TObject2D>> children;
+        children.push_back(std::make_unique<TLine2D>(-1, P(0, 0), P(1, 0)));
+        return Drawing.Doc.AddSourceBlock(std::make_unique<TSourceBlock2D>(-1, std::move(children), name));
+    };
+    TSourceBlock2D* bolt = source("BOLT");
+    TSourceBlock2D* nut = source("NUT");
+    auto* line = Drawing.Add(std::make_unique<TLine2D>(-1, P(0, 0), P(1, 0)), 1);
+    auto* boltRef = Drawing.Add(std::make_unique<TBlock2D>(-1, bolt), 2);
+    auto* circle = Drawing.Add(std::make_unique<TCerchio2D>(-1, P(0, 0), P(1, 0)), 1);
+    auto* nutRef = Drawing.Add(std::make_unique<TBlock2D>(-1, nut), 2);
+    auto* point = Drawing.Add(std::make_unique<TPunto2D>(-1, P(1, 1)), 1);
+    auto* secondBolt = Drawing.Add(std::make_unique<TBlock2D>(-1, bolt), 1);
+    auto* secondLine = Drawing.Add(std::make_unique<TLine2D>(-1, P(0, 1), P(1, 1)), 2);
+    Edit.SetDocument(&Drawing.Doc);
+    const std::vector<std::string> rebuilt{
+        "Drawing [0/0]",
+        "  Layer: Layer_1 [2/1]",
+        "    Line [" + Id(line) + "/3]",
+        "    Circle [" + Id(circle) + "/6]",
+        "    Point [" + Id(point) + "/2]",
+        "    Block BOLT [" + Id(secondBolt) + "/12]",
+        "  Layer: Layer_2 [3/1]",
+        "    Block BOLT [" + Id(boltRef) + "/12]",
+        "    Block NUT [" + Id(nutRef) + "/12]",
+        "    Line [" + Id(secondLine) + "/3]",
+    };
+    EXPECT_EQ(Describe(Edit.TreeGeo()), rebuilt);
+
+    auto* later = Drawing.Add(std::make_unique<TCerchio2D>(-1, P(5, 5), P(6, 5)), 2);
+    std::vector<std::string> added = rebuilt;
+    added.push_back("    Circle [" + Id(later) + "/6]");
+    EXPECT_EQ(Describe(Edit.TreeGeo()), added);
+}
+
+// Entities added under an expanded layer and under a collapsed one: the
+// first shows as the row right below its layer's last, the second as no
+// row, and the rows that were there stay where they were.
+TEST_F(InfoEditTest, AddedEntityShowsBelowTheRowsOfItsExpandedLayer)
+{
+    std::vector<TObject2D*> lines;
+    for (int i = 0; i < 3; ++i)
+        lines.push_back(Drawing.Add(std::make_unique<TLine2D>(-1, P(i, 0), P(i, 1)), 1));
+    Drawing.Add(std::make_unique<TPunto2D>(-1, P(5, 5)), 2);
+    Edit.SetDocument(&Drawing.Doc);
+    TGeoTreeView& tree = Edit.TreeGeo();
+    tree.resize(300, 400);
+    tree.expandItem(tree.topLevelItem(0));
+    tree.expandItem(tree.Item(lines[0]->TreeNode())->parent());
+    std::vector<QRect> rows;
+    for (TObject2D* line : lines)
+        rows.push_back(tree.visualItemRect(tree.Item(line->TreeNode())));
+    ASSERT_TRUE(rows.back().isValid());
+
+    auto* added = Drawing.Add(std::make_unique<TLine2D>(-1, P(9, 0), P(9, 1)), 1);
+    auto* hidden = Drawing.Add(std::make_unique<TPunto2D>(-1, P(6, 6)), 2);
+    const QRect row = tree.visualItemRect(tree.Item(added->TreeNode()));
+    EXPECT_EQ(row.top(), rows.back().bottom() + 1);
+    EXPECT_EQ(row.height(), rows.back().height());
+    EXPECT_EQ(tree.itemAt(row.center()), tree.Item(added->TreeNode()));
+    EXPECT_FALSE(tree.visualItemRect(tree.Item(hidden->TreeNode())).isValid());
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(tree.visualItemRect(tree.Item(lines[i]->TreeNode())), rows[i]) << i;
 }
 
 TEST_F(InfoEditTest, EntityPageFromTheTreeIsEditedAppliedAndUndone)
