@@ -168,13 +168,16 @@ void TNcVisuGrid::CutInColumns(const TToolMove& move, bool inclined, int32_t col
 
 #if STOCK_WIDE_VECTORS
 // AVX-512 lowers cells under masks: the compiler's loops, two registers of
-// doubles a step, serve every shape but the flat bottom's level cuts, which
-// lower all cells they reach to one height and go faster in steps of one
-// register of four (measured: a third less time than the compiler's loops).
+// doubles a step, serve the level cuts of the ball and the bull nose. The
+// flat bottom's level cuts, which lower all cells they reach to one height,
+// go faster in steps of one register of four (measured: a third less time
+// than the compiler's loops), and so do inclined cuts, whose steps pass over
+// cells no cut can lower (the ball's: a quarter less time; steps of eight
+// cells took as long or longer).
 __attribute__((target("avx512f,avx512vl,avx512dq,prefer-vector-width=512"), flatten)) void
 TNcVisuGrid::CutInColumns512(const TToolMove& move, bool inclined, int32_t colour)
 {
-    CutInColumnsAt<TLoops<16, 4, false>>(move, inclined, colour);
+    CutInColumnsAt<TLoops<16, 4, true>>(move, inclined, colour);
 }
 
 // With AVX2 the compiler's loops (two registers a step) for the level cuts
