@@ -32,6 +32,8 @@ int RoundIndex(double v) { return static_cast<int>(std::nearbyint(v)); }
 // of the reach test (its error is some 1e-12 of a cell on grids of up to
 // 5000 cells a side).
 constexpr double kReachMargin = 0.01;
+// The most cells the cutting loops take in one step (LowerCells).
+constexpr int kMaxStepCells = 16;
 
 std::atomic<int> g_VectorBits{TNcVisuGrid::kAnyVectorBits};
 
@@ -166,13 +168,16 @@ void TNcVisuGrid::CutInColumns(const TToolMove& move, bool inclined, int32_t col
 
 #if STOCK_WIDE_VECTORS
 // AVX-512 lowers cells under masks: the compiler's loops, two registers of
-// doubles a step, serve every shape but the flat bottom's level cuts, which
-// lower all cells they reach to one height and go faster in steps of one
-// register of four (measured: a third less time than the compiler's loops).
+// doubles a step, serve the level cuts of the ball and the bull nose. The
+// flat bottom's level cuts, which lower all cells they reach to one height,
+// go faster in steps of one register of four (measured: a third less time
+// than the compiler's loops), and so do inclined cuts, whose steps pass over
+// cells no cut can lower (the ball's: a quarter less time; steps of eight
+// cells took as long or longer).
 __attribute__((target("avx512f,avx512vl,avx512dq,prefer-vector-width=512"), flatten)) void
 TNcVisuGrid::CutInColumns512(const TToolMove& move, bool inclined, int32_t colour)
 {
-    CutInColumnsAt<TLoops<16, 4, false>>(move, inclined, colour);
+    CutInColumnsAt<TLoops<16, 4, true>>(move, inclined, colour);
 }
 
 // With AVX2 the compiler's loops (two registers a step) for the level cuts
@@ -193,6 +198,8 @@ __attribute__((target("avx2"), flatten)) void TNcVisuGrid::CutInColumns256(const
 template <class Loops>
 void TNcVisuGrid::CutInColumnsAt(const TToolMove& move, bool inclined, int32_t colour)
 {
+    static_assert(Loops::FlatN <= kMaxStepCells && Loops::LevelN <= kMaxStepCells &&
+                  Loops::InclinedN <= kMaxStepCells);
     const bool flat = m_Tool.Type == ECutToolType::Flat;
     if (!inclined) {
         const double z = std::min(move.AZ, move.BZ), R = m_Tool.R, Rc = m_Tool.Rc;
@@ -246,6 +253,17 @@ void TNcVisuGrid::CutColumns(const TToolMove& move, int32_t colour, const LowerR
     const TSweptDisc swept(move);
     const double margin = kReachMargin * m_CellSize;
     const double R2 = m_Tool.R * m_Tool.R;
+    // The rows' parts of the offsets, for the rows of the box and the rows
+    // a step of cells may run past them into.
+    const int rowsFrom = std::max(m_CutRows.First - kMaxStepCells, 0);
+    const int rowsTo = std::min(m_CutRows.Last + kMaxStepCells, m_Rows - 1);
+    const size_t rowCount = size_t(rowsTo - rowsFrom + 1);
+    if (m_RowParts.size() < 2 * rowCount)
+        m_RowParts.resize(2 * rowCount);
+    double* const rowAlong = m_RowParts.data();
+    double* const rowAcross = rowAlong + rowCount;
+    for (int j = rowsFrom; j <= rowsTo; ++j)
+        reach.RowParts(j * m_CellSize, rowAlong[j - rowsFrom], rowAcross[j - rowsFrom]);
     TSweptDisc::TColumnRows batch;
     for (int first = m_CutColumns.First; first <= m_CutColumns.Last; first += TSweptDisc::kColumnBatch) {
         const int count = std::min(TSweptDisc::kColumnBatch, m_CutColumns.Last - first + 1);
@@ -255,8 +273,10 @@ void TNcVisuGrid::CutColumns(const TToolMove& move, int32_t colour, const LowerR
             if (rows.Empty())
                 continue;
             const int i = first + k;
+            double along, across;
+            reach.ColumnParts(i * m_CellSize, along, across);
             const TColumnCells column{m_Heights.data() + Index(i, 0), m_Colours.data() + Index(i, 0), m_Rows, colour,
-                                      reach, i * m_CellSize, m_CellSize, R2};
+                                      reach, rowsFrom, rowAlong, rowAcross, along, across, R2};
             lowerRows(column, rows, TCellRange{batch.InsideFirst[k], batch.InsideLast[k]});
         }
     }

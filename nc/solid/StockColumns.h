@@ -110,12 +110,13 @@ public:
             // Along the move: 0 <= ux X + uy Y <= length.
             const double bAlong = m_UX * X;
             const double a0 = (0 - bAlong) * m_OverUY, a1 = (m_Length - bAlong) * m_OverUY;
-            const bool inAlong = bAlong >= 0 && bAlong <= m_Length;
+            const bool inAlong = (bAlong >= 0) & (bAlong <= m_Length);
             const double alongBelow = alongFlat ? (inAlong ? -kHuge : kHuge) : std::min(a0, a1);
             const double alongAbove = alongFlat ? (inAlong ? kHuge : -kHuge) : std::max(a0, a1);
             const double bAcross = -m_UY * X;
-            for (int r = 0; r < 2; ++r) {
-                const double reach = r == 0 ? outer : inner;
+            // Both reaches (without a loop, which would keep the compiler
+            // from taking several columns a step).
+            const auto rowsWithin = [&](int r, double reach) {
                 double low = kHuge, high = -kHuge;
                 const double qA = reach * reach - dA * dA, qB = reach * reach - dB * dB;
                 const double sA = std::sqrt(qA < 0 ? 0 : qA), sB = std::sqrt(qB < 0 ? 0 : qB);
@@ -125,20 +126,22 @@ public:
                 high = qB >= 0 ? std::max(high, m_Move.BY + sB) : high;
                 // Across it: -reach <= ux Y - uy X <= reach.
                 const double c0 = (-reach - bAcross) * m_OverUX, c1 = (reach - bAcross) * m_OverUX;
-                const bool inAcross = bAcross >= -reach && bAcross <= reach;
+                const bool inAcross = (bAcross >= -reach) & (bAcross <= reach);
                 const double acrossBelow = acrossFlat ? (inAcross ? -kHuge : kHuge) : std::min(c0, c1);
                 const double acrossAbove = acrossFlat ? (inAcross ? kHuge : -kHuge) : std::max(c0, c1);
                 const double below = std::max(alongBelow, acrossBelow), above = std::min(alongAbove, acrossAbove);
-                const bool inBand = band && below <= above;
+                const bool inBand = band & (below <= above);
                 low = inBand ? std::min(low, m_Move.AY + below) : low;
                 high = inBand ? std::max(high, m_Move.AY + above) : high;
-                const bool none = !(reach >= 0) || !(low <= high);
+                const bool none = !(reach >= 0) | !(low <= high);
                 // Clamped to the box (empty as first > last), so that the
                 // rows convert to integers whatever the reach.
                 const double f = std::ceil(low * overCell), l = std::floor(high * overCell);
                 lo[r][k] = none ? lastRow + 1 : std::min(std::max(f, firstRow), lastRow + 1);
                 hi[r][k] = none ? firstRow - 1 : std::max(std::min(l, lastRow), firstRow - 1);
-            }
+            };
+            rowsWithin(0, outer);
+            rowsWithin(1, inner);
         }
         for (int k = 0; k < count; ++k) {
             out.RowsFirst[k] = int(lo[0][k]), out.RowsLast[k] = int(hi[0][k]);
@@ -251,31 +254,30 @@ struct TRisenHeights {
 };
 
 // The cells of the column at x that a cut lowers: those within the tool's
-// reach of the move (TMoveReach, the same test for every cut).
+// reach of the move (TMoveReach, the same test for every cut). The offsets
+// of its cells come from the parts of the column (Along, Across) and of the
+// rows (RowAlong, RowAcross, from row RowsFrom on), worked out once per
+// cut (TMoveReach::ColumnParts, RowParts).
 struct TColumnCells {
     double* Heights;
     int32_t* Colours;
     int Rows;
     int32_t Colour;
     const TMoveReach& Reach;
-    double X, Cell, R2;
-};
+    int RowsFrom;
+    const double *RowAlong, *RowAcross;
+    double Along, Across, R2;
 
-// The rows at, at + 1, ... at + N - 1 as doubles.
-template <int N>
-inline typename TLanes<N>::Doubles RowsFrom(int at)
-{
-    using Doubles = typename TLanes<N>::Doubles;
-    if constexpr (N == 1) {
-        return double(at);
-    } else {
-        using Ints = typename TLanes<N>::Ints;
-        Ints rows{};
-        for (int k = 0; k < N; ++k)
-            rows[k] = k;
-        return __builtin_convertvector(rows + at, Doubles);
+    // The offsets of N cells from row `at` (TMoveReach::Offsets).
+    template <class T>
+    void Offsets(int at, T& along, T& across) const
+    {
+        T rowAlong, rowAcross;
+        std::memcpy(&rowAlong, RowAlong + (at - RowsFrom), sizeof rowAlong);
+        std::memcpy(&rowAcross, RowAcross + (at - RowsFrom), sizeof rowAcross);
+        along = Along + rowAlong, across = rowAcross - Across;
     }
-}
+};
 
 // Whether any lane of a mask of doubles is set (one instruction with AVX).
 // The mask comes by reference: a function built for AVX takes vectors of
@@ -318,13 +320,12 @@ inline typename TLanes<N>::Ints ColourMask(Mask lower)
 // new heights (NewHeights::Below, where there is one) shows the cut cannot
 // lower is left as it is.
 template <int N, bool Tested, class NewHeights>
-inline void LowerStep(const TColumnCells& column, int at, typename TLanes<N>::Doubles rows,
-                      const NewHeights& newHeights)
+inline void LowerStep(const TColumnCells& column, int at, const NewHeights& newHeights)
 {
     using Doubles = typename TLanes<N>::Doubles;
     using Ints = typename TLanes<N>::Ints;
     Doubles along, across;
-    column.Reach.Offsets(column.X, rows * column.Cell, along, across);
+    column.Offsets(at, along, across);
     const Doubles d2 = column.Reach.SquaredDistanceAt(along, across);
     Doubles was;
     std::memcpy(&was, column.Heights + at, sizeof was);
@@ -357,7 +358,7 @@ inline void LowerRun(const TColumnCells& column, int first, int last, const NewH
     int32_t* const colours = column.Colours;
     for (int j = first; j <= last; ++j) {
         double along, across;
-        column.Reach.Offsets(column.X, j * column.Cell, along, across);
+        column.Offsets(j, along, across);
         const double d2 = column.Reach.SquaredDistanceAt(along, across);
         const double h = newHeights.At(along, across, d2);
         const bool lower = (!Tested || d2 <= column.R2) & (h <= heights[j]);
@@ -399,21 +400,14 @@ inline void LowerCells(const TColumnCells& column, TCellRange rows, TCellRange i
             LowerRun<true>(column, from, std::min(from + count, column.Rows) - 1, newHeights);
         }
     } else {
-        // The rows of a step as doubles, counted on (whole numbers, exact);
-        // a step past the column's end moved back to end in it.
+        // A step past the column's end moved back to end in it.
         const int lastStep = column.Rows - N;
-        typename TLanes<N>::Doubles rowsAt = RowsFrom<N>(j);
-        const auto tested = [&] {
-            if (j <= lastStep)
-                LowerStep<N, true>(column, j, rowsAt, newHeights);
-            else
-                LowerStep<N, true>(column, lastStep, RowsFrom<N>(lastStep), newHeights);
-        };
-        for (; j < inside.First; j += N, rowsAt += double(N))
+        const auto tested = [&] { LowerStep<N, true>(column, std::min(j, lastStep), newHeights); };
+        for (; j < inside.First; j += N)
             tested();
-        for (; j + N - 1 <= inside.Last; j += N, rowsAt += double(N))
-            LowerStep<N, false>(column, j, rowsAt, newHeights);
-        for (; j <= rows.Last; j += N, rowsAt += double(N))
+        for (; j + N - 1 <= inside.Last; j += N)
+            LowerStep<N, false>(column, j, newHeights);
+        for (; j <= rows.Last; j += N)
             tested();
     }
 }

@@ -76,6 +76,20 @@ public:
         const T py = y - m_AY;
         along = px * m_UX + py * m_UY, across = py * m_UX - px * m_UY;
     }
+    // The same offsets in parts, of the column at x alone and of the row at
+    // y alone: along = column's along + row's along, across = row's across
+    // - column's across, to the bit (a cut of many cells works out each
+    // part once).
+    void ColumnParts(double x, double& along, double& across) const
+    {
+        const double px = x - m_AX;
+        along = px * m_UX, across = px * m_UY;
+    }
+    void RowParts(double y, double& along, double& across) const
+    {
+        const double py = y - m_AY;
+        along = py * m_UY, across = py * m_UX;
+    }
     template <class T>
     T SquaredDistanceAt(T along, T across) const
     {
