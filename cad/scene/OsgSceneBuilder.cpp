@@ -30,15 +30,31 @@ bool IsObjectId(TSceneNodeId id)
 }
 
 // The box of a chunk from its vertices. OSG's own walks the indices, and
-// takes the restart index for a vertex.
+// takes the restart index for a vertex. While the chunk's vertices were
+// only appended to, the box kept as they came (Take) is the walk's: min and
+// max do not depend on the order.
 class TChunkBound final : public osg::Drawable::ComputeBoundingBoxCallback {
 public:
-    TChunkBound() = default;
+    explicit TChunkBound(const osg::Drawable* chunk) : m_Chunk(chunk) {}
+    // A copy (of a copied chunk) walks its vertices.
     TChunkBound(const TChunkBound& other, const osg::CopyOp& copyOp) : ComputeBoundingBoxCallback(other, copyOp) {}
     META_Object(kb, TChunkBound)
 
+    // The vertices appended to the chunk.
+    void Take(const osg::Vec3* first, size_t count)
+    {
+        if (!m_Kept)
+            return;
+        for (size_t i = 0; i < count; ++i)
+            m_Box.expandBy(first[i]);
+    }
+    // Vertices changed in place or moved: the next box is walked.
+    void Forget() { m_Kept = false; }
+
     osg::BoundingBox computeBound(const osg::Drawable& drawable) const override
     {
+        if (m_Kept && &drawable == m_Chunk)
+            return m_Box;
         osg::BoundingBox box;
         const osg::Geometry* geometry = drawable.asGeometry();
         const auto* vertices = geometry ? dynamic_cast<const osg::Vec3Array*>(geometry->getVertexArray()) : nullptr;
@@ -46,9 +62,24 @@ public:
             for (const osg::Vec3& v : *vertices)
                 box.expandBy(v);
         }
+        if (&drawable == m_Chunk) {
+            m_Box = box;
+            m_Kept = true;
+        }
         return box;
     }
+
+private:
+    TChunkBound() = default; // for META_Object's cloneType, never used
+    const osg::Drawable* m_Chunk = nullptr;
+    mutable osg::BoundingBox m_Box;
+    mutable bool m_Kept = true;
 };
+
+TChunkBound& ChunkBound(osg::Geometry& chunk)
+{
+    return static_cast<TChunkBound&>(*chunk.getComputeBoundingBoxCallback());
+}
 
 } // namespace
 
@@ -63,7 +94,7 @@ TOsgSceneBuilder::TKey TOsgSceneBuilder::KeyOf(const TSceneLines& lines)
                 lines.Nodes.size() > 2 ? 1.0f : 0.0f};
 }
 
-TOsgSceneBuilder::TOsgSceneBuilder() : m_ChunkBound(new TChunkBound) {}
+TOsgSceneBuilder::TOsgSceneBuilder() = default;
 
 uint32_t TOsgSceneBuilder::Segments(const TSlot& slot)
 {
@@ -377,7 +408,7 @@ uint32_t TOsgSceneBuilder::ChunkFor(uint8_t batch, const TKey& key, uint32_t seg
     chunk.Geometry->setUseDisplayList(false);
     chunk.Geometry->setUseVertexBufferObjects(true);
     chunk.Geometry->setDataVariance(osg::Object::DYNAMIC);
-    chunk.Geometry->setComputeBoundingBoxCallback(m_ChunkBound);
+    chunk.Geometry->setComputeBoundingBoxCallback(new TChunkBound(chunk.Geometry.get()));
     chunk.Vertices = new osg::Vec3Array;
     chunk.Vertices->reserve(vertexRoom);
     chunk.Geometry->setVertexArray(chunk.Vertices);
@@ -429,6 +460,8 @@ void TOsgSceneBuilder::Place(TSlot& slot, uint32_t chunkIndex, const TSceneLines
     slot.Index = static_cast<uint32_t>(chunk.Runs ? chunk.Runs->getFirsts().size() : chunk.Strips->size());
     for (const TVector3D& n : lines.Nodes)
         vertices.push_back(osg::Vec3(static_cast<float>(n.X), static_cast<float>(n.Y), static_cast<float>(n.Z)));
+    if (slot.Count > 0)
+        ChunkBound(*chunk.Geometry).Take(&vertices[slot.First], slot.Count);
     if (chunk.Runs) {
         chunk.Runs->getFirsts().push_back(static_cast<GLint>(slot.First));
         chunk.Runs->getCounts().push_back(0);
@@ -514,6 +547,7 @@ void TOsgSceneBuilder::Compact(uint32_t chunkIndex)
         chunk.Segments += Segments(slot);
     }
     vertices.resize(vertexEnd);
+    ChunkBound(*chunk.Geometry).Forget();
     if (chunk.Runs) {
         chunk.Runs->getFirsts().resize(live.size());
         chunk.Runs->getCounts().resize(live.size());
@@ -587,6 +621,7 @@ void TOsgSceneBuilder::UpdateLines(TSceneNodeId node, const TSceneLines& lines)
                     osg::Vec3(static_cast<float>(n.X), static_cast<float>(n.Y), static_cast<float>(n.Z));
             }
             chunk.Vertices->dirty();
+            ChunkBound(*chunk.Geometry).Forget();
             chunk.Geometry->dirtyBound();
             return;
         }

@@ -228,7 +228,6 @@ private:
     std::vector<TChunk> m_Chunks;
     std::vector<uint32_t> m_FreeChunks;
     std::map<std::array<float, 2>, osg::ref_ptr<osg::StateSet>> m_ChunkStates;
-    osg::ref_ptr<osg::Drawable::ComputeBoundingBoxCallback> m_ChunkBound;
     // Slots of the ids m_TableBase, m_TableBase + 1, ...
     std::vector<TSlot> m_Table;
     TSceneNodeId m_TableBase = 1;

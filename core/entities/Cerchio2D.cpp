@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -86,12 +87,50 @@ void TCerchio2D::GetCircle(TPoint2D& centre, double& radius) const
 
 namespace {
 
+// The cosines and sines of the profile angles k x 2 pi / n (k = 0 .. n) of
+// one segment count, kept per thread: the circles of a drawing mostly share
+// their segment count, and their profile points differ only in centre and
+// radius. The turn of n is kept once n was asked for twice in a row, so
+// that circles whose counts keep changing pay for no turn they never reuse.
+class TCircleTurn {
+public:
+    // The kept turn of n, or null.
+    static const TCircleTurn* Of(int n)
+    {
+        thread_local TCircleTurn turn;
+        if (turn.m_N == n)
+            return &turn;
+        if (turn.m_Asked != n || n > MaxSegments) {
+            turn.m_Asked = n;
+            return nullptr;
+        }
+        turn.m_N = 0;
+        turn.m_Values.resize(static_cast<size_t>(n) + 1);
+        const double step = kTwoPi / n;
+        for (int k = 0; k <= n; ++k)
+            turn.m_Values[static_cast<size_t>(k)] = {std::cos(k * step), std::sin(k * step)};
+        turn.m_N = n;
+        return &turn;
+    }
+    double Cos(int k) const { return m_Values[static_cast<size_t>(k)][0]; }
+    double Sin(int k) const { return m_Values[static_cast<size_t>(k)][1]; }
+
+private:
+    static constexpr int MaxSegments = 4096;
+    int m_N = 0;
+    int m_Asked = 0;
+    std::vector<std::array<double, 2>> m_Values;
+};
+
 // Profile point k of n of the circle about c with radius r: clockwise from
-// angle 0, the first and the last point exactly (cx + r, cy).
-TPoint2D CirclePoint(const TPoint2D& c, double r, int n, int k)
+// angle 0, the first and the last point exactly (cx + r, cy). The turn,
+// when given, is that of n.
+TPoint2D CirclePoint(const TPoint2D& c, double r, int n, int k, const TCircleTurn* turn)
 {
     if (k == 0 || k == n)
         return Point2D(c.X + r, c.Y);
+    if (turn)
+        return Point2D(c.X + r * turn->Cos(k), c.Y - r * turn->Sin(k));
     const double step = kTwoPi / n;
     return Point2D(c.X + r * std::cos(k * step), c.Y - r * std::sin(k * step));
 }
@@ -110,8 +149,9 @@ TRect2D TCerchio2D::PopulateProfile()
         readout->ShowCircleInfo(Points().Get(0), Points().Get(1), r);
 
     TPointsSet2D& profile = PrepareProfile(n + 1);
+    const TCircleTurn* turn = TCircleTurn::Of(n);
     for (int k = 0; k <= n; ++k)
-        profile.Add(CirclePoint(c, r, n, k));
+        profile.Add(CirclePoint(c, r, n, k, turn));
     return TransformRect2D(profile.GetBounds(), GetModelTransform());
 }
 
@@ -127,7 +167,8 @@ std::optional<TCurve2D::TProfileBox> TCerchio2D::ProfileBox()
         return std::nullopt;
     if (TLiveReadoutSink* readout = ActiveLiveReadout())
         readout->ShowCircleInfo(Points().Get(0), Points().Get(1), r);
-    const TRect2D box = SampledSweepBox(n, 0.0, kTwoPi / n, [&](int k) { return CirclePoint(c, r, n, k); });
+    const TCircleTurn* turn = TCircleTurn::Of(n);
+    const TRect2D box = SampledSweepBox(n, 0.0, kTwoPi / n, [&](int k) { return CirclePoint(c, r, n, k, turn); });
     return TProfileBox{TransformRect2D(box, GetModelTransform()), true};
 }
 
@@ -141,8 +182,9 @@ bool TCerchio2D::ProfilePointsWithoutProfile(std::vector<TPoint2D>& points)
     double r = 0.0;
     GetCircle(c, r);
     points.reserve(static_cast<size_t>(n) + 1);
+    const TCircleTurn* turn = TCircleTurn::Of(n);
     for (int k = 0; k <= n; ++k)
-        points.push_back(CirclePoint(c, r, n, k));
+        points.push_back(CirclePoint(c, r, n, k, turn));
     return true;
 }
 

@@ -442,8 +442,14 @@ void TQV_01Cmp2D::TransformObjects(std::span<const int32_t> ids, const TMatrix4&
 
 std::optional<TRect2D> TQV_01Cmp2D::GetDrawingBounds()
 {
+    return GetDrawingExtent().Bounds;
+}
+
+TDrawingExtent TQV_01Cmp2D::GetDrawingExtent()
+{
+    TDrawingExtent extent;
     if (ObjectsCount() == 0)
-        return std::nullopt;
+        return extent;
     TRect2D rect = MakeRect2D(BoundsStart, BoundsStart, -BoundsStart, -BoundsStart);
     TGraphicObjIterator it = m_Objects.GetIterator();
     for (TGraphicObject* found = it.First(); found; found = it.Next()) {
@@ -462,8 +468,14 @@ std::optional<TRect2D> TQV_01Cmp2D::GetDrawingBounds()
         rect.FirstEdge.Y = std::min(rect.FirstEdge.Y, box.FirstEdge.Y);
         rect.SecondEdge.X = std::max(rect.SecondEdge.X, box.SecondEdge.X);
         rect.SecondEdge.Y = std::max(rect.SecondEdge.Y, box.SecondEdge.Y);
+        if (const auto* solid = dynamic_cast<const TObject3D*>(object)) {
+            const TBox3D& box3D = solid->Box3D();
+            extent.LowZ = std::min({extent.LowZ, box3D.FirstEdge.Z, box3D.SecondEdge.Z});
+            extent.HighZ = std::max({extent.HighZ, box3D.FirstEdge.Z, box3D.SecondEdge.Z});
+        }
     }
-    return rect;
+    extent.Bounds = rect;
+    return extent;
 }
 
 void TQV_01Cmp2D::MoveObjectToLayer(TObject2D& object, uint8_t layer)
@@ -479,7 +491,12 @@ void TQV_01Cmp2D::MoveObjectToLayer(TObject2D& object, uint8_t layer)
 
 void ZoomToDrawing(TQV_01Cmp2D& document, TDocumentView& view)
 {
-    const std::optional<TRect2D> bounds = document.GetDrawingBounds();
+    ZoomToDrawing(document.GetDrawingExtent(), view);
+}
+
+void ZoomToDrawing(const TDrawingExtent& extent, TDocumentView& view)
+{
+    const std::optional<TRect2D>& bounds = extent.Bounds;
     // Bounds still inverted: nothing is shown, so the view fits its default
     // window rather than a box of 2e8 units around the origin.
     if (!bounds || bounds->FirstEdge.X > bounds->SecondEdge.X || bounds->FirstEdge.Y > bounds->SecondEdge.Y) {
@@ -489,17 +506,8 @@ void ZoomToDrawing(TQV_01Cmp2D& document, TDocumentView& view)
     // The heights of the shown solids and 3D lines, so that a slanted view
     // fits them whole.
     TBox3D box = FlatBox(*bounds);
-    {
-        TGraphicObjIterator it = document.ObjectsIterator();
-        for (TGraphicObject* found = it.First(); found; found = it.Next()) {
-            const auto* object = dynamic_cast<const TObject3D*>(found);
-            if (!object || !object->Visible() || !document.Layers().GetLayer(object->Layer()).Visible())
-                continue;
-            const TBox3D& solid = object->Box3D();
-            box.FirstEdge.Z = std::min({box.FirstEdge.Z, solid.FirstEdge.Z, solid.SecondEdge.Z});
-            box.SecondEdge.Z = std::max({box.SecondEdge.Z, solid.FirstEdge.Z, solid.SecondEdge.Z});
-        }
-    }
+    box.FirstEdge.Z = extent.LowZ;
+    box.SecondEdge.Z = extent.HighZ;
     view.FitBox(box);
 }
 

@@ -285,6 +285,15 @@ private:
     bool m_RepaintAfterTransform = true;
 };
 
+// What a fit to the drawing takes: the drawing bounds
+// (TQV_01Cmp2D::GetDrawingBounds), and the heights from 0 to the lowest and
+// highest corner of the shown 3D objects (solids, 3D lines).
+struct TDrawingExtent {
+    std::optional<TRect2D> Bounds;
+    double LowZ = 0.0;
+    double HighZ = 0.0;
+};
+
 class TQV_01Cmp2D : public TQV_01Cmp {
 public:
     TQV_01Cmp2D() = default;
@@ -362,6 +371,9 @@ public:
     // none qualifies, the inverted rectangle left and bottom 1e8, right and
     // top -1e8.
     std::optional<TRect2D> GetDrawingBounds();
+    // GetDrawingBounds and, in the same walk, the heights of the shown 3D
+    // objects (TDrawingExtent).
+    TDrawingExtent GetDrawingExtent();
 
     // Puts the object on another layer and moves its entity-tree node.
     void MoveObjectToLayer(TObject2D& object, uint8_t layer);
@@ -395,6 +407,8 @@ private:
 // included (TDocumentView::FitBox); an empty drawing, or one whose objects
 // are all hidden, to the view's default window (ZoomToBox).
 void ZoomToDrawing(TQV_01Cmp2D& document, TDocumentView& view);
+// The same with the extent the caller has just taken (GetDrawingExtent).
+void ZoomToDrawing(const TDrawingExtent& extent, TDocumentView& view);
 
 // Draws every object on a visible layer again (TQV_01Cmp::DrawObject), with
 // the busy cursor and after the pending repaints and timers, never user

@@ -91,11 +91,13 @@ void TVecRasInfo::ApplyPlacement(bool updateBox)
 
     if (!updateBox)
         return;
-    const std::optional<TRect2D> bounds = m_Document.GetDrawingBounds();
+    const TDrawingExtent extent = m_Document.GetDrawingExtent();
+    const std::optional<TRect2D>& bounds = extent.Bounds;
     if (!bounds)
         return;
     ShowBoxInScene(TBox3D{{bounds->FirstEdge.X, bounds->FirstEdge.Y, 0.0},
-                          {bounds->SecondEdge.X, bounds->SecondEdge.Y, 0.0}});
+                          {bounds->SecondEdge.X, bounds->SecondEdge.Y, 0.0}},
+                   &extent);
 }
 
 void TVecRasInfo::ApplyStl()
@@ -180,15 +182,19 @@ void TVecRasInfo::SetRasterSize(int32_t width, int32_t height, bool millimetres)
     }
 }
 
-void TVecRasInfo::ZoomIfAuto()
+void TVecRasInfo::ZoomIfAuto(const TDrawingExtent* extent)
 {
-    if (AutoZoom && m_View)
+    if (!AutoZoom || !m_View)
+        return;
+    if (extent)
+        ZoomToDrawing(*extent, *m_View);
+    else
         ZoomToDrawing(m_Document, *m_View);
 }
 
-void TVecRasInfo::ShowBoxInScene(const TBox3D& box)
+void TVecRasInfo::ShowBoxInScene(const TBox3D& box, const TDrawingExtent* extent)
 {
-    ZoomIfAuto();
+    ZoomIfAuto(extent);
     TSceneBuilder* scene = ViewServices().Scene;
     if (!scene)
         return;

@@ -29,6 +29,7 @@
 #include <vector>
 
 class TDocumentView;
+struct TDrawingExtent;
 class TQV_01Cmp2D;
 class TQV_STLSurf;
 
@@ -75,8 +76,9 @@ public:
     // resolution, one pixel is 25.4 / dpi (millimetres) or 1 / dpi inch.
     void SetRasterSize(int32_t width, int32_t height, bool millimetres);
 
-    // Shows the wire box (zooms first with auto zoom).
-    void ShowBoxInScene(const TBox3D& box);
+    // Shows the wire box (zooms first with auto zoom; to extent, when given,
+    // the drawing's as the caller has just taken it).
+    void ShowBoxInScene(const TBox3D& box, const TDrawingExtent* extent = nullptr);
     void ShowStlBox();
     // Takes the wire box out of the scene (the caller repaints the view).
     void HideBox();
@@ -119,7 +121,7 @@ protected:
 private:
     // The placement and its inverse, both from the current parts.
     void BuildPlacement(TMatrix4& forward, TMatrix4& inverse) const;
-    void ZoomIfAuto();
+    void ZoomIfAuto(const TDrawingExtent* extent);
 
     TMatrix4 m_AppliedInverse;
     TSceneNodeId m_BoxGroup = NoSceneNode;

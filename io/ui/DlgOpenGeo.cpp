@@ -368,15 +368,16 @@ void TDlgOpenGeo::CheckOriginSilently(int index)
 
 void TDlgOpenGeo::UpdateFromDrawingBounds()
 {
-    const std::optional<TRect2D> bounds = m_Document.GetDrawingBounds();
-    SetBoxFromRect(bounds.value_or(TRect2D{{0.0, 0.0, 1.0}, {0.0, 0.0, 1.0}}));
+    // One walk for the box and the fit of the view.
+    const TDrawingExtent extent = m_Document.GetDrawingExtent();
+    SetBoxFromRect(extent.Bounds.value_or(TRect2D{{0.0, 0.0, 1.0}, {0.0, 0.0, 1.0}}));
     {
         TControlEventsOff guard;
         m_RotateEdit->setText(QString::fromStdString(FormatCoord(Rotation)));
         m_SizeEdits[0]->setText(QString::fromStdString(FormatCoord(SizeX)));
         m_SizeEdits[1]->setText(QString::fromStdString(FormatCoord(SizeY)));
     }
-    ShowBoxInScene(BoundingBox);
+    ShowBoxInScene(BoundingBox, &extent);
 }
 
 void TDlgOpenGeo::SetBox3DAndShow(const TBox3D& box)

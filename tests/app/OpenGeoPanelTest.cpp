@@ -10,6 +10,7 @@
 #include "core/entities/EntityRegistration.h"
 #include "core/entities/QVGrezzo.h"
 #include "core/entities/QV_STLSurf.h"
+#include "core/geometry/Geometry.h"
 #include "core/model/QV_01Cmp2D.h"
 #include "core/settings/AppConfig.h"
 #include "core/settings/LangKeys.h"
@@ -383,6 +384,66 @@ TEST_F(OpenGeoPanel, AFileThatCannotBeReadKeepsTheDrawing)
         EXPECT_EQ(Doc.ObjectsCount(), objects) << name;
         EXPECT_EQ(Commands.OpenedFile().Kind, TOpenedFileKind::Failed) << name;
     }
+}
+
+TEST_F(OpenGeoPanel, TheBoxAndTheFitOfTheViewTakeOneWalkOfTheDrawing)
+{
+    // A square that counts how often its box is recomputed.
+    class TCountingBox final : public TObject2D {
+    public:
+        TCountingBox(double x, double y, double size, int& computed)
+            : TObject2D(-1), m_Rect(MakeRect2D(x, y, x + size, y + size)), m_Computed(computed)
+        {
+        }
+        std::string_view ClassName() const override { return "TCountingBox"; }
+        void ComputeBounds() override
+        {
+            ++m_Computed;
+            SetBox(m_Rect);
+        }
+        void Draw() override {}
+        void DrawOnCanvas(TCanvas2D&, bool) override {}
+        void DrawOnCanvasTransformed(TCanvas2D&, const TMatrix4&) override {}
+        void DrawSelected() override {}
+        TIntRect GetScreenRect() override { return {}; }
+
+    private:
+        std::unique_ptr<TGraphicObject> CloneObject() const override
+        {
+            return std::make_unique<TCountingBox>(m_Rect.FirstEdge.X, m_Rect.FirstEdge.Y,
+                                                  m_Rect.SecondEdge.X - m_Rect.FirstEdge.X, m_Computed);
+        }
+        TRect2D m_Rect;
+        int& m_Computed;
+    };
+    int computed[3] = {};
+    Doc.AddObject(-1, std::make_unique<TCountingBox>(-4, 1, 2, computed[0]));
+    Doc.AddObject(-1, std::make_unique<TCountingBox>(6, 7, 3, computed[1]));
+    Doc.AddObject(-1, std::make_unique<TCountingBox>(0, -5, 1, computed[2]));
+
+    const auto expectOneWalkAndTheFit = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (int& count : computed) {
+            EXPECT_EQ(count, 1);
+            count = 0;
+        }
+        ASSERT_EQ(View.Zooms.size(), 1u);
+        const TBox3D& fit = View.Zooms[0];
+        EXPECT_EQ(fit.FirstEdge.X, -4);
+        EXPECT_EQ(fit.FirstEdge.Y, -5);
+        EXPECT_EQ(fit.SecondEdge.X, 9);
+        EXPECT_EQ(fit.SecondEdge.Y, 10);
+        View.Zooms.clear();
+    };
+    for (int& count : computed)
+        count = 0;
+    TDlgOpenGeo panel(Sheet, Doc, &View, Config);
+    panel.SetupSvg(Dir.File("drawing.svg"));
+    expectOneWalkAndTheFit("set up");
+    EXPECT_EQ(panel.SizeX, 13);
+    EXPECT_EQ(panel.SizeY, 15);
+    panel.Apply();
+    expectOneWalkAndTheFit("applied");
 }
 
 TEST_F(OpenGeoPanel, VectorizeNeedsAnOpenedImage)

@@ -386,6 +386,53 @@ TEST_F(OsgBuilder, RemovedRangesAreReusedAfterCompaction)
     EXPECT_EQ(Builder.ObjectsIn(Entity), 100u);
 }
 
+TEST_F(OsgBuilder, AChunkBoxHoldsItsVerticesThroughEveryChange)
+{
+    // The box of every vertex of the chunk, hidden and removed ones until
+    // they are compacted away (the frame culls and fits by it).
+    const auto walked = [](const osg::Geometry& chunk) {
+        osg::BoundingBox box;
+        for (const osg::Vec3& v : *dynamic_cast<const osg::Vec3Array*>(chunk.getVertexArray()))
+            box.expandBy(v);
+        return box;
+    };
+    const auto expectBox = [&](const osg::Geometry& chunk, const osg::BoundingBox& box) {
+        EXPECT_EQ(chunk.getBoundingBox()._min, box._min);
+        EXPECT_EQ(chunk.getBoundingBox()._max, box._max);
+        EXPECT_EQ(chunk.getBoundingBox()._max, walked(chunk)._max);
+        EXPECT_EQ(chunk.getBoundingBox()._min, walked(chunk)._min);
+    };
+    std::vector<TSceneNodeId> ids;
+    for (int i = 0; i < 10; ++i)
+        ids.push_back(Builder.AddLines(Entity, Lines({{double(i), 0, 0}, {double(i), 1, 0}, {double(i), 1, 0.5}})));
+    const osg::Geometry& chunk = *Builder.Chunks(TSceneGroup::Entity).front();
+    expectBox(chunk, {0, 0, 0, 9, 1, 0.5f});
+    // Added after a frame took the box: it grows.
+    ids.push_back(Builder.AddLines(Entity, Lines({{-3, -4, -5}, {20, 1, 0}, {20, 1, 0}})));
+    ids.push_back(Builder.AddLines(Entity, Lines({{0, 0, 0}, {1, 30, 0}, {1, 1, 0}})));
+    expectBox(chunk, {-3, -4, -5, 20, 30, 0.5f});
+    // Moved in place: the old corners go.
+    Builder.UpdateLines(ids[11], Lines({{0, 0, 0}, {1, 2, 0}, {1, 1, 0}}));
+    expectBox(chunk, {-3, -4, -5, 20, 2, 0.5f});
+    // Hidden and removed vertices stay in the box until the chunk is compacted.
+    Builder.SetNodeVisible(ids[10], false);
+    expectBox(chunk, {-3, -4, -5, 20, 2, 0.5f});
+    for (int i = 4; i < 11; ++i)
+        Builder.RemoveNode(ids[i]);
+    ASSERT_EQ(chunk.getVertexArray()->getNumElements(), 15u) << "compacted";
+    expectBox(chunk, {0, 0, 0, 3, 2, 0.5f});
+    ids.push_back(Builder.AddLines(Entity, Lines({{-1, -1, 0}, {0, 0, 0}, {0, 0, 0}})));
+    expectBox(chunk, {-1, -1, 0, 3, 2, 0.5f});
+
+    // A copy of the chunk, changed, has a box of its own.
+    osg::ref_ptr<osg::Geometry> copy = new osg::Geometry(chunk, osg::CopyOp::DEEP_COPY_ALL);
+    auto& vertices = *dynamic_cast<osg::Vec3Array*>(copy->getVertexArray());
+    vertices[0] = osg::Vec3(100, 100, 100);
+    copy->dirtyBound();
+    expectBox(*copy, {-1, -1, 0, 100, 100, 100});
+    expectBox(chunk, {-1, -1, 0, 3, 2, 0.5f});
+}
+
 TEST_F(OsgBuilder, AChunkEndsAfterItsSegmentLimit)
 {
     const uint32_t limit = TOsgSceneBuilder::ChunkSegments;

@@ -307,6 +307,29 @@ TEST(ArcProfileBoundsExtra, CurvesDrawTheirProfilePointsWhetherOrNotTheProfileWa
     }
 }
 
+// Circles one after the other, in runs of one segment count and mixed,
+// the same to the last bit wherever they stand in the sequence (drawn, and
+// as profile and box).
+TEST(ArcProfileBoundsExtra, CirclesInRunsAndMixesOfSegmentCounts)
+{
+    const int16_t counts[] = {50, 50, 50, 7, 50, 7, 7, 7, 72, 5000, 5000, 5000, 72, 72, 3, 3};
+    double r = 0.5;
+    for (const int16_t n : counts) {
+        r *= 1.7;
+        SCOPED_TRACE("circle r " + std::to_string(r) + " n " + std::to_string(n));
+        TCerchio2D drawn(1, MakePoint2D(-2, 3), MakePoint2D(-2 + r, 3));
+        drawn.SetSegments(n);
+        drawn.UpdateBounds();
+        const std::vector<TPoint2D> expected = ExpectedCircleProfile(drawn);
+        ExpectSameBox(drawn.Box(), BoxOf(expected, drawn));
+        ExpectNodesAre(DrawnNodes(drawn), expected);
+        TCerchio2D read(1, MakePoint2D(4, -1), MakePoint2D(4 + r, -1));
+        read.SetSegments(n);
+        read.UpdateBounds();
+        ExpectProfileAndBox(read, ExpectedCircleProfile(read));
+    }
+}
+
 TEST(ArcProfileBoundsExtra, TransformedAndEmptyCurvesDrawAsTheirBuiltProfile)
 {
     TMatrix4 m = TMatrix4::CreateRotationZ(0.3, false);

@@ -348,6 +348,72 @@ TEST_F(Document, ZoomToDrawingFallsBackToTheDefaultWindow)
     EXPECT_EQ(z.FirstEdge.Z, 0);
 }
 
+// A solid whose box is given; like a box, it may change without telling.
+class TTestSolid final : public TObject3D {
+public:
+    TTestSolid(const TBox3D& box) : TObject3D(-1), m_Box(box) { UpdateBounds(); }
+    std::string_view ClassName() const override { return "TTestSolid"; }
+    void SetBoxQuietly(const TBox3D& box) { m_Box = box; }
+    void ComputeBounds() override { SetBox3D(m_Box); }
+    void Draw() override {}
+    void DrawOnCanvas(TCanvas2D&, bool) override {}
+    void DrawOnCanvasTransformed(TCanvas2D&, const TMatrix4&) override {}
+    void DrawSelected() override {}
+    TIntRect GetScreenRect() override { return {}; }
+
+protected:
+    TTestSolid(const TTestSolid& source, TCloneTag tag) : TObject3D(source, tag), m_Box(source.m_Box) {}
+    std::unique_ptr<TGraphicObject> CloneObject() const override
+    {
+        return std::unique_ptr<TGraphicObject>(new TTestSolid(*this, TCloneTag{}));
+    }
+
+private:
+    TBox3D m_Box;
+};
+
+TEST_F(Document, ZoomToDrawingTakesTheHeightsOfTheShownSolids)
+{
+    const auto solid = [](double z1, double z2) {
+        return std::make_unique<TTestSolid>(TBox3D{TPoint3D{0, 0, z1, 1}, TPoint3D{1, 1, z2, 1}});
+    };
+    Doc.AddObject(-1, Box(-5, -6, 5, 6));
+    TTestSolid* raised = Doc.AddObject(-1, solid(2, 7));
+    Doc.AddObject(-1, solid(-40, 40))->SetVisible(false);
+    Doc.Layers().GetLayer(4).SetVisible(0);
+    Doc.AddObjectOnLayer(-1, 4, solid(-50, 60));
+    // Its box as the fit recomputes it, not as it was kept.
+    raised->SetBoxQuietly(TBox3D{TPoint3D{0, 0, 9, 1}, TPoint3D{1, 1, 3, 1}});
+    Doc.AddObject(-1, solid(-4, -2));
+
+    const TDrawingExtent extent = Doc.GetDrawingExtent();
+    ASSERT_TRUE(extent.Bounds.has_value());
+    EXPECT_EQ(extent.Bounds->FirstEdge.X, -5);
+    EXPECT_EQ(extent.Bounds->SecondEdge.Y, 6);
+    EXPECT_EQ(extent.LowZ, -4);
+    EXPECT_EQ(extent.HighZ, 9);
+
+    ZoomToDrawing(Doc, View);
+    ZoomToDrawing(extent, View);
+    ASSERT_EQ(View.Zooms.size(), 2u);
+    for (const TBox3D& z : View.Zooms) {
+        EXPECT_EQ(z.FirstEdge.X, -5);
+        EXPECT_EQ(z.FirstEdge.Y, -6);
+        EXPECT_EQ(z.SecondEdge.X, 5);
+        EXPECT_EQ(z.SecondEdge.Y, 6);
+        EXPECT_EQ(z.FirstEdge.Z, -4);
+        EXPECT_EQ(z.SecondEdge.Z, 9);
+    }
+
+    // Without solids below or above the plan the heights stay at 0.
+    TQV_01Cmp2D flat;
+    flat.AddObject(-1, Box(0, 0, 1, 1));
+    flat.AddObject(-1, solid(0.5, 3));
+    const TDrawingExtent up = flat.GetDrawingExtent();
+    EXPECT_EQ(up.LowZ, 0);
+    EXPECT_EQ(up.HighZ, 3);
+}
+
 TEST_F(Document, ViewsAndLayerMovesAreNotified)
 {
     kbtest::TRecordingDocumentView second;
