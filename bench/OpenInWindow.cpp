@@ -11,6 +11,11 @@
 //   the one the program draws by itself; the bench asks for none. The
 //   frames the view rendered during the open are a counter.
 // - ImportOnly: ImportDXFFile into a document with no view and no tree.
+// Both are timed after one import of the same file that is not timed: the
+// first import in a process makes the memory pools' pages (fresh pages are
+// dear and their cost scatters widely on a virtual machine), so timing the
+// import first and the window after it compared a cold import with a warm
+// open. Measured so, both find the pools as a second open does.
 // - BareFrame: what drawing the opened drawing costs at the least, the
 //   floor under Window's first frame: a bare OSG viewer in a QOpenGLWidget
 //   of the program view's size, with its camera, draws copies of the
@@ -316,6 +321,11 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(g_Folder / "config");
     g_File = (g_Folder / "large.dxf").string();
     WriteDrawing(g_File);
+    {
+        TAppConfig config("");
+        TQV_01Cmp2D document;
+        ImportDXFFile(document, g_File, config);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
