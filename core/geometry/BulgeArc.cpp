@@ -45,3 +45,46 @@ bool BulgeArcToPoints(const TPoint2D& p1, const TPoint2D& p2, double bulge, TArr
     list.push_back(bulge > 0.0 ? at(end) : at(start));
     return true;
 }
+
+namespace {
+
+TPoint2D VertexPoint(const TBulgeVertex& v)
+{
+    return MakePoint2D(v.X, v.Y);
+}
+
+void AppendBulgeSegment(const TBulgeVertex& from, const TBulgeVertex& to, TArrayOfPoint2d& list)
+{
+    if (!BulgeArcToPoints(VertexPoint(from), VertexPoint(to), from.Bulge, list))
+        list.push_back(VertexPoint(to));
+}
+
+// True when BulgeToArc gives an arc for the bulge.
+bool IsArcBulge(double bulge)
+{
+    return std::isfinite(bulge) && !IsSameCoord(bulge, 0.0);
+}
+
+} // namespace
+
+void AppendBulgePolyline(std::span<const TBulgeVertex> vertices, bool closed, TArrayOfPoint2d& list)
+{
+    if (vertices.empty())
+        return;
+    list.push_back(VertexPoint(vertices[0]));
+    for (size_t i = 1; i < vertices.size(); ++i)
+        AppendBulgeSegment(vertices[i - 1], vertices[i], list);
+    if (closed)
+        AppendBulgeSegment(vertices.back(), vertices[0], list);
+}
+
+size_t BulgePolylinePointCount(std::span<const TBulgeVertex> vertices, bool closed)
+{
+    if (vertices.empty())
+        return 0;
+    size_t count = 1;
+    const size_t segments = closed ? vertices.size() : vertices.size() - 1;
+    for (size_t i = 0; i < segments; ++i)
+        count += IsArcBulge(vertices[i].Bulge) ? 51 : 1;
+    return count;
+}

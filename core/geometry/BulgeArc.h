@@ -5,7 +5,9 @@
 
 #include "core/geometry/Points.h"
 
+#include <cstddef>
 #include <optional>
+#include <span>
 
 struct TBulgeArc {
     TPoint2D Centre;
@@ -27,3 +29,18 @@ std::optional<TBulgeArc> BulgeToArc(const TPoint2D& p1, const TPoint2D& p2, doub
 // exactly (so the last segment spans two steps). Appends nothing and returns
 // false when BulgeToArc gives no arc.
 bool BulgeArcToPoints(const TPoint2D& p1, const TPoint2D& p2, double bulge, TArrayOfPoint2d& list);
+
+// A polyline vertex and the bulge of the segment that starts at it.
+struct TBulgeVertex {
+    double X = 0.0;
+    double Y = 0.0;
+    double Bulge = 0.0;
+};
+
+// Appends the points of the polyline through the vertices: the first
+// vertex, then for each segment (with the closing one from the last vertex
+// to the first when closed) the points of its bulge arc (BulgeArcToPoints)
+// or, for a straight one, its end vertex. Nothing without vertices.
+void AppendBulgePolyline(std::span<const TBulgeVertex> vertices, bool closed, TArrayOfPoint2d& list);
+// The number of points AppendBulgePolyline appends.
+size_t BulgePolylinePointCount(std::span<const TBulgeVertex> vertices, bool closed);
