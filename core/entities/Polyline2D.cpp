@@ -48,15 +48,14 @@ TPolyline2D::TPolyline2D(int32_t id, std::span<const TBulgeVertex> vertices, boo
     : TOutline2D(id, 0),
       m_Owed(new TOwedPoints{std::vector<TBulgeVertex>(vertices.begin(), vertices.end()), closed, TRect2D{}})
 {
-    // The points are flattened into scratch only: the box is all they give now.
-    thread_local TArrayOfPoint2d points;
-    points.clear();
-    AppendBulgePolyline(vertices, closed, points);
-    m_Owed->Box = TPointsSet2D::BoundsOf(points);
-    if (!points.empty())
+    // Straight now stays straight when the tolerance changes before the build.
+    StraightenFlatBulges(m_Owed->Vertices);
+    if (!vertices.empty()) {
+        m_Owed->Box = BulgePolylineBounds(m_Owed->Vertices, closed);
         OwePoints();
-    else
+    } else {
         m_Owed.reset();
+    }
     UpdateBounds();
 }
 

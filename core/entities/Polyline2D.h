@@ -20,8 +20,9 @@ public:
     TPolyline2D(int32_t id, std::span<const TPoint2D> points, uint32_t colour, uint8_t lineWidth,
                 const TMatrix4& transform);
     // The polyline through the vertices with their bulges, as
-    // AppendBulgePolyline flattens them (at most kMaxPoints points): the box
-    // is stored now, the points are built when first read.
+    // AppendBulgePolyline flattens them after StraightenFlatBulges (at most
+    // kMaxPoints points): the box is stored now, the points are built when
+    // first read.
     TPolyline2D(int32_t id, std::span<const TBulgeVertex> vertices, bool closed);
     TPolyline2D(TStream& stream, std::string_view signature);
     static std::unique_ptr<TGraphicObject> CreateFromStream(TStream& stream, std::string_view signature);

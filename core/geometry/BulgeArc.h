@@ -37,10 +37,18 @@ struct TBulgeVertex {
     double Bulge = 0.0;
 };
 
+// Sets to 0 every bulge that BulgeToArc takes for a straight segment (0
+// within the system tolerance, or not finite). The functions below take
+// only a bulge of exactly 0 for straight, so that a polyline once
+// straightened keeps its shape when the tolerance changes.
+void StraightenFlatBulges(std::span<TBulgeVertex> vertices);
 // Appends the points of the polyline through the vertices: the first
 // vertex, then for each segment (with the closing one from the last vertex
-// to the first when closed) the points of its bulge arc (BulgeArcToPoints)
-// or, for a straight one, its end vertex. Nothing without vertices.
+// to the first when closed) the points BulgeArcToPoints gives for its bulge
+// arc, or its end vertex when the bulge is 0. Nothing without vertices.
 void AppendBulgePolyline(std::span<const TBulgeVertex> vertices, bool closed, TArrayOfPoint2d& list);
 // The number of points AppendBulgePolyline appends.
 size_t BulgePolylinePointCount(std::span<const TBulgeVertex> vertices, bool closed);
+// The box TPointsSet2D::BoundsOf gives for those points (to the last bit),
+// mostly without computing all of them.
+TRect2D BulgePolylineBounds(std::span<const TBulgeVertex> vertices, bool closed);

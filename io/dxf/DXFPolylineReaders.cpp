@@ -203,6 +203,7 @@ std::unique_ptr<TObject2D> TDXF2DImport::ReadLWPolyline()
 
     // The polyline's points are flattened when first read; only one too long
     // for a single entity is flattened now and split.
+    StraightenFlatBulges(vertices);
     if (BulgePolylinePointCount(vertices, closed) <= TPointsSet2D::kMaxPoints)
         return std::make_unique<TPolyline2D>(0, std::span<const TBulgeVertex>(vertices), closed);
     std::vector<TPoint2D>& points = m_LWPoints;

@@ -8,6 +8,8 @@
 #include "core/entities/Polyline2D.h"
 #include "core/file/Stream.h"
 #include "core/geometry/BulgeArc.h"
+#include "core/geometry/Geometry.h"
+#include "core/geometry/Tolerance.h"
 #include "tests/support/RecordingView.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -40,6 +43,9 @@ std::vector<TCase> Cases()
         {"bulge closed", {{0, 0, 0}, {3, 0, 0}, {6, 0, 0.4}, {6, 3, 0}, {3, 3, 0}, {0, 3, 0}}, true},
         {"closing bulge", {{10, 10, 0}, {20, 10, -0.25}}, true},
         {"not finite bulge", {{0, 0, nan}, {1, 1, 0}}, true},
+        {"off the axes", {{5, 7, 0.9}, {9, 7, -3}, {9, 12, 0.2}, {6, 11, -0.05}, {5.5, 9, 1e-6}, {5, 8, 3e-4}}, true},
+        {"negative zero", {{-0.0, 1, 0.3}, {0.0, -2, 0}, {2, -0.0, -0.7}}, true},
+        {"huge bulge", {{1, 1, 1e200}, {2, 3, 0}}, false},
     };
 }
 
@@ -49,7 +55,7 @@ std::vector<TCase> Cases()
 void AppendArc(std::vector<TPoint2D>& points, const TBulgeVertex& a, const TBulgeVertex& b)
 {
     const double bulge = a.Bulge;
-    if (!std::isfinite(bulge) || std::fabs(bulge) < 1e-9) {
+    if (!std::isfinite(bulge) || IsSameCoord(bulge, 0.0)) {
         points.push_back(MakePoint2D(b.X, b.Y));
         return;
     }
@@ -137,7 +143,9 @@ TEST(PolylineOwedPoints, MatchThePolylineOfTheFlattenedPoints)
         for (const TCase& c : Cases()) {
             SCOPED_TRACE(std::string(c.Name) + (transformed ? ", transformed" : ""));
             const std::vector<TPoint2D> flat = Flattened(c);
-            EXPECT_EQ(BulgePolylinePointCount(c.Vertices, c.Closed), flat.size());
+            std::vector<TBulgeVertex> straightened = c.Vertices;
+            StraightenFlatBulges(straightened);
+            EXPECT_EQ(BulgePolylinePointCount(straightened, c.Closed), flat.size());
             TPolyline2D eager(0, flat);
             TPolyline2D owed(0, c.Vertices, c.Closed);
             if (transformed) {
@@ -164,6 +172,52 @@ TEST(PolylineOwedPoints, MatchThePolylineOfTheFlattenedPoints)
             ExpectSameBox(owed.Box(), eager.Box());
         }
     }
+}
+
+// The box of the owed points is found mostly without computing them all:
+// bulges of every size and sign on chords in many directions, also across
+// quarter turns at the ends of the sweep.
+TEST(PolylineOwedPoints, BoxesOfManyBulgeArcs)
+{
+    for (int b = -40; b <= 40; ++b) {
+        for (int d = 0; d < 24; ++d) {
+            const double bulge = b == 0 ? 2e-4 : b / 10.0 + (b > 0 ? 0.013 : -0.013);
+            const double angle = d * std::numbers::pi / 12.0 + (d % 3) * 1e-9;
+            const TCase c{"sweep", {{3.5, -1.25, bulge}, {3.5 + 2 * std::cos(angle), -1.25 + 2 * std::sin(angle), 0}}, d % 2 == 0};
+            const std::vector<TPoint2D> flat = Flattened(c);
+            TPolyline2D eager(0, flat);
+            TPolyline2D owed(0, c.Vertices, c.Closed);
+            SCOPED_TRACE("bulge " + std::to_string(bulge) + ", direction " + std::to_string(d));
+            ExpectSameBox(owed.Box(), eager.Box());
+        }
+    }
+}
+
+// A bulge counts as straight or as an arc by the tolerance when the
+// polyline is made; a tolerance changed before the points are read (a new
+// measuring unit) changes neither the points nor the box.
+TEST(PolylineOwedPoints, KeepTheShapeOfTheirMakingWhenTheToleranceChanges)
+{
+    const TCase c{"small bulges", {{0, 0, 5e-5}, {4, 0, 2e-4}, {4, 4, 0}}, false};
+    const std::vector<TPoint2D> flat = Flattened(c);
+    ASSERT_EQ(flat.size(), 2u + 51u);
+    TPolyline2D eager(0, flat);
+    TPolyline2D owed(0, c.Vertices, c.Closed);
+    for (const double tol : {1e-3, 1e-6}) {
+        SCOPED_TRACE(tol);
+        BindTolerances(&tol, nullptr, nullptr);
+        TPolyline2D late(0, c.Vertices, c.Closed);
+        owed.UpdateBounds();
+        ExpectSameBox(owed.Box(), eager.Box());
+        BindTolerances(nullptr, nullptr, nullptr);
+        late.UpdateBounds();
+        // Made under that tolerance: its own shape, kept as well.
+        EXPECT_EQ(late.Points().Count(), tol > 1e-4 ? 3 : 1 + 2 * 51);
+    }
+    const double coarse = 1e-3;
+    BindTolerances(&coarse, nullptr, nullptr);
+    ExpectSamePoints(owed.Points(), eager.Points());
+    BindTolerances(nullptr, nullptr, nullptr);
 }
 
 TEST(PolylineOwedPoints, SavedAndReadFirstFromSeveralThreads)
