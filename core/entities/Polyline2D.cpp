@@ -66,11 +66,15 @@ TPolyline2D::TPolyline2D(TStream& stream, std::string_view signature) : TOutline
 
 void TPolyline2D::ComputeBounds()
 {
-    if (!PointsOwed()) {
-        TOutline2D::ComputeBounds();
-        return;
+    if (PointsOwed()) {
+        // A reader on another thread may build the points meanwhile.
+        const std::lock_guard lock(OwedPointsMutex());
+        if (m_Owed) {
+            SetBox(TransformRect2D(m_Owed->Box, GetModelTransform()));
+            return;
+        }
     }
-    SetBox(TransformRect2D(m_Owed->Box, GetModelTransform()));
+    TOutline2D::ComputeBounds();
 }
 
 void TPolyline2D::MakeOwedPoints(TPointsSet2D& points) const
