@@ -46,7 +46,7 @@ TPolyline2D::TPolyline2D(int32_t id, std::span<const TPoint2D> points, uint32_t 
 
 TPolyline2D::TPolyline2D(int32_t id, std::span<const TBulgeVertex> vertices, bool closed)
     : TOutline2D(id, 0),
-      m_Owed(new TOwedPoints{std::vector<TBulgeVertex>(vertices.begin(), vertices.end()), closed, TRect2D{}})
+      m_Owed(new TOwedPoints{{vertices.begin(), vertices.end()}, closed, TRect2D{}})
 {
     // Straight now stays straight when the tolerance changes before the build.
     StraightenFlatBulges(m_Owed->Vertices);

@@ -65,9 +65,10 @@ protected:
 
 private:
     // What owed points come from, and their box (before the model
-    // transform); dropped once they are built.
+    // transform); dropped once they are built. Held in the entities' pool.
     struct TOwedPoints {
-        std::vector<TBulgeVertex> Vertices;
+        KB_ENTITY_MEMORY
+        std::vector<TBulgeVertex, TEntityAllocator<TBulgeVertex>> Vertices;
         bool Closed = false;
         TRect2D Box;
     };
