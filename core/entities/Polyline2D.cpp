@@ -1,5 +1,6 @@
 #include "core/entities/Polyline2D.h"
 
+#include "core/geometry/Geometry.h"
 #include "core/model/Layers.h"
 #include "core/entities/Line2D.h"
 
@@ -43,9 +44,49 @@ TPolyline2D::TPolyline2D(int32_t id, std::span<const TPoint2D> points, uint32_t 
     UpdateBounds();
 }
 
+TPolyline2D::TPolyline2D(int32_t id, std::span<const TBulgeVertex> vertices, bool closed)
+    : TOutline2D(id, 0),
+      m_Owed(new TOwedPoints{{vertices.begin(), vertices.end()}, closed, TRect2D{}})
+{
+    // Straight now stays straight when the tolerance changes before the build.
+    StraightenFlatBulges(m_Owed->Vertices);
+    if (!vertices.empty()) {
+        m_Owed->Box = BulgePolylineBounds(m_Owed->Vertices, closed);
+        OwePoints();
+    } else {
+        m_Owed.reset();
+    }
+    UpdateBounds();
+}
+
 TPolyline2D::TPolyline2D(TStream& stream, std::string_view signature) : TOutline2D(stream, signature)
 {
     UpdateBounds();
+}
+
+void TPolyline2D::ComputeBounds()
+{
+    if (PointsOwed()) {
+        // A reader on another thread may build the points meanwhile.
+        const std::lock_guard lock(OwedPointsMutex());
+        if (m_Owed) {
+            SetBox(TransformRect2D(m_Owed->Box, GetModelTransform()));
+            return;
+        }
+    }
+    TOutline2D::ComputeBounds();
+}
+
+void TPolyline2D::MakeOwedPoints(TPointsSet2D& points) const
+{
+    TArrayOfPoint2d flat;
+    flat.reserve(BulgePolylinePointCount(m_Owed->Vertices, m_Owed->Closed));
+    AppendBulgePolyline(m_Owed->Vertices, m_Owed->Closed, flat);
+    // As the constructor from points leaves the set: capacity the count.
+    points.EnsureCapacity(static_cast<int>(flat.size()));
+    points.AddPoints(flat);
+    points.SetGrowable(true);
+    m_Owed.reset();
 }
 
 std::unique_ptr<TGraphicObject> TPolyline2D::CreateFromStream(TStream& stream, std::string_view signature)
@@ -60,9 +101,25 @@ std::unique_ptr<TGraphicObject> TPolyline2D::CloneObject() const
     return std::unique_ptr<TGraphicObject>(new TPolyline2D(*this, TCloneTag{}));
 }
 
+bool TPolyline2D::FlattenOwedPoints(TArrayOfPoint2d& points) const
+{
+    // The build drops m_Owed under the same lock.
+    const std::lock_guard lock(OwedPointsMutex());
+    if (!m_Owed)
+        return false;
+    points.clear();
+    AppendBulgePolyline(m_Owed->Vertices, m_Owed->Closed, points);
+    return true;
+}
+
 TSceneNodeId TPolyline2D::BuildLinesIn(TSceneNodeId group)
 {
-    const TSceneNodeId node = AddSceneLines(group, Points().Points());
+    TSceneNodeId node = NoSceneNode;
+    if (ViewServices().Scene) {
+        thread_local TArrayOfPoint2d owed;
+        node = PointsOwed() && FlattenOwedPoints(owed) ? AddSceneLines(group, owed)
+                                                       : AddSceneLines(group, Points().Points());
+    }
     SetSceneNode(node);
     return node;
 }

@@ -4,6 +4,10 @@
 // grows. Stored as the plain TPrimitive2D record (class ids 4 and 5).
 
 #include "core/entities/Outline2D.h"
+#include "core/geometry/BulgeArc.h"
+
+#include <memory>
+#include <vector>
 
 class TPolyline2D : public TOutline2D {
 public:
@@ -15,12 +19,18 @@ public:
     // colour and lineWidth, transform as pending transform.
     TPolyline2D(int32_t id, std::span<const TPoint2D> points, uint32_t colour, uint8_t lineWidth,
                 const TMatrix4& transform);
+    // The polyline through the vertices with their bulges, as
+    // AppendBulgePolyline flattens them after StraightenFlatBulges (at most
+    // kMaxPoints points): the box is stored now, the points are built when
+    // first read.
+    TPolyline2D(int32_t id, std::span<const TBulgeVertex> vertices, bool closed);
     TPolyline2D(TStream& stream, std::string_view signature);
     static std::unique_ptr<TGraphicObject> CreateFromStream(TStream& stream, std::string_view signature);
 
     std::string_view ClassName() const override { return kClassName; }
 
-    // A lines object through the points in order, in the entity group.
+    // A lines object through the points in order, in the entity group (owed
+    // points are drawn without being stored).
     void Draw() override;
     // The same lines object in the selection group (also for polygons).
     void DrawSelected() override;
@@ -35,6 +45,9 @@ public:
     // tested).
     int32_t PickAt(const TPoint2D& point, double& distance, double aperture) override;
 
+    // With points owed, the box of the points to come through the model
+    // transform; otherwise as every primitive.
+    void ComputeBounds() override;
     // The control points themselves.
     const TPointsSet2D& ProfilePoints() override { return Points(); }
     int ProfilePointsCount() override { return Points().Count(); }
@@ -45,6 +58,21 @@ protected:
     std::unique_ptr<TGraphicObject> CloneObject() const override;
 
     TSceneNodeId BuildLinesIn(TSceneNodeId group);
+    void MakeOwedPoints(TPointsSet2D& points) const override;
+    // While points are owed: points gets them (built, not stored) and the
+    // answer is true; false once they are built.
+    bool FlattenOwedPoints(TArrayOfPoint2d& points) const;
+
+private:
+    // What owed points come from, and their box (before the model
+    // transform); dropped once they are built. Held in the entities' pool.
+    struct TOwedPoints {
+        KB_ENTITY_MEMORY
+        std::vector<TBulgeVertex, TEntityAllocator<TBulgeVertex>> Vertices;
+        bool Closed = false;
+        TRect2D Box;
+    };
+    mutable std::unique_ptr<TOwedPoints> m_Owed;
 };
 
 class TPolygon2D : public TPolyline2D {

@@ -109,7 +109,7 @@ TPrimitive2D::TPrimitive2D(TStream& stream, std::string_view signature) : TObjec
 TPrimitive2D::TPrimitive2D(const TPrimitive2D& source, TCloneTag tag)
     : TObject2D(source, tag), m_Points(0)
 {
-    m_Points.CopyFrom(source.m_Points);
+    m_Points.CopyFrom(source.Points());
     WatchPoints();
 }
 
@@ -135,38 +135,67 @@ void TPrimitive2D::WatchPoints()
     m_Points.SetOnChange([this](TPointsSet2D&) { UpdateBounds(); });
 }
 
-void TPrimitive2D::AddPointsQuietly(std::span<const TPoint2D> points)
+std::mutex& TPrimitive2D::OwedPointsMutex()
 {
-    const bool disabled = m_Points.DisableEvents();
-    m_Points.SetDisableEvents(true);
+    // Shared by every entity: a build is short and rarely contended.
+    static std::mutex mutex;
+    return mutex;
+}
+
+void TPrimitive2D::BuildOwedPointsNow() const
+{
+    const std::lock_guard lock(OwedPointsMutex());
+    if (!m_PointsOwed.load(std::memory_order_relaxed))
+        return;
+    // The set is the entity's own; only its owed contents are filled here.
+    auto& points = const_cast<TPointsSet2D&>(m_Points);
+    const bool disabled = points.DisableEvents();
+    points.SetDisableEvents(true);
     try {
-        m_Points.AddPoints(points);
+        MakeOwedPoints(points);
     } catch (...) {
-        m_Points.SetDisableEvents(disabled);
+        points.SetDisableEvents(disabled);
         throw;
     }
-    m_Points.SetDisableEvents(disabled);
+    points.SetDisableEvents(disabled);
+    m_PointsOwed.store(false, std::memory_order_release);
+}
+
+void TPrimitive2D::AddPointsQuietly(std::span<const TPoint2D> points)
+{
+    TPointsSet2D& set = Points();
+    const bool disabled = set.DisableEvents();
+    set.SetDisableEvents(true);
+    try {
+        set.AddPoints(points);
+    } catch (...) {
+        set.SetDisableEvents(disabled);
+        throw;
+    }
+    set.SetDisableEvents(disabled);
 }
 
 void TPrimitive2D::ComputeBounds()
 {
-    if (m_Points.Count() == 0) {
+    const TPointsSet2D& points = Points();
+    if (points.Count() == 0) {
         SetBox(MakeRect2D(0.0, 0.0, 0.0, 0.0));
         return;
     }
-    SetBox(TransformRect2D(m_Points.GetBounds(), GetModelTransform()));
+    SetBox(TransformRect2D(points.GetBounds(), GetModelTransform()));
 }
 
 void TPrimitive2D::SaveToStream(TStream& stream)
 {
     TObject2D::SaveToStream(stream);
-    WriteUInt16(stream, static_cast<uint16_t>(m_Points.Count()));
-    for (const TPoint2D& p : m_Points.Points()) {
+    const TPointsSet2D& points = Points();
+    WriteUInt16(stream, static_cast<uint16_t>(points.Count()));
+    for (const TPoint2D& p : points.Points()) {
         WriteDouble(stream, p.X);
         WriteDouble(stream, p.Y);
         WriteDouble(stream, p.W);
     }
-    WriteUInt8(stream, m_Points.Growable() ? 1 : 0);
+    WriteUInt8(stream, points.Growable() ? 1 : 0);
 }
 
 void TPrimitive2D::Assign(const TGraphicObject& source)
@@ -175,7 +204,7 @@ void TPrimitive2D::Assign(const TGraphicObject& source)
         return;
     TObject2D::Assign(source);
     if (dynamic_cast<const TPrimitive2D*>(&source))
-        m_Points.Clear();
+        Points().Clear();
 }
 
 void TPrimitive2D::DrawOnCanvas(TCanvas2D& canvas, bool /*showControlPoints*/)
@@ -184,7 +213,7 @@ void TPrimitive2D::DrawOnCanvas(TCanvas2D& canvas, bool /*showControlPoints*/)
     if (!projection)
         return;
     const TMatrix4 m = GetModelTransform();
-    for (const TPoint2D& p : m_Points.Points()) {
+    for (const TPoint2D& p : Points().Points()) {
         const TIntPoint s = projection->PointToScreen(m.TransformPoint2D(p));
         canvas.FrameRect(s.X - MarkerHalfSize, s.Y - MarkerHalfSize, s.X + MarkerHalfSize, s.Y + MarkerHalfSize);
     }
@@ -192,7 +221,7 @@ void TPrimitive2D::DrawOnCanvas(TCanvas2D& canvas, bool /*showControlPoints*/)
 
 TIntRect TPrimitive2D::GetScreenRect()
 {
-    return PointsScreenRect(m_Points);
+    return PointsScreenRect(Points());
 }
 
 const TQV_21Layer& TPrimitive2D::PenLayer() const

@@ -29,8 +29,10 @@
 #include "core/geometry/PointsSet.h"
 #include "core/model/ViewInterfaces.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string_view>
 
@@ -71,9 +73,18 @@ class TPrimitive2D : public TObject2D {
 public:
     ~TPrimitive2D() override;
 
-    // The control points, in the entity's own coordinates.
-    TPointsSet2D& Points() { return m_Points; }
-    const TPointsSet2D& Points() const { return m_Points; }
+    // The control points, in the entity's own coordinates; owed points are
+    // built first (see OwePoints).
+    TPointsSet2D& Points()
+    {
+        BuildOwedPoints();
+        return m_Points;
+    }
+    const TPointsSet2D& Points() const
+    {
+        BuildOwedPoints();
+        return m_Points;
+    }
 
     void ComputeBounds() override;
     void SaveToStream(TStream& stream) override;
@@ -119,6 +130,19 @@ protected:
     // Adds the points with the set's events disabled; no callback.
     void AddPointsQuietly(std::span<const TPoint2D> points);
 
+    // Owed points: a descendant whose points follow from a shorter
+    // description may leave its (empty) set unfilled and call OwePoints; the
+    // first read of Points, from any thread, then fills the set through
+    // MakeOwedPoints, serialised, with the set's events disabled (the box
+    // the descendant stored stays). Until then PointsOwed is true.
+    void OwePoints() { m_PointsOwed.store(true, std::memory_order_release); }
+    bool PointsOwed() const { return m_PointsOwed.load(std::memory_order_acquire); }
+    // Fills the empty set with the owed points (capacity and growable flag
+    // included); only called while points are owed.
+    virtual void MakeOwedPoints(TPointsSet2D& points) const { (void)points; }
+    // The lock every build of owed points holds.
+    static std::mutex& OwedPointsMutex();
+
     // The point in drawing coordinates for the scene: through the model
     // transform as a 3D point (X, Y, 0, 1) when the entity has one, else
     // (X, Y, 0). The stored weight is not used.
@@ -140,10 +164,17 @@ protected:
     int32_t PickOutline(const TPoint2D& point, double& distance, double aperture, std::span<const TPoint2D> chain);
 
 private:
+    void BuildOwedPoints() const
+    {
+        if (m_PointsOwed.load(std::memory_order_acquire))
+            BuildOwedPointsNow();
+    }
+    void BuildOwedPointsNow() const;
     void BindPoints();
     // Makes the entity's UpdateBounds the points set's change callback.
     void WatchPoints();
 
     // Held in the entity itself: one block less per entity.
     TPointsSet2D m_Points;
+    mutable std::atomic<bool> m_PointsOwed = false;
 };

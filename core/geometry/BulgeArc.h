@@ -5,7 +5,9 @@
 
 #include "core/geometry/Points.h"
 
+#include <cstddef>
 #include <optional>
+#include <span>
 
 struct TBulgeArc {
     TPoint2D Centre;
@@ -27,3 +29,26 @@ std::optional<TBulgeArc> BulgeToArc(const TPoint2D& p1, const TPoint2D& p2, doub
 // exactly (so the last segment spans two steps). Appends nothing and returns
 // false when BulgeToArc gives no arc.
 bool BulgeArcToPoints(const TPoint2D& p1, const TPoint2D& p2, double bulge, TArrayOfPoint2d& list);
+
+// A polyline vertex and the bulge of the segment that starts at it.
+struct TBulgeVertex {
+    double X = 0.0;
+    double Y = 0.0;
+    double Bulge = 0.0;
+};
+
+// Sets to 0 every bulge that BulgeToArc takes for a straight segment (0
+// within the system tolerance, or not finite). The functions below take
+// only a bulge of exactly 0 for straight, so that a polyline once
+// straightened keeps its shape when the tolerance changes.
+void StraightenFlatBulges(std::span<TBulgeVertex> vertices);
+// Appends the points of the polyline through the vertices: the first
+// vertex, then for each segment (with the closing one from the last vertex
+// to the first when closed) the points BulgeArcToPoints gives for its bulge
+// arc, or its end vertex when the bulge is 0. Nothing without vertices.
+void AppendBulgePolyline(std::span<const TBulgeVertex> vertices, bool closed, TArrayOfPoint2d& list);
+// The number of points AppendBulgePolyline appends.
+size_t BulgePolylinePointCount(std::span<const TBulgeVertex> vertices, bool closed);
+// The box TPointsSet2D::BoundsOf gives for those points (to the last bit),
+// mostly without computing all of them.
+TRect2D BulgePolylineBounds(std::span<const TBulgeVertex> vertices, bool closed);

@@ -128,15 +128,15 @@ void TPointsSet2D::Delete(int index)
     NotifyChanged();
 }
 
-TRect2D TPointsSet2D::GetBounds() const
+TRect2D TPointsSet2D::BoundsOf(std::span<const TPoint2D> points)
 {
     TRect2D r;
-    if (m_Count == 0)
+    if (points.empty())
         return r;
-    const TPoint2D first = CartesianPoint2D(m_Points[0]);
+    const TPoint2D first = CartesianPoint2D(points[0]);
     r.FirstEdge = TPoint2D{first.X, first.Y, 1.0};
     r.SecondEdge = r.FirstEdge;
-    for (const TPoint2D& stored : Points()) {
+    for (const TPoint2D& stored : points) {
         const TPoint2D p = CartesianPoint2D(stored);
         r.FirstEdge.X = std::min(r.FirstEdge.X, p.X);
         r.FirstEdge.Y = std::min(r.FirstEdge.Y, p.Y);

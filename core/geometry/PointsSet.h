@@ -117,7 +117,9 @@ public:
     void Delete(int index);
     // The box of the points made cartesian, minimum corner first; all zero
     // with weights 1 when the set is empty.
-    TRect2D GetBounds() const;
+    TRect2D GetBounds() const { return BoundsOf(Points()); }
+    // The same box of any points.
+    static TRect2D BoundsOf(std::span<const TPoint2D> points);
 };
 
 class TPointsSet3D : public TPointsSetBase<TPoint3D, TPointsSet3D> {

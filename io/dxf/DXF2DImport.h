@@ -29,6 +29,7 @@
 // - Numbers are read locale-independently; "1,5" and "1.5" both read 1.5.
 // - Main thread only. The document must outlive the importer.
 
+#include "core/geometry/BulgeArc.h"
 #include "core/geometry/Points.h"
 #include "io/dxf/DXFReader.h"
 
@@ -281,11 +282,7 @@ private:
     DXFGroupArray m_VertexGroup;
     // A light-weight polyline's vertex: its point and the bulge of the
     // segment that starts at it, as written.
-    struct TLWVertex {
-        double X = 0.0;
-        double Y = 0.0;
-        double Bulge = 0.0;
-    };
+    using TLWVertex = TBulgeVertex;
     // What a light-weight polyline is read into, reused from one to the next.
     std::vector<TLWVertex> m_LWVertices;
     std::vector<TPoint2D> m_LWPoints;

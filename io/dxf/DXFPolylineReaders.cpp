@@ -201,13 +201,14 @@ std::unique_ptr<TObject2D> TDXF2DImport::ReadLWPolyline()
         return container;
     }
 
+    // The polyline's points are flattened when first read; only one too long
+    // for a single entity is flattened now and split.
+    StraightenFlatBulges(vertices);
+    if (BulgePolylinePointCount(vertices, closed) <= TPointsSet2D::kMaxPoints)
+        return std::make_unique<TPolyline2D>(0, std::span<const TBulgeVertex>(vertices), closed);
     std::vector<TPoint2D>& points = m_LWPoints;
     points.clear();
-    points.push_back(PointOf(vertices[0]));
-    for (size_t i = 1; i < count; ++i)
-        AppendSegment(points, PointOf(vertices[i - 1]), PointOf(vertices[i]), vertices[i - 1].Bulge);
-    if (closed)
-        AppendSegment(points, PointOf(vertices[count - 1]), PointOf(vertices[0]), vertices[count - 1].Bulge);
+    AppendBulgePolyline(vertices, closed, points);
     return PolylineFromPoints(points);
 }
 
