@@ -20,15 +20,24 @@
 #include "nc/sim/Simulatore2D.h"
 #include "nc/ui/SimulationServices.h"
 #include "tests/gl/PixelProbe.h"
+#include "app/mainwin/ToolbarCommands.h"
+#include "app/mainwin/TreeCommands.h"
+#include "cad/ui/GeoTreeView.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSlider>
 #include <QToolBar>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -409,6 +418,132 @@ TEST(ShippedSamples, EveryOperationKindOpensItsPages)
             kbtest::TMainWindowDriver::Settle();
         }
         window.MachiningMenu().DeleteAllOperations();
+    }
+}
+
+// Two rounded plates of a DXF, light-weight polylines whose ends are half
+// circles (bulges of 1), on layers of their own: a 40 x 20 plate at the
+// origin and the same 40 above it.
+std::string WriteRoundedPlates(const std::string& file)
+{
+    std::string text = "0\nSECTION\n2\nENTITIES\n";
+    for (int plate = 0; plate < 2; ++plate) {
+        const std::string y0 = std::to_string(40 * plate), y1 = std::to_string(40 * plate + 20);
+        text += "0\nLWPOLYLINE\n8\nPlate" + std::to_string(plate) + "\n90\n4\n70\n1\n";
+        text += "10\n0\n20\n" + y0 + "\n42\n0\n";
+        text += "10\n40\n20\n" + y0 + "\n42\n1\n";
+        text += "10\n40\n20\n" + y1 + "\n42\n0\n";
+        text += "10\n0\n20\n" + y1 + "\n42\n1\n";
+    }
+    text += "0\nENDSEC\n0\nEOF\n";
+    kbtest::WriteFileText(file, text);
+    return file;
+}
+
+// The distance of p from the nearer plate's outline, worked out here: a
+// plate is the points within 10 of its middle line.
+double DistanceFromPlates(double x, double y)
+{
+    double best = 1e300;
+    for (int plate = 0; plate < 2; ++plate) {
+        const double middle = 40.0 * plate + 10.0;
+        const double dx = x - std::clamp(x, 0.0, 40.0);
+        best = std::min(best, std::abs(std::hypot(dx, y - middle) - 10.0));
+    }
+    return best;
+}
+
+// The X and Y of every block of a posted program that names both.
+std::vector<std::pair<double, double>> PostedPoints(const std::string& program)
+{
+    std::vector<std::pair<double, double>> points;
+    std::istringstream lines(program);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t x = line.find('X'), y = line.find('Y');
+        if (x != std::string::npos && y != std::string::npos && line.find('(') == std::string::npos)
+            points.emplace_back(std::stod(line.substr(x + 1)), std::stod(line.substr(y + 1)));
+    }
+    return points;
+}
+
+int EntityRows(const TQV_01Cmp2D& document)
+{
+    const auto* tree = dynamic_cast<const QTreeWidget*>(document.TreeGeo());
+    int rows = 0;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); tree && *it; ++it)
+        rows += TGeoTreeView::NodeLevel(*it) == 2 ? 1 : 0;
+    return rows;
+}
+
+// A session of rounds, each: File > New, the plates opened, listed in the
+// tree and drawn, an outside contour calculated, drawn and posted, the
+// posted path at the offset from the outline the test works out, one plate
+// deleted and brought back, the operations cleared. The sanitizers of the
+// test build turn a use of freed memory anywhere on the way into a failure.
+TEST_F(NewUserWalk, RoundedPlatesOpenedAgainAndAgainAreListedDrawnAndContouredAtTheirOffset)
+{
+    Notifier.Strict = false;
+    const std::string file = WriteRoundedPlates(Config.File("plates.dxf"));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Notifier.QueueAnswer(EUserAnswer::Yes);
+        Notifier.QueueAnswer(EUserAnswer::Yes);
+        QMenu& fileMenu = OpenMenu("mnuFile");
+        ClickMenuItem(fileMenu, MenuItem(fileMenu, "mnuNew"));
+        ASSERT_EQ(Doc().ObjectsCount(), 0);
+        Notifier.QueueAnswer(EUserAnswer::Yes);
+        Window().FileCommands().OpenGeo(file, false);
+        Click("sbtOpenDone");
+        Notifier.Clear();
+        ASSERT_EQ(Doc().ObjectsCount(), 2);
+        EXPECT_EQ(EntityRows(Doc()), 2);
+
+        TOpManagerField& op = Machining("mnuCncContour");
+        Compensation(op, 1, "1.5");
+        Click("sbtConCalculate");
+        ASSERT_FALSE(Tool().isVisible());
+        ASSERT_EQ(Root()->childCount(), 1);
+        // The path round the left half circle of the lower plate and the
+        // right one of the upper plate, on screen (the window the post
+        // leaves open covers the upper left from the second round on).
+        const QImage frame = Driver->ShownView();
+        EXPECT_TRUE(kbtest::ColourNear(frame, Driver->Pixel(Point2D(-11.5, 10)), IsFeedCyan, 1));
+        EXPECT_TRUE(kbtest::ColourNear(frame, Driver->Pixel(Point2D(51.5, 50)), IsFeedCyan, 1));
+
+        const std::vector<std::pair<double, double>> points = PostedPoints(Posted());
+        ASSERT_GT(points.size(), 20u);
+        double lowest = 1e300, highest = -1e300, worst = 0;
+        for (const auto& [x, y] : points) {
+            worst = std::max(worst, std::abs(DistanceFromPlates(x, y) - 1.5));
+            lowest = std::min(lowest, y);
+            highest = std::max(highest, y);
+        }
+        // The flattened half circles stand within 0.005 of the true ones.
+        EXPECT_LT(worst, 0.02);
+        EXPECT_NEAR(lowest, -1.5, 0.02) << "both plates contoured";
+        EXPECT_NEAR(highest, 61.5, 0.02) << "both plates contoured";
+
+        // One plate deleted from the tree and brought back by Undo.
+        auto* tree = dynamic_cast<QTreeWidget*>(Doc().TreeGeo());
+        ASSERT_NE(tree, nullptr);
+        Window().GeoCncTabs().setCurrentIndex(0);
+        kbtest::TMainWindowDriver::Settle();
+        QTreeWidgetItem* plate = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it && !plate; ++it)
+            plate = TGeoTreeView::NodeLevel(*it) == 2 ? *it : nullptr;
+        ASSERT_NE(plate, nullptr);
+        tree->setCurrentItem(plate);
+        Window().TreeCommands().mnuGeoDeleteClick();
+        kbtest::TMainWindowDriver::Settle();
+        EXPECT_EQ(Doc().ObjectsCount(), 1);
+        EXPECT_EQ(EntityRows(Doc()), 1);
+        Window().ToolbarCommands().sbtUndoClick();
+        kbtest::TMainWindowDriver::Settle();
+        EXPECT_EQ(Doc().ObjectsCount(), 2);
+        EXPECT_EQ(EntityRows(Doc()), 2);
+        Menu().DeleteAllOperations();
+        kbtest::TMainWindowDriver::Settle();
     }
 }
 
