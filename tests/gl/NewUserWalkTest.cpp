@@ -18,6 +18,7 @@
 #include "core/entities/QV_STLSurf.h"
 #include "nc/sim/OperationSim.h"
 #include "nc/sim/Simulatore2D.h"
+#include "nc/ui/NodraMain.h"
 #include "nc/ui/SimulationServices.h"
 #include "tests/gl/PixelProbe.h"
 #include "app/mainwin/ToolbarCommands.h"
@@ -545,6 +546,10 @@ TEST_F(NewUserWalk, RoundedPlatesOpenedAgainAndAgainAreListedDrawnAndContouredAt
         Menu().DeleteAllOperations();
         kbtest::TMainWindowDriver::Settle();
     }
+    // The G-code editor the post opened is the process's own: closed, and
+    // its program, a file of this test's folder, forgotten.
+    EXPECT_TRUE(CloseNodraEditor());
+    CurrentNcFile().clear();
 }
 
 // Pictures of the steps above for review (scripts/shots/new-user-walk.sh).
