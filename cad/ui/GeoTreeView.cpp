@@ -1,7 +1,7 @@
 #include "cad/ui/GeoTreeView.h"
 
 #include "cad/ui/AnsiText.h"
-#include "cad/ui/SlabPool.h"
+#include "core/geometry/EntityMemory.h"
 #include "core/model/GraphicObjList.h"
 #include "core/model/GraphicObject.h"
 #include "core/model/Layers.h"
@@ -36,22 +36,13 @@ public:
             setFlags(flags() | Qt::ItemNeverHasChildren);
     }
 
-#if !defined(__SANITIZE_ADDRESS__)
-    // The nodes come from a pool of their own (see Pool), one after the
-    // other; the address sanitizer sees a use after delete only of blocks
-    // of the heap, so under it they come from there.
-    static void* operator new(size_t size)
-    {
-        return size == sizeof(TGeoTreeItem) ? Pool().Allocate() : ::operator new(size);
-    }
-    static void operator delete(void* block, size_t size)
-    {
-        if (size == sizeof(TGeoTreeItem))
-            Pool().Release(block);
-        else
-            ::operator delete(block);
-    }
-#endif
+    // After a row is added or removed the view lays out every row of the
+    // expanded layers, reading each row's node: the nodes come from the pool
+    // of the object lists' nodes, where those of a layer filled at once lie
+    // side by side, so that the view reads fewer cache lines (apart from the
+    // private data Qt allocates for each node).
+    static void* operator new(size_t size) { return AllocateListNodeMemory(size); }
+    static void operator delete(void* block, size_t size) noexcept { FreeListNodeMemory(block, size); }
 
     QVariant data(int column, int role) const override
     {
@@ -105,17 +96,6 @@ public:
     }
 
 private:
-    // After a row is added or removed the view lays out every row of the
-    // expanded layers, reading each row's node; apart from the private data
-    // Qt allocates for each node, the nodes of a layer filled at once lie
-    // together, and the view reads fewer cache lines. Main thread only, as
-    // the tree; never freed, as nodes may outlive any one tree.
-    static TSlabPool& Pool()
-    {
-        static TSlabPool* const pool = new TSlabPool(sizeof(TGeoTreeItem), 1024);
-        return *pool;
-    }
-
     QString m_Text;
     QIcon m_Icon;
     int32_t m_Data;

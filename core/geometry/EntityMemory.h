@@ -81,9 +81,10 @@ private:
 // so that the sanitizer keeps watching every entity's memory.
 void* AllocateEntityMemory(size_t bytes);
 void FreeEntityMemory(void* block, size_t bytes) noexcept;
-// The pool of the object lists' nodes (their links and their ID index), the
-// same way. Apart from the entities, the nodes of a list filled in one go lie
-// side by side, so that walking or re-indexing them reads memory in order.
+// The pool of the object lists' nodes (their links and their ID index) and
+// of the entity tree's nodes, the same way. Apart from the entities, the
+// nodes of a list filled in one go lie side by side, so that walking or
+// re-indexing them reads memory in order.
 void* AllocateListNodeMemory(size_t bytes);
 void FreeListNodeMemory(void* block, size_t bytes) noexcept;
 
