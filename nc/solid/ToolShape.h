@@ -72,9 +72,10 @@ public:
     template <class T>
     void Offsets(double x, T y, T& along, T& across) const
     {
-        const double px = x - m_AX;
+        double columnAlong, columnAcross;
+        ColumnParts(x, columnAlong, columnAcross);
         const T py = y - m_AY;
-        along = px * m_UX + py * m_UY, across = py * m_UX - px * m_UY;
+        along = columnAlong + py * m_UY, across = py * m_UX - columnAcross;
     }
     // The same offsets in parts, of the column at x alone and of the row at
     // y alone: along = column's along + row's along, across = row's across
