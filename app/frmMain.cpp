@@ -388,7 +388,7 @@ void TfrmMain::BuildCommandToolbars()
     m_ToolbarCommands->WindowSelection = [this] { return m_StatusItems->mnuWinSelect().isChecked(); };
     m_ToolbarCommands->SelectTreeNode = [this](TObject2D& object) {
         TGeoTreeView& tree = m_InfoEdit->TreeGeo();
-        if (QTreeWidgetItem* item = tree.Item(object.TreeNode()))
+        if (const TGeoTreeItem item = tree.Item(object.TreeNode()))
             tree.setCurrentItem(item);
     };
     m_ToolbarCommands->PageCommands = {

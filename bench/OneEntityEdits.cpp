@@ -18,19 +18,17 @@
 //   (TMyCancella, as the pick and window selections hand it over; the pick
 //   itself is measured by bench_ObjectIndex);
 // - UndoAgain: the undo button again;
-// - TreeSelect: a click on the line's node (QTreeWidget::itemClicked: the
+// - TreeSelect: a click on the line's node (TGeoTreeView::itemClicked: the
 //   properties panel shows the line, the view draws it as the dragged
 //   object, the tree's own click handler runs).
-// After each the tree's rows are painted (TreePaint, timed apart, into an
-// image: QWidget::grab; Qt lays out the expanded rows anew after a row is
-// added or removed), then the window's events are processed (WindowPaint:
-// the view's frame, which draws the whole drawing and so grows with it by
-// nature), so that no operation pays for what the one before left to
-// paint. CommandDelete lays out the tree's rows itself: at the command's
-// end the properties panel shows its page, which takes room from the tree,
-// and the resized tree lays out its rows at once (the TreePaint after it
-// then has none to lay out). The idle state's prompt is painted at once
-// too, the status line only; the view's frame waits for WindowPaint.
+// After each the tree's rows in sight are painted (TreePaint, timed apart,
+// into an image: QWidget::grab), then the window's events are processed
+// (WindowPaint: the view's frame, which draws the whole drawing and so grows
+// with it by nature), so that no operation pays for what the one before
+// left to paint. At CommandDelete's end the properties panel shows its
+// page, which takes room from the tree and so resizes it within the
+// command. The idle state's prompt is painted at once too, the status line
+// only; the view's frame waits for WindowPaint.
 // There is no redo in the program; a delete after an undo is the next
 // round's TreeDelete.
 //
@@ -175,8 +173,8 @@ std::map<std::string, double> TimeEdits(const std::filesystem::path& folder, int
         // Lines of one layer from the middle on: the objects read in order
         // have the IDs 0, 1, 2...
         const int32_t id = count / 2 + 4 * round;
-        QTreeWidgetItem* item = node(id);
-        tree->expandItem(item->parent());
+        const TGeoTreeItem item = node(id);
+        tree->expandItem(item.parent());
         tree->setCurrentItem(item);
         tree->scrollToItem(item);
         QCoreApplication::processEvents();
@@ -187,8 +185,8 @@ std::map<std::string, double> TimeEdits(const std::filesystem::path& folder, int
         timed("CommandDelete",
               [&] { program.Prg().StartOperation(StateClassOf<TMyCancella>(), std::move(selection)); });
         timed("UndoAgain", [&] { window.ToolbarCommands().sbtUndoClick(); });
-        QTreeWidgetItem* back = node(id);
-        timed("TreeSelect", [&] { Q_EMIT tree->itemClicked(back, 0); });
+        const TGeoTreeItem back = node(id);
+        timed("TreeSelect", [&] { Q_EMIT tree->itemClicked(back); });
         QCoreApplication::processEvents();
         if (document.ObjectsCount() != count || kbbench::EntityNodes(*tree) != count) {
             std::fprintf(stderr, "round %d did not leave the drawing whole\n", round);

@@ -143,12 +143,12 @@ void WriteDrawing(const std::string& fileName)
 }
 
 // The entity nodes below the root's layer nodes, without walking them.
-int EntityNodesUnderLayers(const QTreeWidget& tree)
+int EntityNodesUnderLayers(const TGeoTreeView& tree)
 {
-    const QTreeWidgetItem* root = tree.topLevelItemCount() > 0 ? tree.topLevelItem(0) : nullptr;
+    const TGeoTreeItem root = tree.Root();
     int count = 0;
-    for (int i = 0; root && i < root->childCount(); ++i)
-        count += root->child(i)->childCount();
+    for (int i = 0; i < root.childCount(); ++i)
+        count += root.child(i).childCount();
     return count;
 }
 
@@ -156,7 +156,7 @@ int EntityNodesUnderLayers(const QTreeWidget& tree)
 bool OpenComplete(TProgram& program)
 {
     TOsgSceneBuilder& scene = program.Scene().SceneBuilder();
-    const auto* tree = dynamic_cast<const QTreeWidget*>(program.Document().TreeGeo());
+    const auto* tree = dynamic_cast<const TGeoTreeView*>(program.Document().TreeGeo());
     return program.Document().ObjectsCount() == EntityCount &&
            scene.ObjectsIn(scene.Group(TSceneGroup::Entity)) == EntityCount && tree &&
            EntityNodesUnderLayers(*tree) == EntityCount;
@@ -263,7 +263,7 @@ void BM_Window(benchmark::State& state)
         g_WindowMs = Milliseconds(*firstFrame - start);
         state.SetIterationTime(g_WindowMs / 1000.0);
         state.counters["frames"] = static_cast<double>(view.FrameCount() - framesBefore);
-        const auto* tree = dynamic_cast<const QTreeWidget*>(program.Document().TreeGeo());
+        const auto* tree = dynamic_cast<const TGeoTreeView*>(program.Document().TreeGeo());
         if (program.Document().ObjectsCount() != EntityCount || !tree || kbbench::EntityNodes(*tree) != EntityCount)
             state.SkipWithError("the drawing or the tree is not complete");
         KeepBareScene(program);

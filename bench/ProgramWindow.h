@@ -10,7 +10,6 @@
 #include "cad/ui/GeoTreeView.h"
 
 #include <QCoreApplication>
-#include <QTreeWidgetItemIterator>
 #include <QtTest/QTest>
 
 #include <charconv>
@@ -56,11 +55,11 @@ private:
 };
 
 // The entity nodes (level 2) of the tree.
-inline int EntityNodes(const QTreeWidget& tree)
+inline int EntityNodes(const TGeoTreeView& tree)
 {
     int count = 0;
-    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(&tree)); *it; ++it)
-        count += TGeoTreeView::NodeLevel(*it) == 2 ? 1 : 0;
+    for (const TGeoTreeItem& node : tree.Items())
+        count += TGeoTreeView::NodeLevel(node) == 2 ? 1 : 0;
     return count;
 }
 

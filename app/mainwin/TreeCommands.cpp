@@ -9,7 +9,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QTreeWidgetItemIterator>
 
 #include <span>
 
@@ -39,7 +38,7 @@ TTreeCommands::TTreeCommands(QWidget& owner, TGeoTreeView& tree, TQV_01Cmp2D& do
     m_Tree.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&m_Tree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& position) { TreeGeoContextPopup(position); });
-    connect(&m_Tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) { TreeGeoClick(item); });
+    connect(&m_Tree, &TGeoTreeView::itemClicked, this, [this](const TGeoTreeItem& item) { TreeGeoClick(item); });
 }
 
 QAction* TTreeCommands::AddItem(const char* name, int image, void (TTreeCommands::*handler)())
@@ -52,12 +51,12 @@ QAction* TTreeCommands::AddItem(const char* name, int image, void (TTreeCommands
     return action;
 }
 
-QTreeWidgetItem* TTreeCommands::SelectedLayerNode() const
+TGeoTreeItem TTreeCommands::SelectedLayerNode() const
 {
-    return m_SelectedLayerNode == NoTreeNode ? nullptr : m_Tree.Item(m_SelectedLayerNode);
+    return m_Tree.Item(m_SelectedLayerNode);
 }
 
-void TTreeCommands::TreeGeoClick(QTreeWidgetItem* item)
+void TTreeCommands::TreeGeoClick(const TGeoTreeItem& item)
 {
     // The entity node's properties are the panel's own click (cad/ui/InfoEdit.h).
     if (!item)
@@ -67,7 +66,7 @@ void TTreeCommands::TreeGeoClick(QTreeWidgetItem* item)
 
 bool TTreeCommands::TreeGeoContextPopup(const QPoint& position, bool show)
 {
-    QTreeWidgetItem* item = m_Tree.itemAt(position);
+    const TGeoTreeItem item = m_Tree.itemAt(position);
     if (!item || TGeoTreeView::NodeLevel(item) == RootLevel)
         return false;
     m_SelectedLayerNode = NoTreeNode;
@@ -83,17 +82,16 @@ bool TTreeCommands::TreeGeoContextPopup(const QPoint& position, bool show)
     return true;
 }
 
-std::vector<QTreeWidgetItem*> TTreeCommands::LayerNodes() const
+std::vector<TGeoTreeItem> TTreeCommands::LayerNodes() const
 {
-    std::vector<QTreeWidgetItem*> nodes;
-    for (QTreeWidgetItemIterator it(&m_Tree); *it; ++it) {
-        if (TGeoTreeView::NodeLevel(*it) == LayerLevel)
-            nodes.push_back(*it);
-    }
+    std::vector<TGeoTreeItem> nodes;
+    const TGeoTreeItem root = m_Tree.Root();
+    for (int i = 0; i < root.childCount(); ++i)
+        nodes.push_back(root.child(i));
     return nodes;
 }
 
-void TTreeCommands::ShowLayerState(QTreeWidgetItem* node, bool visible)
+void TTreeCommands::ShowLayerState(const TGeoTreeItem& node, bool visible)
 {
     const int layer = TGeoTreeView::NodeData(node) - 1;
     if (layer < 0 || layer > 255)
@@ -104,7 +102,7 @@ void TTreeCommands::ShowLayerState(QTreeWidgetItem* node, bool visible)
 
 void TTreeCommands::mnuLayerOnOffClick()
 {
-    QTreeWidgetItem* selected = SelectedLayerNode();
+    const TGeoTreeItem selected = SelectedLayerNode();
     if (!selected)
         return;
     const int layer = TGeoTreeView::NodeData(selected) - 1;
@@ -116,10 +114,10 @@ void TTreeCommands::mnuLayerOnOffClick()
 
 void TTreeCommands::mnuLayerHideClick()
 {
-    QTreeWidgetItem* selected = SelectedLayerNode();
+    const TGeoTreeItem selected = SelectedLayerNode();
     if (!selected)
         return;
-    for (QTreeWidgetItem* node : LayerNodes())
+    for (const TGeoTreeItem& node : LayerNodes())
         ShowLayerState(node, node == selected);
     m_Document.RepaintViewports();
 }
@@ -128,14 +126,14 @@ void TTreeCommands::mnuLayerShowClick()
 {
     if (!SelectedLayerNode())
         return;
-    for (QTreeWidgetItem* node : LayerNodes())
+    for (const TGeoTreeItem& node : LayerNodes())
         ShowLayerState(node, true);
     m_Document.RepaintViewports();
 }
 
 void TTreeCommands::mnuGeoDeleteClick()
 {
-    QTreeWidgetItem* item = m_Tree.currentItem();
+    const TGeoTreeItem item = m_Tree.currentItem();
     if (!item || TGeoTreeView::NodeLevel(item) != EntityLevel)
         return;
     const int32_t id = TGeoTreeView::NodeData(item);

@@ -20,8 +20,8 @@
 class QAction;
 class QMenu;
 class QPoint;
-class QTreeWidgetItem;
 class QWidget;
+class TGeoTreeItem;
 class TGeoTreeView;
 class TQV_01Cmp2D;
 class TQVScene;
@@ -35,9 +35,9 @@ public:
 
     QMenu& PopupTreeGeo() const { return *m_PopupTreeGeo; }
     // Null when none, or when its node is gone (the tree was rebuilt).
-    QTreeWidgetItem* SelectedLayerNode() const;
+    TGeoTreeItem SelectedLayerNode() const;
 
-    void TreeGeoClick(QTreeWidgetItem* item);
+    void TreeGeoClick(const TGeoTreeItem& item);
     // The right mouse button at a point of the tree's viewport: prepares
     // the popup and returns whether it opens (it is not opened when show
     // is false, so that a test can look at it).
@@ -53,8 +53,8 @@ public:
 private:
     QAction* AddItem(const char* name, int image, void (TTreeCommands::*handler)());
     // Every layer node of the tree.
-    std::vector<QTreeWidgetItem*> LayerNodes() const;
-    void ShowLayerState(QTreeWidgetItem* node, bool visible);
+    std::vector<TGeoTreeItem> LayerNodes() const;
+    void ShowLayerState(const TGeoTreeItem& node, bool visible);
 
     TGeoTreeView& m_Tree;
     TQV_01Cmp2D& m_Document;

@@ -1,130 +1,132 @@
 #include "cad/ui/GeoTreeView.h"
 
 #include "cad/ui/AnsiText.h"
-#include "core/geometry/EntityMemory.h"
 #include "core/model/GraphicObjList.h"
 #include "core/model/GraphicObject.h"
 #include "core/model/Layers.h"
 #include "core/model/QV_01Cmp2D.h"
 
-#include <QHeaderView>
-#include <QList>
-
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
 
-namespace {
+// --- TGeoTreeItem ------------------------------------------------------------------------
 
-constexpr int DataRole = Qt::UserRole;
-constexpr int ImageRole = Qt::UserRole + 1;
-constexpr int NodeIdRole = Qt::UserRole + 2;
-
-// A node of the tree: its text, icon and the roles above are members rather
-// than entries of the item's role list, so that a node costs the item and
-// its text (a drawing of many entities fills the tree with one each).
-class TGeoTreeItem final : public QTreeWidgetItem {
-public:
-    TGeoTreeItem(QString text, int image, int32_t data, QIcon icon, TTreeNodeId id, bool entity)
-        : QTreeWidgetItem(UserType), m_Text(std::move(text)), m_Icon(std::move(icon)), m_Data(data), m_Image(image),
-          m_Id(id)
-    {
-        // The view then asks an entity's node neither for children nor
-        // whether it is expanded when it lays out the rows: after a row is
-        // added or removed it lays out every row of the expanded layers.
-        if (entity)
-            setFlags(flags() | Qt::ItemNeverHasChildren);
-    }
-
-    // After a row is added or removed the view lays out every row of the
-    // expanded layers, reading each row's node: the nodes come from the pool
-    // of the object lists' nodes, where those of a layer filled at once lie
-    // side by side, so that the view reads fewer cache lines (apart from the
-    // private data Qt allocates for each node).
-    static void* operator new(size_t size) { return AllocateListNodeMemory(size); }
-    static void operator delete(void* block, size_t size) noexcept { FreeListNodeMemory(block, size); }
-
-    QVariant data(int column, int role) const override
-    {
-        if (column != 0)
-            return QTreeWidgetItem::data(column, role);
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::EditRole:
-            return m_Text;
-        case Qt::DecorationRole:
-            return m_Icon.isNull() ? QVariant() : QVariant(m_Icon);
-        case DataRole:
-            return m_Data;
-        case ImageRole:
-            return m_Image;
-        case NodeIdRole:
-            return QVariant::fromValue<qulonglong>(m_Id);
-        default:
-            return QTreeWidgetItem::data(column, role);
-        }
-    }
-
-    void setData(int column, int role, const QVariant& value) override
-    {
-        if (column != 0) {
-            QTreeWidgetItem::setData(column, role, value);
-            return;
-        }
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::EditRole:
-            m_Text = value.toString();
-            break;
-        case Qt::DecorationRole:
-            m_Icon = value.value<QIcon>();
-            break;
-        case DataRole:
-            m_Data = value.toInt();
-            break;
-        case ImageRole:
-            m_Image = value.toInt();
-            break;
-        case NodeIdRole:
-            m_Id = value.value<qulonglong>();
-            break;
-        default:
-            QTreeWidgetItem::setData(column, role, value);
-            return;
-        }
-        emitDataChanged();
-    }
-
-private:
-    QString m_Text;
-    QIcon m_Icon;
-    int32_t m_Data;
-    int m_Image;
-    TTreeNodeId m_Id;
-};
-
-} // namespace
-
-TGeoTreeView::TGeoTreeView(QWidget* parent) : QTreeWidget(parent)
+TGeoTreeItem::operator bool() const
 {
-    setObjectName("TreeGeo");
-    setColumnCount(1);
-    header()->hide();
-    // Every row is an icon of the image list beside one line of text: the
-    // view measures one row instead of each row it shows after each change.
-    setUniformRowHeights(true);
+    return m_View && m_View->Node(m_Id);
 }
 
-QTreeWidgetItem* TGeoTreeView::NewItem(TTreeNodeId id, const TGeoTreeNode& node, int32_t data, bool entity)
+QString TGeoTreeItem::text() const
 {
-    const bool hasImage = node.Image >= 0 && node.Image < static_cast<int>(m_Images.size());
-    auto* item =
-        new TGeoTreeItem(NodeText(node.Text), node.Image, data, hasImage ? m_Images[node.Image] : QIcon(), id, entity);
-    const size_t slot = id - m_FirstNode;
-    if (slot >= m_Items.size())
-        m_Items.resize(slot + 1, nullptr);
-    m_Items[slot] = item;
-    return item;
+    const TGeoTreeView::TNode* node = m_View ? m_View->Node(m_Id) : nullptr;
+    return node ? node->Text : QString();
+}
+
+QIcon TGeoTreeItem::icon() const
+{
+    const TGeoTreeView::TNode* node = m_View ? m_View->Node(m_Id) : nullptr;
+    if (!node || node->Image < 0 || node->Image >= static_cast<int>(m_View->m_Images.size()))
+        return QIcon();
+    return m_View->m_Images[static_cast<size_t>(node->Image)];
+}
+
+TGeoTreeItem TGeoTreeItem::parent() const
+{
+    const TGeoTreeView::TNode* node = m_View ? m_View->Node(m_Id) : nullptr;
+    return node && node->Parent != NoTreeNode ? TGeoTreeItem(m_View, node->Parent) : TGeoTreeItem();
+}
+
+int TGeoTreeItem::childCount() const
+{
+    const TGeoTreeView::TNode* node = m_View ? m_View->Node(m_Id) : nullptr;
+    if (!node || node->Level == 2)
+        return 0;
+    if (node->Level == 0)
+        return static_cast<int>(m_View->m_Layers.size());
+    const int layer = m_View->LayerIndex(m_Id);
+    return layer < 0 ? 0 : static_cast<int>(m_View->m_Layers[static_cast<size_t>(layer)].Entities.size());
+}
+
+TGeoTreeItem TGeoTreeItem::child(int index) const
+{
+    if (index < 0 || index >= childCount())
+        return TGeoTreeItem();
+    const auto row = static_cast<size_t>(index);
+    if (m_View->Node(m_Id)->Level == 0)
+        return TGeoTreeItem(m_View, m_View->m_Layers[row].Node);
+    return TGeoTreeItem(m_View, m_View->m_Layers[static_cast<size_t>(m_View->LayerIndex(m_Id))].Entities[row]);
+}
+
+int TGeoTreeItem::indexOfChild(const TGeoTreeItem& child) const
+{
+    if (!*this || !child || child.parent() != *this)
+        return -1;
+    if (m_View->Node(m_Id)->Level == 0)
+        return m_View->LayerIndex(child.m_Id);
+    return TGeoTreeView::EntityIndex(m_View->m_Layers[static_cast<size_t>(m_View->LayerIndex(m_Id))], child.m_Id);
+}
+
+bool TGeoTreeItem::isExpanded() const
+{
+    const TGeoTreeView::TNode* node = m_View ? m_View->Node(m_Id) : nullptr;
+    return node && node->Expanded;
+}
+
+// --- Nodes ---------------------------------------------------------------------------------
+
+TGeoTreeView::~TGeoTreeView() = default;
+
+TGeoTreeView::TNode* TGeoTreeView::Node(TTreeNodeId id)
+{
+    return const_cast<TNode*>(std::as_const(*this).Node(id));
+}
+
+const TGeoTreeView::TNode* TGeoTreeView::Node(TTreeNodeId id) const
+{
+    if (id < m_FirstNode || id - m_FirstNode >= m_Slots.size())
+        return nullptr;
+    const uint32_t slot = m_Slots[id - m_FirstNode];
+    return slot == 0 ? nullptr : &m_Nodes[slot - 1];
+}
+
+TGeoTreeView::TNode& TGeoTreeView::NewNode(TTreeNodeId id, QString text, int image, int32_t data, int level,
+                                           TTreeNodeId parent)
+{
+    uint32_t slot = 0;
+    if (m_FreeNodes.empty()) {
+        m_Nodes.emplace_back();
+        slot = static_cast<uint32_t>(m_Nodes.size());
+    } else {
+        slot = m_FreeNodes.back();
+        m_FreeNodes.pop_back();
+    }
+    const size_t index = id - m_FirstNode;
+    if (index >= m_Slots.size())
+        m_Slots.resize(index + 1, 0);
+    m_Slots[index] = slot;
+    TNode& made = m_Nodes[slot - 1];
+    made.Text = std::move(text);
+    made.Id = id;
+    made.Parent = parent;
+    made.Data = data;
+    made.Image = image;
+    made.Level = level;
+    made.Expanded = false;
+    return made;
+}
+
+void TGeoTreeView::FreeNode(TTreeNodeId id)
+{
+    if (id < m_FirstNode || id - m_FirstNode >= m_Slots.size())
+        return;
+    uint32_t& slot = m_Slots[id - m_FirstNode];
+    if (slot == 0)
+        return;
+    m_Nodes[slot - 1] = TNode();
+    m_FreeNodes.push_back(slot);
+    slot = 0;
 }
 
 QString TGeoTreeView::NodeText(const std::string& text)
@@ -139,54 +141,66 @@ QString TGeoTreeView::NodeText(const std::string& text)
     return converted;
 }
 
-TTreeNodeId TGeoTreeView::AddNode(QTreeWidgetItem* parent, const TGeoTreeNode& node, int32_t data)
+int TGeoTreeView::LayerIndex(TTreeNodeId layerNode) const
 {
-    // The root has no parent, a layer node the root.
-    const bool entity = parent && parent->parent();
-    QTreeWidgetItem* item = NewItem(++m_LastNode, node, data, entity);
-    // A row that joins a shown, expanded node makes the view lay out its
-    // rows anew. Asked for before, that layout spares the view its search
-    // for the node among the rows it shows, which takes the longer the more
-    // rows there are.
-    bool shown = parent != nullptr;
-    for (const QTreeWidgetItem* p = parent; p && shown; p = p->parent())
-        shown = p->isExpanded() && !p->isHidden();
-    if (shown)
-        scheduleDelayedItemsLayout();
-    if (parent)
-        parent->addChild(item);
-    else
-        addTopLevelItem(item);
-    return NodeId(item);
+    for (size_t i = 0; i < m_Layers.size(); ++i) {
+        if (m_Layers[i].Node == layerNode)
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
-QTreeWidgetItem* TGeoTreeView::EnsureGeoTreeRoot()
+int TGeoTreeView::EntityIndex(const TLayerRows& layer, TTreeNodeId entity)
 {
-    if (topLevelItemCount() == 0)
-        AddNode(nullptr, GeoTreeRootNode(), 0);
-    return topLevelItem(0);
+    const auto it = std::lower_bound(layer.Entities.begin(), layer.Entities.end(), entity);
+    return it != layer.Entities.end() && *it == entity ? static_cast<int>(it - layer.Entities.begin()) : -1;
+}
+
+// --- The tree's changes ----------------------------------------------------------------------
+
+TGeoTreeItem TGeoTreeView::EnsureGeoTreeRoot()
+{
+    if (m_Root == NoTreeNode) {
+        m_Root = ++m_LastNode;
+        const TGeoTreeNode root = GeoTreeRootNode();
+        NewNode(m_Root, NodeText(root.Text), root.Image, 0, 0, NoTreeNode);
+        RowsChanged();
+    }
+    return Root();
 }
 
 TTreeNodeId TGeoTreeView::AddLayerNode(const std::string& layerName, int layerIndex)
 {
-    return AddNode(EnsureGeoTreeRoot(), GeoTreeLayerNode(layerName), layerIndex + 1);
+    const TTreeNodeId root = EnsureGeoTreeRoot().Id();
+    m_Layers.reserve(m_Layers.size() + 1);
+    const TTreeNodeId id = ++m_LastNode;
+    const TGeoTreeNode node = GeoTreeLayerNode(layerName);
+    NewNode(id, NodeText(node.Text), node.Image, layerIndex + 1, 1, root);
+    m_Layers.push_back(TLayerRows{id, {}});
+    RowsChanged();
+    return id;
 }
 
 TTreeNodeId TGeoTreeView::AddEntityNode(TTreeNodeId parent, TObject2D& object)
 {
-    QTreeWidgetItem* parentItem = Item(parent);
+    const int layer = LayerIndex(parent);
     const std::optional<TGeoTreeNode> node = GeoTreeEntityNode(object);
-    if (!parentItem || !node)
+    if (layer < 0 || parent == NoTreeNode || !node)
         return NoTreeNode;
-    const TTreeNodeId id = AddNode(parentItem, *node, object.ID());
+    std::vector<TTreeNodeId>& entities = m_Layers[static_cast<size_t>(layer)].Entities;
+    entities.reserve(entities.size() + 1);
+    const TTreeNodeId id = ++m_LastNode;
+    NewNode(id, NodeText(node->Text), node->Image, object.ID(), 2, parent);
+    entities.push_back(id);
     object.SetTreeNode(id);
+    RowsChanged();
     return id;
 }
 
 TTreeNodeId TGeoTreeView::LayerNode(TQV_20Layers& layers, int layer)
 {
     TQV_21Layer& l = layers.GetLayer(layer);
-    if (!Item(l.TreeNode()))
+    if (!Node(l.TreeNode()))
         l.SetTreeNode(AddLayerNode(l.Name(), layer));
     return l.TreeNode();
 }
@@ -200,39 +214,63 @@ void TGeoTreeView::AddObjectToGeoTree(TQV_20Layers& layers, TObject2D& object)
 
 void TGeoTreeView::MoveGeoTreeNode(TQV_20Layers& layers, TObject2D& object, TTreeNodeId oldNode)
 {
-    QTreeWidgetItem* old = Item(oldNode);
-    if (!old) {
+    const TNode* old = Node(oldNode);
+    if (!old || old->Level != 2) {
         AddObjectToGeoTree(layers, object);
         return;
     }
-    QTreeWidgetItem* parent = Item(LayerNode(layers, object.Layer()));
-    const TGeoTreeNode node{QStringToAnsi(old->text(0)), NodeImage(old)};
-    object.SetTreeNode(AddNode(parent, node, object.ID()));
+    const TTreeNodeId parent = LayerNode(layers, object.Layer());
+    std::vector<TTreeNodeId>& entities = m_Layers[static_cast<size_t>(LayerIndex(parent))].Entities;
+    entities.reserve(entities.size() + 1);
+    // The node keeps its text and image (a renamed or switched node stays so).
+    old = Node(oldNode);
+    const QString text = old->Text;
+    const int image = old->Image;
+    const TTreeNodeId id = ++m_LastNode;
+    NewNode(id, text, image, object.ID(), 2, parent);
+    entities.push_back(id);
+    object.SetTreeNode(id);
+    const bool wasCurrent = m_Current == oldNode;
+    const bool wasSelected = m_Selected == oldNode;
     DeleteGeoTreeNode(oldNode);
-}
-
-void TGeoTreeView::Forget(QTreeWidgetItem* item)
-{
-    const TTreeNodeId id = NodeId(item);
-    if (id >= m_FirstNode && id - m_FirstNode < m_Items.size())
-        m_Items[id - m_FirstNode] = nullptr;
-    for (int i = 0; i < item->childCount(); ++i)
-        Forget(item->child(i));
+    if (wasCurrent)
+        m_Current = id;
+    if (wasSelected)
+        m_Selected = id;
+    RowsChanged();
 }
 
 void TGeoTreeView::DeleteGeoTreeNode(TTreeNodeId node)
 {
-    QTreeWidgetItem* item = Item(node);
-    if (!item)
+    const TNode* gone = Node(node);
+    if (!gone)
         return;
-    Forget(item);
-    delete item;
+    if (gone->Level == 0) {
+        clear();
+        return;
+    }
+    MoveCurrentOff(node);
+    if (gone->Level == 1) {
+        const auto layer = static_cast<size_t>(LayerIndex(node));
+        for (const TTreeNodeId entity : m_Layers[layer].Entities)
+            FreeNode(entity);
+        m_Layers.erase(m_Layers.begin() + static_cast<std::ptrdiff_t>(layer));
+    } else {
+        TLayerRows& layer = m_Layers[static_cast<size_t>(LayerIndex(gone->Parent))];
+        const int index = EntityIndex(layer, node);
+        if (index >= 0)
+            layer.Entities.erase(layer.Entities.begin() + index);
+    }
+    FreeNode(node);
+    RowsChanged();
 }
 
 void TGeoTreeView::SetGeoTreeNodeText(TTreeNodeId node, const std::string& text)
 {
-    if (QTreeWidgetItem* item = Item(node))
-        item->setText(0, AnsiToQString(text));
+    if (TNode* named = Node(node)) {
+        named->Text = AnsiToQString(text);
+        viewport()->update();
+    }
 }
 
 void TGeoTreeView::BeginUpdate()
@@ -245,21 +283,30 @@ void TGeoTreeView::EndUpdate()
 {
     if (m_UpdateDepth == 0)
         return;
-    if (--m_UpdateDepth == 0)
-        setUpdatesEnabled(true);
+    if (--m_UpdateDepth > 0)
+        return;
+    if (m_RowsChanged)
+        RowsChanged();
+    setUpdatesEnabled(true);
 }
 
 void TGeoTreeView::clear()
 {
-    m_Items.clear();
+    // The memory of a large drawing's nodes goes with them.
+    std::vector<TNode>().swap(m_Nodes);
+    std::vector<uint32_t>().swap(m_FreeNodes);
+    std::vector<uint32_t>().swap(m_Slots);
+    std::vector<TLayerRows>().swap(m_Layers);
     m_FirstNode = m_LastNode + 1;
-    QTreeWidget::clear();
+    m_Root = NoTreeNode;
+    m_Current = m_Selected = m_Pressed = NoTreeNode;
+    RowsChanged();
 }
 
 void TGeoTreeView::ClearGeoTree(TQV_20Layers& layers)
 {
     clear();
-    for (int layer = 0; layer < 256; ++layer)
+    for (int layer = 0; layer < TQV_20Layers::LayerCount; ++layer)
         layers.GetLayer(layer).SetTreeNode(NoTreeNode);
 }
 
@@ -268,22 +315,12 @@ void TGeoTreeView::RebuildGeoTree(TQV_01Cmp2D& document)
     BeginUpdate();
     TQV_20Layers& layers = document.Layers();
     ClearGeoTree(layers);
-    // The entities' node ids are handed out in the document's order, layer
-    // nodes as their first entity comes; then each layer's entity nodes are
-    // made one after the other and join their layer node at once (one
-    // insertion into the tree's model per layer). Made so, the nodes of a
-    // layer lie together in memory, which the view walks through when it
-    // lays out an expanded layer's rows.
-    struct TWaiting {
-        QTreeWidgetItem* LayerItem = nullptr;
-        std::vector<std::pair<TObject2D*, TTreeNodeId>> Entities;
-        QList<QTreeWidgetItem*> Items;
-    };
-    std::vector<TWaiting> waiting(TQV_20Layers::LayerCount);
-    std::vector<int> layerOrder;
     TGeoTreeEntityNodes nodes;
-    m_Items.reserve(static_cast<size_t>(document.ObjectsCount()) + TQV_20Layers::LayerCount + 2);
+    m_Nodes.reserve(static_cast<size_t>(document.ObjectsCount()) + TQV_20Layers::LayerCount + 1);
+    m_Slots.reserve(m_Nodes.capacity());
     try {
+        // The index in m_Layers of each layer's node, once made.
+        std::vector<int> layerRows(TQV_20Layers::LayerCount, -1);
         TGraphicObjIterator it = document.ObjectsIterator();
         for (TGraphicObject* object = it.First(); object; object = it.Next()) {
             auto* object2D = dynamic_cast<TObject2D*>(object);
@@ -292,83 +329,89 @@ void TGeoTreeView::RebuildGeoTree(TQV_01Cmp2D& document)
             if (!object2D || (!object2D->Saved() && !object2D->Pickable()))
                 continue;
             object2D->SetTreeNode(NoTreeNode);
-            if (!nodes.Find(*object2D))
+            const TGeoTreeNode* node = nodes.Find(*object2D);
+            if (!node)
                 continue;
-            TWaiting& layer = waiting[object2D->Layer()];
-            if (!layer.LayerItem) {
-                layer.LayerItem = Item(LayerNode(layers, object2D->Layer()));
-                layerOrder.push_back(object2D->Layer());
-            }
-            layer.Entities.emplace_back(object2D, ++m_LastNode);
-        }
-        for (const int index : layerOrder) {
-            TWaiting& layer = waiting[index];
-            layer.Items.reserve(static_cast<qsizetype>(layer.Entities.size()));
-            for (const auto& [object2D, id] : layer.Entities) {
-                layer.Items.push_back(NewItem(id, *nodes.Find(*object2D), object2D->ID(), true));
-                object2D->SetTreeNode(id);
-            }
+            int& row = layerRows[static_cast<size_t>(object2D->Layer())];
+            if (row < 0)
+                row = LayerIndex(LayerNode(layers, object2D->Layer()));
+            TLayerRows& layer = m_Layers[static_cast<size_t>(row)];
+            const TTreeNodeId id = ++m_LastNode;
+            NewNode(id, NodeText(node->Text), node->Image, object2D->ID(), 2, layer.Node);
+            layer.Entities.push_back(id);
+            object2D->SetTreeNode(id);
         }
     } catch (...) {
-        for (TWaiting& layer : waiting) {
-            for (QTreeWidgetItem* item : layer.Items) {
-                Forget(item);
-                delete item;
-            }
-        }
+        // No half tree: the ids already stored in the objects name no node.
+        ClearGeoTree(layers);
         EndUpdate();
         throw;
-    }
-    for (TWaiting& layer : waiting) {
-        if (layer.LayerItem)
-            layer.LayerItem->addChildren(layer.Items);
     }
     EndUpdate();
 }
 
-QTreeWidgetItem* TGeoTreeView::Item(TTreeNodeId node) const
+// --- Nodes as callers see them -------------------------------------------------------------------
+
+TGeoTreeItem TGeoTreeView::Root() const
 {
-    return node >= m_FirstNode && node - m_FirstNode < m_Items.size() ? m_Items[node - m_FirstNode] : nullptr;
+    return m_Root == NoTreeNode ? TGeoTreeItem() : TGeoTreeItem(this, m_Root);
 }
 
-TTreeNodeId TGeoTreeView::NodeId(const QTreeWidgetItem* item)
+std::vector<TGeoTreeItem> TGeoTreeView::Items() const
 {
-    return item ? item->data(0, NodeIdRole).value<qulonglong>() : NoTreeNode;
+    std::vector<TGeoTreeItem> items;
+    if (m_Root == NoTreeNode)
+        return items;
+    items.emplace_back(this, m_Root);
+    for (const TLayerRows& layer : m_Layers) {
+        items.emplace_back(this, layer.Node);
+        for (const TTreeNodeId entity : layer.Entities)
+            items.emplace_back(this, entity);
+    }
+    return items;
 }
 
-int TGeoTreeView::NodeLevel(const QTreeWidgetItem* item)
+TGeoTreeItem TGeoTreeView::Item(TTreeNodeId node) const
 {
-    int level = 0;
-    for (const QTreeWidgetItem* p = item ? item->parent() : nullptr; p; p = p->parent())
-        ++level;
-    return level;
+    return Node(node) ? TGeoTreeItem(this, node) : TGeoTreeItem();
 }
 
-int32_t TGeoTreeView::NodeData(const QTreeWidgetItem* item)
+TTreeNodeId TGeoTreeView::NodeId(const TGeoTreeItem& item)
 {
-    return item ? item->data(0, DataRole).toInt() : 0;
+    return item ? item.Id() : NoTreeNode;
 }
 
-int TGeoTreeView::NodeImage(const QTreeWidgetItem* item)
+int TGeoTreeView::NodeLevel(const TGeoTreeItem& item)
 {
-    return item ? item->data(0, ImageRole).toInt() : 0;
+    const TNode* node = item ? item.m_View->Node(item.Id()) : nullptr;
+    return node ? node->Level : 0;
 }
 
-void TGeoTreeView::SetNodeImage(QTreeWidgetItem* item, int image)
+int32_t TGeoTreeView::NodeData(const TGeoTreeItem& item)
 {
-    if (!item)
+    const TNode* node = item ? item.m_View->Node(item.Id()) : nullptr;
+    return node ? node->Data : 0;
+}
+
+int TGeoTreeView::NodeImage(const TGeoTreeItem& item)
+{
+    const TNode* node = item ? item.m_View->Node(item.Id()) : nullptr;
+    return node ? node->Image : 0;
+}
+
+void TGeoTreeView::SetNodeImage(const TGeoTreeItem& item, int image)
+{
+    if (item.m_View != this)
         return;
-    item->setData(0, ImageRole, image);
-    item->setIcon(0, image >= 0 && image < static_cast<int>(m_Images.size()) ? m_Images[image] : QIcon());
+    if (TNode* node = Node(item.Id())) {
+        node->Image = image;
+        viewport()->update();
+    }
 }
 
 void TGeoTreeView::SetImages(std::vector<QIcon> images)
 {
     m_Images = std::move(images);
-    for (QTreeWidgetItem* item : m_Items) {
-        if (!item)
-            continue;
-        const int image = NodeImage(item);
-        item->setIcon(0, image >= 0 && image < static_cast<int>(m_Images.size()) ? m_Images[image] : QIcon());
-    }
+    m_RowHeight = 0;
+    RowsChanged();
 }

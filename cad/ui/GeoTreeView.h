@@ -3,7 +3,16 @@
 // the document through core/GeoTree.h: every added entity gets a node under
 // the node of its layer, a deleted one loses it, a move to another layer
 // moves it. Node texts and images are those of cad/GeoTreeNodes.h; each
-// item carries its level's data (layer + 1, entity ID) and image index.
+// node carries its level's data (layer + 1, entity ID) and image index.
+//
+// The view is a scroll area of its own rather than an item view: it keeps
+// the three levels in flat arrays (the layer nodes in order, each layer's
+// entity node ids in order) and paints only the rows in sight. The rows are
+// the root, then (root expanded) each layer node followed (layer expanded)
+// by its entities; the row of a node and the node of a row come from the
+// layers' shown counts, so adding, deleting, moving, renaming a node or
+// changing its image costs the same however large the drawing is (apart
+// from a binary search and a move of ids within the node's layer).
 //
 // Promises:
 // - Node ids are handed out by the tree, never reused, and stored in the
@@ -11,24 +20,67 @@
 //   before ClearGeoTree, a node already deleted) is treated as none: a
 //   layer node is made anew, a delete does nothing.
 // - A layer node is made only for a layer that gets an entity node.
+// - An entity node joins the end of its layer; a layer node the end of the
+//   root's. Since ids only grow, each layer's entity ids stay sorted.
+// - Nodes start collapsed. A click on a row makes its node current and, on
+//   release of the left button over the same node, emits itemClicked; a
+//   click on a node's arrow or a double click toggles the node.
 // - Main thread only.
 
 #include "cad/panel/GeoTreeNodes.h"
 #include "core/model/GeoTree.h"
 
+#include <QAbstractScrollArea>
 #include <QIcon>
-#include <QTreeWidget>
+#include <QString>
 
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+class QStyleOptionViewItem;
+class TGeoTreeView;
 class TQV_01Cmp2D;
 
-class TGeoTreeView : public QTreeWidget, public TGeoTree {
+// A node of the tree as callers hold it: the view and the node's id. It
+// stays safe to keep: once the node is gone it reads as none (false, empty
+// text, no parent or children).
+class TGeoTreeItem {
+public:
+    TGeoTreeItem() = default;
+    TGeoTreeItem(const TGeoTreeView* view, TTreeNodeId id) : m_View(view), m_Id(id) {}
+
+    // Whether the node is in the tree.
+    explicit operator bool() const;
+    TTreeNodeId Id() const { return m_Id; }
+    QString text() const;
+    QIcon icon() const;
+    TGeoTreeItem parent() const;
+    int childCount() const;
+    TGeoTreeItem child(int index) const;
+    // The row of child among this node's children; -1 when not one of them.
+    int indexOfChild(const TGeoTreeItem& child) const;
+    bool isExpanded() const;
+
+    friend bool operator==(const TGeoTreeItem& a, const TGeoTreeItem& b)
+    {
+        return a.m_Id == b.m_Id && (a.m_Id == NoTreeNode || a.m_View == b.m_View);
+    }
+
+private:
+    friend class TGeoTreeView;
+
+    const TGeoTreeView* m_View = nullptr;
+    TTreeNodeId m_Id = NoTreeNode;
+};
+
+class TGeoTreeView : public QAbstractScrollArea, public TGeoTree {
+    Q_OBJECT
+
 public:
     explicit TGeoTreeView(QWidget* parent = nullptr);
+    ~TGeoTreeView() override;
 
     void AddObjectToGeoTree(TQV_20Layers& layers, TObject2D& object) override;
     void MoveGeoTreeNode(TQV_20Layers& layers, TObject2D& object, TTreeNodeId oldNode) override;
@@ -39,55 +91,164 @@ public:
     void EndUpdate() override;
 
     // The root, added when the tree is empty.
-    QTreeWidgetItem* EnsureGeoTreeRoot();
+    TGeoTreeItem EnsureGeoTreeRoot();
     // A layer node under the root (made first when missing).
     TTreeNodeId AddLayerNode(const std::string& layerName, int layerIndex);
     // The entity's node under parent, stored in the entity; NoTreeNode (and
-    // nothing stored) for a class the tree does not list or an unknown
-    // parent.
+    // nothing stored) for a class the tree does not list or a parent that
+    // is not a layer node of the tree.
     TTreeNodeId AddEntityNode(TTreeNodeId parent, TObject2D& object);
 
-    // Empties the tree. It hides QTreeWidget::clear, which would leave the
-    // node ids pointing at deleted items.
+    // Empties the tree; the ids handed out so far no longer name nodes.
     void clear();
     // Empties the tree and forgets the layers' nodes (a new drawing).
     void ClearGeoTree(TQV_20Layers& layers);
     // ClearGeoTree, then a node for every entity of the document in order.
     void RebuildGeoTree(TQV_01Cmp2D& document);
 
-    // The item of a node id; null when the tree has none.
-    QTreeWidgetItem* Item(TTreeNodeId node) const;
-    static TTreeNodeId NodeId(const QTreeWidgetItem* item);
-    // 0 the root, 1 a layer, 2 an entity.
-    static int NodeLevel(const QTreeWidgetItem* item);
+    // The root; none when the tree is empty.
+    TGeoTreeItem Root() const;
+    // Every node, each before its children, in the order of the rows.
+    std::vector<TGeoTreeItem> Items() const;
+    // The node of an id; none when the tree has no such node.
+    TGeoTreeItem Item(TTreeNodeId node) const;
+    static TTreeNodeId NodeId(const TGeoTreeItem& item);
+    // 0 the root, 1 a layer, 2 an entity (0 for none).
+    static int NodeLevel(const TGeoTreeItem& item);
     // Layer + 1 on a layer node, the entity's ID on an entity node, 0 on
     // the root.
-    static int32_t NodeData(const QTreeWidgetItem* item);
-    static int NodeImage(const QTreeWidgetItem* item);
+    static int32_t NodeData(const TGeoTreeItem& item);
+    static int NodeImage(const TGeoTreeItem& item);
     // Shows another image on the node (a layer switched off or on).
-    void SetNodeImage(QTreeWidgetItem* item, int image);
+    void SetNodeImage(const TGeoTreeItem& item, int image);
 
     // The icons the image indexes stand for (the main window's image list).
     void SetImages(std::vector<QIcon> images);
 
+    // The current node, shown highlighted; none at first.
+    TGeoTreeItem currentItem() const;
+    // Makes the node current and, while the view is shown, expands its
+    // parents and scrolls its row into sight.
+    void setCurrentItem(const TGeoTreeItem& item);
+    void expandItem(const TGeoTreeItem& item) { SetExpanded(item, true); }
+    void collapseItem(const TGeoTreeItem& item) { SetExpanded(item, false); }
+    void expandAll();
+    // Expands the node's parents and scrolls the least that shows its row.
+    void scrollToItem(const TGeoTreeItem& item);
+    // The node of the row at a point of the viewport; none below the rows.
+    TGeoTreeItem itemAt(const QPoint& point) const;
+    // The node's text and icon area in the viewport; empty while the node
+    // has no row (a parent collapsed), outside the viewport while scrolled
+    // out of sight.
+    QRect visualItemRect(const TGeoTreeItem& item) const;
+    // Rows shown (the root's, the layers' of an expanded root, the
+    // entities' of expanded layers).
+    int RowCount() const;
+    int RowHeight() const;
+    // The number of whole rows the viewport shows.
+    int PageRows() const;
+
+signals:
+    void itemClicked(const TGeoTreeItem& item);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
 private:
+    friend class TGeoTreeItem;
+
+    struct TNode {
+        QString Text;
+        TTreeNodeId Id = NoTreeNode;
+        TTreeNodeId Parent = NoTreeNode;
+        int32_t Data = 0;
+        int Image = 0;
+        int Level = 0;
+        bool Expanded = false;
+    };
+    // A layer node and its entity node ids in order (ascending).
+    struct TLayerRows {
+        TTreeNodeId Node = NoTreeNode;
+        std::vector<TTreeNodeId> Entities;
+    };
+    // A row as a place in the levels: Layer -1 the root; Entity -1 the
+    // layer's own row.
+    struct TRowPlace {
+        int Layer = -1;
+        int Entity = -1;
+    };
+
     // The text of a node: entities of one class share one string, so the
     // nodes of a large drawing do not each convert and hold their own copy.
     QString NodeText(const std::string& text);
-    // A node of the id, known to Item, not yet in the tree; an entity's
-    // node never has children.
-    QTreeWidgetItem* NewItem(TTreeNodeId id, const TGeoTreeNode& node, int32_t data, bool entity);
-    TTreeNodeId AddNode(QTreeWidgetItem* parent, const TGeoTreeNode& node, int32_t data);
+    TNode* Node(TTreeNodeId id);
+    const TNode* Node(TTreeNodeId id) const;
+    // A node of a new id, known to Node, not yet in a parent's list.
+    TNode& NewNode(TTreeNodeId id, QString text, int image, int32_t data, int level, TTreeNodeId parent);
+    void FreeNode(TTreeNodeId id);
     TTreeNodeId LayerNode(TQV_20Layers& layers, int layer);
-    // Forgets the ids of the item and of everything below it.
-    void Forget(QTreeWidgetItem* item);
+    // The index of the layer node in m_Layers; -1 when not a layer node.
+    int LayerIndex(TTreeNodeId layerNode) const;
+    // The index of the entity node in its layer's list; -1 when not there.
+    static int EntityIndex(const TLayerRows& layer, TTreeNodeId entity);
+    int ShownEntities(const TLayerRows& layer) const;
+    bool RootExpanded() const;
 
-    // The items by node id, from the first id handed out since the tree was
-    // last emptied on (ids only grow); null where a node was deleted.
-    std::vector<QTreeWidgetItem*> m_Items;
+    // Rows and places (O(layers)).
+    bool PlaceOfRow(int row, TRowPlace& place) const;
+    // The place of the next row; false after the last.
+    bool NextPlace(TRowPlace& place) const;
+    // The row of a node; -1 when it has none (a parent collapsed).
+    int RowOf(TTreeNodeId id) const;
+    TTreeNodeId NodeAt(const TRowPlace& place) const;
+    int RowAt(int y) const;
+    int FirstRow() const;
+
+    void SetExpanded(const TGeoTreeItem& item, bool expanded);
+    // The current node moves off a node about to go: to the next row of its
+    // parent's, else the one before, else the parent.
+    void MoveCurrentOff(TTreeNodeId id);
+    void SetCurrent(TTreeNodeId id, bool scroll);
+    void MoveCurrentToRow(int row);
+    // Whether the point lies on the node's expand arrow.
+    bool OnArrow(TTreeNodeId id, const QPoint& point) const;
+    bool HasChildren(const TNode& node) const;
+    int Indentation() const;
+
+    // After the rows changed: the scroll bar and a repaint, now or when the
+    // outermost update bracket ends.
+    void RowsChanged();
+    void UpdateScrollBar();
+    void PaintRow(QPainter& painter, const QStyleOptionViewItem& base, TTreeNodeId id, int y);
+    void PaintBranch(QPainter& painter, const TNode& node, int y) const;
+
+    // The nodes, reused slots of a pool; m_Slots maps an id (from the first
+    // handed out since the tree was last emptied) to its slot + 1, 0 where
+    // the node is gone.
+    std::vector<TNode> m_Nodes;
+    std::vector<uint32_t> m_FreeNodes;
+    std::vector<uint32_t> m_Slots;
     TTreeNodeId m_FirstNode = NoTreeNode + 1;
     TTreeNodeId m_LastNode = NoTreeNode;
+    TTreeNodeId m_Root = NoTreeNode;
+    std::vector<TLayerRows> m_Layers;
+    // The current node (keys move from it) and the selected one, shown
+    // highlighted: the same but after the selected node was deleted.
+    TTreeNodeId m_Current = NoTreeNode;
+    TTreeNodeId m_Selected = NoTreeNode;
+    TTreeNodeId m_Pressed = NoTreeNode;
+    bool m_ReleaseOfDoubleClick = false;
     int m_UpdateDepth = 0;
+    bool m_RowsChanged = false;
+    mutable int m_RowHeight = 0;
     std::vector<QIcon> m_Images;
     // Node texts converted so far (the first few distinct ones).
     static constexpr size_t MaxSharedTexts = 32;

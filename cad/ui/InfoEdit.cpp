@@ -71,7 +71,7 @@ TInfoEdit::TInfoEdit(bool metric, QWidget* parent)
     m_GroupBox->installEventFilter(this);
 
     connect(m_Grid, &QTableWidget::cellChanged, this, [this](int row, int col) { GridCellChanged(row, col); });
-    connect(m_Tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) { TreeItemClicked(item); });
+    connect(m_Tree, &TGeoTreeView::itemClicked, this, [this](const TGeoTreeItem& item) { TreeItemClicked(item); });
 
     m_Model.OnChange = [this] { SyncFromModel(); };
     SetInfoEditPanel(&m_Model);
@@ -229,7 +229,7 @@ void TInfoEdit::GridCellChanged(int row, int col)
     });
 }
 
-void TInfoEdit::TreeItemClicked(QTreeWidgetItem* item)
+void TInfoEdit::TreeItemClicked(const TGeoTreeItem& item)
 {
     if (TGeoTreeView::NodeLevel(item) != 2 || !m_Document)
         return;

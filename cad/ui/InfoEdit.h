@@ -36,7 +36,6 @@ class QGroupBox;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
-class QTreeWidgetItem;
 class TQV_00CADProg;
 
 class TInfoEdit : public QWidget, public TLiveReadoutSink {
@@ -102,7 +101,7 @@ private:
     void RebuildLayout();
     void PlaceGrid();
     void GridCellChanged(int row, int col);
-    void TreeItemClicked(QTreeWidgetItem* item);
+    void TreeItemClicked(const TGeoTreeItem& item);
 
     TInfoEditModel m_Model;
     TGeoTreeView* m_Tree;

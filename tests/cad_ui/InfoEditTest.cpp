@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -31,20 +30,20 @@ TPoint2D P(double x, double y)
 }
 
 // The tree as indented lines: text, node data and image of every node.
-void Describe(const QTreeWidgetItem* item, int depth, std::vector<std::string>& lines)
+void Describe(const TGeoTreeItem& item, int depth, std::vector<std::string>& lines)
 {
-    lines.push_back(std::string(2 * depth, ' ') + QStringToAnsi(item->text(0)) + " [" +
+    lines.push_back(std::string(2 * depth, ' ') + QStringToAnsi(item.text()) + " [" +
                     std::to_string(TGeoTreeView::NodeData(item)) + "/" + std::to_string(TGeoTreeView::NodeImage(item)) +
                     "]");
-    for (int i = 0; i < item->childCount(); ++i)
-        Describe(item->child(i), depth + 1, lines);
+    for (int i = 0; i < item.childCount(); ++i)
+        Describe(item.child(i), depth + 1, lines);
 }
 
-std::vector<std::string> Describe(const QTreeWidget& tree)
+std::vector<std::string> Describe(const TGeoTreeView& tree)
 {
     std::vector<std::string> lines;
-    for (int i = 0; i < tree.topLevelItemCount(); ++i)
-        Describe(tree.topLevelItem(i), 0, lines);
+    if (tree.Root())
+        Describe(tree.Root(), 0, lines);
     return lines;
 }
 
@@ -67,9 +66,9 @@ protected:
 
     void ClickNode(TObject2D& object)
     {
-        QTreeWidgetItem* item = Edit.TreeGeo().Item(object.TreeNode());
-        ASSERT_NE(item, nullptr);
-        emit Edit.TreeGeo().itemClicked(item, 0);
+        const TGeoTreeItem item = Edit.TreeGeo().Item(object.TreeNode());
+        ASSERT_TRUE(item);
+        emit Edit.TreeGeo().itemClicked(item);
     }
     void Type(int row, int col, const char* text) { Edit.Grid().item(row, col)->setText(text); }
 
@@ -142,34 +141,34 @@ TEST_F(InfoEditTest, RebuiltTreeGivesEveryEntityItsOwnNode)
     TGeoTreeView& tree = Edit.TreeGeo();
     std::vector<int> nextRow(3, 0);
     for (TObject2D* object : objects) {
-        QTreeWidgetItem* item = tree.Item(object->TreeNode());
-        ASSERT_NE(item, nullptr) << object->ID();
+        const TGeoTreeItem item = tree.Item(object->TreeNode());
+        ASSERT_TRUE(item) << object->ID();
         EXPECT_EQ(TGeoTreeView::NodeData(item), object->ID());
         EXPECT_EQ(TGeoTreeView::NodeId(item), object->TreeNode());
         EXPECT_EQ(TGeoTreeView::NodeLevel(item), 2);
-        EXPECT_EQ(TGeoTreeView::NodeData(item->parent()), object->Layer() + 1);
-        EXPECT_EQ(item->parent()->indexOfChild(item), nextRow[object->Layer()]++);
-        EXPECT_EQ(QStringToAnsi(item->text(0)), "Line");
+        EXPECT_EQ(TGeoTreeView::NodeData(item.parent()), object->Layer() + 1);
+        EXPECT_EQ(item.parent().indexOfChild(item), nextRow[object->Layer()]++);
+        EXPECT_EQ(QStringToAnsi(item.text()), "Line");
     }
 
-    QTreeWidgetItem* first = tree.Item(objects[0]->TreeNode());
+    TGeoTreeItem first = tree.Item(objects[0]->TreeNode());
     tree.SetGeoTreeNodeText(objects[0]->TreeNode(), "Renamed");
     tree.SetNodeImage(first, 5);
-    EXPECT_EQ(QStringToAnsi(first->text(0)), "Renamed");
+    EXPECT_EQ(QStringToAnsi(first.text()), "Renamed");
     // The other nodes of the class keep their own text.
-    EXPECT_EQ(QStringToAnsi(tree.Item(objects[3]->TreeNode())->text(0)), "Line");
+    EXPECT_EQ(QStringToAnsi(tree.Item(objects[3]->TreeNode()).text()), "Line");
     EXPECT_EQ(TGeoTreeView::NodeImage(first), 5);
     EXPECT_EQ(TGeoTreeView::NodeData(first), objects[0]->ID());
     Drawing.Doc.DeleteObject(objects[1]->ID());
     Drawing.Doc.MoveObjectToLayer(*objects[0], 2);
     first = tree.Item(objects[0]->TreeNode());
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(QStringToAnsi(first->text(0)), "Renamed");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(QStringToAnsi(first.text()), "Renamed");
     EXPECT_EQ(TGeoTreeView::NodeImage(first), 5);
-    EXPECT_EQ(TGeoTreeView::NodeData(first->parent()), 3);
+    EXPECT_EQ(TGeoTreeView::NodeData(first.parent()), 3);
     int entities = 0;
-    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
-        entities += TGeoTreeView::NodeLevel(*it) == 2 ? 1 : 0;
+    for (const TGeoTreeItem& node : tree.Items())
+        entities += TGeoTreeView::NodeLevel(node) == 2 ? 1 : 0;
     EXPECT_EQ(entities, 299);
 }
 
@@ -226,8 +225,8 @@ TEST_F(InfoEditTest, AddedEntityShowsBelowTheRowsOfItsExpandedLayer)
     Edit.SetDocument(&Drawing.Doc);
     TGeoTreeView& tree = Edit.TreeGeo();
     tree.resize(300, 400);
-    tree.expandItem(tree.topLevelItem(0));
-    tree.expandItem(tree.Item(lines[0]->TreeNode())->parent());
+    tree.expandItem(tree.Root());
+    tree.expandItem(tree.Item(lines[0]->TreeNode()).parent());
     std::vector<QRect> rows;
     for (TObject2D* line : lines)
         rows.push_back(tree.visualItemRect(tree.Item(line->TreeNode())));

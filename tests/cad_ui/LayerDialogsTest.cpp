@@ -49,7 +49,7 @@ protected:
     }
 
     TQV_21Layer& Layer(int n) { return Doc.Layers().GetLayer(n); }
-    QString TreeText(int layer) { return Tree.Item(Layer(layer).TreeNode())->text(0); }
+    QString TreeText(int layer) { return Tree.Item(Layer(layer).TreeNode()).text(); }
     void Click(int layer, int col) { Dialog.StringGrid1().cellClicked(layer, col); }
 
     // Opens the attribute dialog with a click on the layer's colour cell and

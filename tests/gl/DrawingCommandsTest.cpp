@@ -34,7 +34,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTreeWidgetItemIterator>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -218,8 +217,8 @@ TEST_F(DrawingCommands, EnterInAPanelCellCommitsTheCellAndStartsNothing)
     // The line's page from the tree; its first end's X typed, then Enter.
     TGeoTreeView& tree = Window().InfoEdit().TreeGeo();
     tree.expandAll();
-    QTreeWidgetItem* node = tree.Item(line->TreeNode());
-    ASSERT_NE(node, nullptr);
+    const TGeoTreeItem node = tree.Item(line->TreeNode());
+    ASSERT_TRUE(node);
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(node).center());
     kbtest::TMainWindowDriver::Settle();
     ASSERT_EQ(Panel().PageKind(), TPanelPageKind::Entity);

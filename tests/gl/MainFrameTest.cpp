@@ -50,7 +50,6 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidgetItemIterator>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -493,19 +492,19 @@ TEST_F(MainFrame, TheTreePopupSwitchesLayersAndDeletes)
     const int32_t alsoOnThree =
         Doc().AddObjectOnLayer(-1, 3, std::make_unique<TLine2D>(3, Point2D(0, 2), Point2D(1, 2)))->ID();
     tree.expandAll();
-    QTreeWidgetItem* layer3 = nullptr;
-    QTreeWidgetItem* entity = nullptr;
-    QTreeWidgetItem* root = nullptr;
-    for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
-        if (TGeoTreeView::NodeLevel(*it) == 0)
-            root = *it;
-        if (TGeoTreeView::NodeLevel(*it) == 1 && TGeoTreeView::NodeData(*it) == 4)
-            layer3 = *it;
-        if (TGeoTreeView::NodeLevel(*it) == 2 && TGeoTreeView::NodeData(*it) == onThree)
-            entity = *it;
+    TGeoTreeItem layer3;
+    TGeoTreeItem entity;
+    TGeoTreeItem root;
+    for (const TGeoTreeItem& node : tree.Items()) {
+        if (TGeoTreeView::NodeLevel(node) == 0)
+            root = node;
+        if (TGeoTreeView::NodeLevel(node) == 1 && TGeoTreeView::NodeData(node) == 4)
+            layer3 = node;
+        if (TGeoTreeView::NodeLevel(node) == 2 && TGeoTreeView::NodeData(node) == onThree)
+            entity = node;
     }
     ASSERT_TRUE(layer3 && entity && root);
-    const auto at = [&](QTreeWidgetItem* item) { return tree.visualItemRect(item).center(); };
+    const auto at = [&](const TGeoTreeItem& item) { return tree.visualItemRect(item).center(); };
     const auto layerVisible = [&](int layer) { return Doc().Layers().GetLayer(layer).Visible() != 0; };
 
     // No popup on the root or on empty space.
@@ -538,8 +537,8 @@ TEST_F(MainFrame, TheTreePopupSwitchesLayersAndDeletes)
     const TSceneNodeId fiveNode = onFive->ViewNode();
     const auto layer3Entities = [&] {
         std::vector<int32_t> ids;
-        for (int i = 0; i < layer3->childCount(); ++i)
-            ids.push_back(TGeoTreeView::NodeData(layer3->child(i)));
+        for (int i = 0; i < layer3.childCount(); ++i)
+            ids.push_back(TGeoTreeView::NodeData(layer3.child(i)));
         return ids;
     };
     Find("mnuGeoDelete").trigger();
@@ -588,8 +587,10 @@ TEST_F(MainFrame, EveryCommandShowsAPictureOfItsList)
     Doc().AddObject(-1, std::make_unique<TLine2D>(0, Point2D(0, 0), Point2D(10, 0)));
     Window().InfoEdit().TreeGeo().RebuildGeoTree(Doc());
     int withPicture = 0, items = 0;
-    for (QTreeWidgetItemIterator it(&Window().InfoEdit().TreeGeo()); *it; ++it, ++items)
-        withPicture += (*it)->icon(0).isNull() ? 0 : 1;
+    for (const TGeoTreeItem& node : Window().InfoEdit().TreeGeo().Items()) {
+        ++items;
+        withPicture += node.icon().isNull() ? 0 : 1;
+    }
     EXPECT_EQ(items, 3);
     EXPECT_EQ(withPicture, items);
 }

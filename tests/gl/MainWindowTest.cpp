@@ -28,7 +28,6 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QTabWidget>
-#include <QTreeWidgetItemIterator>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -42,9 +41,9 @@ namespace {
 std::vector<int32_t> EntityNodes(TGeoTreeView& tree)
 {
     std::vector<int32_t> ids;
-    for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
-        if (TGeoTreeView::NodeLevel(*it) == 2)
-            ids.push_back(TGeoTreeView::NodeData(*it));
+    for (const TGeoTreeItem& node : tree.Items()) {
+        if (TGeoTreeView::NodeLevel(node) == 2)
+            ids.push_back(TGeoTreeView::NodeData(node));
     }
     return ids;
 }

@@ -30,7 +30,6 @@
 #include <QMenuBar>
 #include <QSlider>
 #include <QToolBar>
-#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <array>
@@ -470,10 +469,10 @@ std::vector<std::pair<double, double>> PostedPoints(const std::string& program)
 
 int EntityRows(const TQV_01Cmp2D& document)
 {
-    const auto* tree = dynamic_cast<const QTreeWidget*>(document.TreeGeo());
+    const auto* tree = dynamic_cast<const TGeoTreeView*>(document.TreeGeo());
     int rows = 0;
-    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); tree && *it; ++it)
-        rows += TGeoTreeView::NodeLevel(*it) == 2 ? 1 : 0;
+    for (const TGeoTreeItem& node : tree ? tree->Items() : std::vector<TGeoTreeItem>())
+        rows += TGeoTreeView::NodeLevel(node) == 2 ? 1 : 0;
     return rows;
 }
 
@@ -526,14 +525,16 @@ TEST_F(NewUserWalk, RoundedPlatesOpenedAgainAndAgainAreListedDrawnAndContouredAt
         EXPECT_NEAR(highest, 61.5, 0.02) << "both plates contoured";
 
         // One plate deleted from the tree and brought back by Undo.
-        auto* tree = dynamic_cast<QTreeWidget*>(Doc().TreeGeo());
+        auto* tree = dynamic_cast<TGeoTreeView*>(Doc().TreeGeo());
         ASSERT_NE(tree, nullptr);
         Window().GeoCncTabs().setCurrentIndex(0);
         kbtest::TMainWindowDriver::Settle();
-        QTreeWidgetItem* plate = nullptr;
-        for (QTreeWidgetItemIterator it(tree); *it && !plate; ++it)
-            plate = TGeoTreeView::NodeLevel(*it) == 2 ? *it : nullptr;
-        ASSERT_NE(plate, nullptr);
+        TGeoTreeItem plate;
+        for (const TGeoTreeItem& node : tree->Items()) {
+            if (!plate && TGeoTreeView::NodeLevel(node) == 2)
+                plate = node;
+        }
+        ASSERT_TRUE(plate);
         tree->setCurrentItem(plate);
         Window().TreeCommands().mnuGeoDeleteClick();
         kbtest::TMainWindowDriver::Settle();

@@ -110,7 +110,7 @@ TEST_F(Toolbars, TranslateCopyThroughThePage)
     Click("sbtXform"); // translate, by picking: the pick selects the line's node in the tree
     Driver->ClickAt(Point2D(5, 0));
     TGeoTreeView& tree = Window().InfoEdit().TreeGeo();
-    ASSERT_NE(tree.Item(line->TreeNode()), nullptr);
+    ASSERT_TRUE(tree.Item(line->TreeNode()));
     EXPECT_EQ(tree.currentItem(), tree.Item(line->TreeNode()));
     Driver->Key(Qt::Key_Return);
     TfrmToolWin& tool = Window().ToolWin();
