@@ -117,6 +117,20 @@ TGeoTreeView::TNode& TGeoTreeView::NewNode(TTreeNodeId id, QString text, int ima
     return made;
 }
 
+TTreeNodeId TGeoTreeView::AddEntity(size_t layer, QString text, int image, int32_t data)
+{
+    TLayerRows& rows = m_Layers[layer];
+    const TTreeNodeId id = ++m_LastNode;
+    NewNode(id, std::move(text), image, data, 2, rows.Node);
+    try {
+        rows.Entities.push_back(id);
+    } catch (...) {
+        FreeNode(id);
+        throw;
+    }
+    return id;
+}
+
 void TGeoTreeView::FreeNode(TTreeNodeId id)
 {
     if (id < m_FirstNode || id - m_FirstNode >= m_Slots.size())
@@ -152,8 +166,7 @@ int TGeoTreeView::LayerIndex(TTreeNodeId layerNode) const
 
 int TGeoTreeView::EntityIndex(const TLayerRows& layer, TTreeNodeId entity)
 {
-    const auto it = std::lower_bound(layer.Entities.begin(), layer.Entities.end(), entity);
-    return it != layer.Entities.end() && *it == entity ? static_cast<int>(it - layer.Entities.begin()) : -1;
+    return static_cast<int>(layer.Entities.IndexOf(entity));
 }
 
 // --- The tree's changes ----------------------------------------------------------------------
@@ -176,7 +189,7 @@ TTreeNodeId TGeoTreeView::AddLayerNode(const std::string& layerName, int layerIn
     const TTreeNodeId id = ++m_LastNode;
     const TGeoTreeNode node = GeoTreeLayerNode(layerName);
     NewNode(id, NodeText(node.Text), node.Image, layerIndex + 1, 1, root);
-    m_Layers.push_back(TLayerRows{id, {}});
+    m_Layers.push_back(TLayerRows{id, TNodeIdBlocks()});
     RowsChanged();
     return id;
 }
@@ -187,11 +200,7 @@ TTreeNodeId TGeoTreeView::AddEntityNode(TTreeNodeId parent, TObject2D& object)
     const std::optional<TGeoTreeNode> node = GeoTreeEntityNode(object);
     if (layer < 0 || parent == NoTreeNode || !node)
         return NoTreeNode;
-    std::vector<TTreeNodeId>& entities = m_Layers[static_cast<size_t>(layer)].Entities;
-    entities.reserve(entities.size() + 1);
-    const TTreeNodeId id = ++m_LastNode;
-    NewNode(id, NodeText(node->Text), node->Image, object.ID(), 2, parent);
-    entities.push_back(id);
+    const TTreeNodeId id = AddEntity(static_cast<size_t>(layer), NodeText(node->Text), node->Image, object.ID());
     object.SetTreeNode(id);
     RowsChanged();
     return id;
@@ -219,16 +228,10 @@ void TGeoTreeView::MoveGeoTreeNode(TQV_20Layers& layers, TObject2D& object, TTre
         AddObjectToGeoTree(layers, object);
         return;
     }
-    const TTreeNodeId parent = LayerNode(layers, object.Layer());
-    std::vector<TTreeNodeId>& entities = m_Layers[static_cast<size_t>(LayerIndex(parent))].Entities;
-    entities.reserve(entities.size() + 1);
+    const int layer = LayerIndex(LayerNode(layers, object.Layer()));
     // The node keeps its text and image (a renamed or switched node stays so).
     old = Node(oldNode);
-    const QString text = old->Text;
-    const int image = old->Image;
-    const TTreeNodeId id = ++m_LastNode;
-    NewNode(id, text, image, object.ID(), 2, parent);
-    entities.push_back(id);
+    const TTreeNodeId id = AddEntity(static_cast<size_t>(layer), old->Text, old->Image, object.ID());
     object.SetTreeNode(id);
     const bool wasCurrent = m_Current == oldNode;
     const bool wasSelected = m_Selected == oldNode;
@@ -252,14 +255,10 @@ void TGeoTreeView::DeleteGeoTreeNode(TTreeNodeId node)
     MoveCurrentOff(node);
     if (gone->Level == 1) {
         const auto layer = static_cast<size_t>(LayerIndex(node));
-        for (const TTreeNodeId entity : m_Layers[layer].Entities)
-            FreeNode(entity);
+        m_Layers[layer].Entities.ForEach([this](TTreeNodeId entity) { FreeNode(entity); });
         m_Layers.erase(m_Layers.begin() + static_cast<std::ptrdiff_t>(layer));
     } else {
-        TLayerRows& layer = m_Layers[static_cast<size_t>(LayerIndex(gone->Parent))];
-        const int index = EntityIndex(layer, node);
-        if (index >= 0)
-            layer.Entities.erase(layer.Entities.begin() + index);
+        m_Layers[static_cast<size_t>(LayerIndex(gone->Parent))].Entities.Erase(node);
     }
     FreeNode(node);
     RowsChanged();
@@ -335,10 +334,8 @@ void TGeoTreeView::RebuildGeoTree(TQV_01Cmp2D& document)
             int& row = layerRows[static_cast<size_t>(object2D->Layer())];
             if (row < 0)
                 row = LayerIndex(LayerNode(layers, object2D->Layer()));
-            TLayerRows& layer = m_Layers[static_cast<size_t>(row)];
-            const TTreeNodeId id = ++m_LastNode;
-            NewNode(id, NodeText(node->Text), node->Image, object2D->ID(), 2, layer.Node);
-            layer.Entities.push_back(id);
+            const TTreeNodeId id =
+                AddEntity(static_cast<size_t>(row), NodeText(node->Text), node->Image, object2D->ID());
             object2D->SetTreeNode(id);
         }
     } catch (...) {
@@ -365,8 +362,7 @@ std::vector<TGeoTreeItem> TGeoTreeView::Items() const
     items.emplace_back(this, m_Root);
     for (const TLayerRows& layer : m_Layers) {
         items.emplace_back(this, layer.Node);
-        for (const TTreeNodeId entity : layer.Entities)
-            items.emplace_back(this, entity);
+        layer.Entities.ForEach([&](TTreeNodeId entity) { items.emplace_back(this, entity); });
     }
     return items;
 }

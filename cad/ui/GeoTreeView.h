@@ -12,7 +12,8 @@
 // by its entities; the row of a node and the node of a row come from the
 // layers' shown counts, so adding, deleting, moving, renaming a node or
 // changing its image costs the same however large the drawing is (apart
-// from a binary search and a move of ids within the node's layer).
+// from binary searches and a move of the ids of one block of the layer's:
+// cad/ui/NodeIdBlocks.h).
 //
 // Promises:
 // - Node ids are handed out by the tree, never reused, and stored in the
@@ -28,6 +29,7 @@
 // - Main thread only.
 
 #include "cad/panel/GeoTreeNodes.h"
+#include "cad/ui/NodeIdBlocks.h"
 #include "core/model/GeoTree.h"
 
 #include <QAbstractScrollArea>
@@ -177,7 +179,7 @@ private:
     // A layer node and its entity node ids in order (ascending).
     struct TLayerRows {
         TTreeNodeId Node = NoTreeNode;
-        std::vector<TTreeNodeId> Entities;
+        TNodeIdBlocks Entities;
     };
     // A row as a place in the levels: Layer -1 the root; Entity -1 the
     // layer's own row.
@@ -194,6 +196,8 @@ private:
     // A node of a new id, known to Node, not yet in a parent's list.
     TNode& NewNode(TTreeNodeId id, QString text, int image, int32_t data, int level, TTreeNodeId parent);
     void FreeNode(TTreeNodeId id);
+    // A new entity node at the end of the layer (an index in m_Layers).
+    TTreeNodeId AddEntity(size_t layer, QString text, int image, int32_t data);
     TTreeNodeId LayerNode(TQV_20Layers& layers, int layer);
     // The index of the layer node in m_Layers; -1 when not a layer node.
     int LayerIndex(TTreeNodeId layerNode) const;

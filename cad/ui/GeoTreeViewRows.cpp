@@ -281,7 +281,7 @@ void TGeoTreeView::MoveCurrentOff(TTreeNodeId id)
             m_Current = m_Layers[index - 1].Node;
     } else if (node->Level == 2) {
         const TLayerRows& layer = m_Layers[static_cast<size_t>(LayerIndex(node->Parent))];
-        const std::vector<TTreeNodeId>& entities = layer.Entities;
+        const TNodeIdBlocks& entities = layer.Entities;
         const auto index = static_cast<size_t>(EntityIndex(layer, id));
         if (index + 1 < entities.size())
             m_Current = entities[index + 1];
@@ -318,8 +318,8 @@ void TGeoTreeView::PaintBranch(QPainter& painter, const TNode& node, int y) cons
     if (node.Level == 1)
         siblingBelow = LayerIndex(node.Id) + 1 < static_cast<int>(m_Layers.size());
     else if (node.Level == 2 && parent) {
-        const std::vector<TTreeNodeId>& entities = m_Layers[static_cast<size_t>(LayerIndex(parent->Id))].Entities;
-        siblingBelow = !entities.empty() && entities.back() != node.Id;
+        const TNodeIdBlocks& entities = m_Layers[static_cast<size_t>(LayerIndex(parent->Id))].Entities;
+        siblingBelow = !entities.empty() && entities[entities.size() - 1] != node.Id;
     }
     option.rect = QRect(node.Level * indent, y, indent, RowHeight());
     option.state = base | QStyle::State_Item;

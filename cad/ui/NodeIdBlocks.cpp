@@ -1,0 +1,94 @@
+#include "cad/ui/NodeIdBlocks.h"
+
+#include <algorithm>
+
+TNodeIdBlocks::TNodeIdBlocks(size_t blockSize) : m_BlockSize(std::max<size_t>(blockSize, 2)) {}
+
+TTreeNodeId TNodeIdBlocks::operator[](size_t index) const
+{
+    const auto after = std::upper_bound(m_Starts.begin(), m_Starts.end(), index);
+    const auto block = static_cast<size_t>(after - m_Starts.begin()) - 1;
+    return m_Blocks[block][index - m_Starts[block]];
+}
+
+void TNodeIdBlocks::push_back(TTreeNodeId id)
+{
+    if (m_Blocks.empty() || m_Blocks.back().size() >= m_BlockSize) {
+        m_Starts.reserve(m_Starts.size() + 1);
+        std::vector<TTreeNodeId> block;
+        block.reserve(m_BlockSize);
+        m_Blocks.push_back(std::move(block));
+        m_Starts.push_back(m_Size);
+    }
+    m_Blocks.back().push_back(id);
+    ++m_Size;
+}
+
+size_t TNodeIdBlocks::BlockOf(TTreeNodeId id) const
+{
+    const auto it = std::lower_bound(m_Blocks.begin(), m_Blocks.end(), id,
+                                     [](const std::vector<TTreeNodeId>& block, TTreeNodeId value) {
+                                         return block.back() < value;
+                                     });
+    return static_cast<size_t>(it - m_Blocks.begin());
+}
+
+std::ptrdiff_t TNodeIdBlocks::IndexOf(TTreeNodeId id) const
+{
+    const size_t block = BlockOf(id);
+    if (block >= m_Blocks.size())
+        return -1;
+    const std::vector<TTreeNodeId>& ids = m_Blocks[block];
+    const auto it = std::lower_bound(ids.begin(), ids.end(), id);
+    if (it == ids.end() || *it != id)
+        return -1;
+    return static_cast<std::ptrdiff_t>(m_Starts[block]) + (it - ids.begin());
+}
+
+bool TNodeIdBlocks::Erase(TTreeNodeId id)
+{
+    size_t block = BlockOf(id);
+    if (block >= m_Blocks.size())
+        return false;
+    std::vector<TTreeNodeId>& ids = m_Blocks[block];
+    const auto it = std::lower_bound(ids.begin(), ids.end(), id);
+    if (it == ids.end() || *it != id)
+        return false;
+    ids.erase(it);
+    --m_Size;
+    // An empty block goes; a short one joins a neighbour when both fit in
+    // half a block, so that deletes do not leave many near-empty blocks.
+    if (ids.empty()) {
+        RemoveBlock(block);
+    } else if (block + 1 < m_Blocks.size() && ids.size() + m_Blocks[block + 1].size() <= m_BlockSize / 2) {
+        ids.insert(ids.end(), m_Blocks[block + 1].begin(), m_Blocks[block + 1].end());
+        RemoveBlock(block + 1);
+    } else if (block > 0 && ids.size() + m_Blocks[block - 1].size() <= m_BlockSize / 2) {
+        m_Blocks[block - 1].insert(m_Blocks[block - 1].end(), ids.begin(), ids.end());
+        RemoveBlock(block);
+        --block;
+    }
+    RestartFrom(block);
+    return true;
+}
+
+void TNodeIdBlocks::RemoveBlock(size_t block)
+{
+    m_Blocks.erase(m_Blocks.begin() + static_cast<std::ptrdiff_t>(block));
+    m_Starts.erase(m_Starts.begin() + static_cast<std::ptrdiff_t>(block));
+}
+
+void TNodeIdBlocks::RestartFrom(size_t block)
+{
+    if (!m_Starts.empty())
+        m_Starts[0] = 0;
+    for (size_t i = std::max<size_t>(block, 1); i < m_Blocks.size(); ++i)
+        m_Starts[i] = m_Starts[i - 1] + m_Blocks[i - 1].size();
+}
+
+void TNodeIdBlocks::clear()
+{
+    m_Blocks.clear();
+    m_Starts.clear();
+    m_Size = 0;
+}
