@@ -6,8 +6,8 @@
 // node carries its level's data (layer + 1, entity ID) and image index.
 //
 // The view is a scroll area of its own rather than an item view: it keeps
-// the three levels in flat arrays (the layer nodes in order, each layer's
-// entity node ids in order) and paints only the rows in sight. The rows are
+// the three levels in arrays of its own (the layer nodes in order, each
+// layer's entity node ids in order) and paints only the rows in sight. The rows are
 // the root, then (root expanded) each layer node followed (layer expanded)
 // by its entities; the row of a node and the node of a row come from the
 // layers' shown counts, so adding, deleting, moving, renaming a node or
@@ -25,7 +25,9 @@
 //   root's. Since ids only grow, each layer's entity ids stay sorted.
 // - Nodes start collapsed. A click on a row makes its node current and, on
 //   release of the left button over the same node, emits itemClicked; a
-//   click on a node's arrow or a double click toggles the node.
+//   click on a node's arrow or a double click toggles the node. The arrow
+//   and page keys, Home and End move the current node; a typed character
+//   moves it to the next row that starts with it.
 // - Main thread only.
 
 #include "cad/panel/GeoTreeNodes.h"
@@ -222,6 +224,9 @@ private:
     void MoveCurrentOff(TTreeNodeId id);
     void SetCurrent(TTreeNodeId id, bool scroll);
     void MoveCurrentToRow(int row);
+    // Makes current the first row after the current one (round to the
+    // top) whose text starts with the given one.
+    void SearchRow(const QString& start);
     // Whether the point lies on the node's expand arrow.
     bool OnArrow(TTreeNodeId id, const QPoint& point) const;
     bool HasChildren(const TNode& node) const;

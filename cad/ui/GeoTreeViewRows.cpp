@@ -494,8 +494,32 @@ void TGeoTreeView::keyPressEvent(QKeyEvent* event)
             MoveCurrentToRow(0);
         break;
     default:
-        QAbstractScrollArea::keyPressEvent(event);
-        return;
+        // A typed character goes to the next row whose text starts with it;
+        // other keys are the parent's.
+        if (event->text().isEmpty() || !event->text().at(0).isPrint() ||
+            (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            QAbstractScrollArea::keyPressEvent(event);
+            return;
+        }
+        SearchRow(event->text());
+        break;
     }
     event->accept();
+}
+
+void TGeoTreeView::SearchRow(const QString& start)
+{
+    const int rows = RowCount();
+    TRowPlace place;
+    if (rows == 0 || !PlaceOfRow(m_Current == NoTreeNode ? 0 : (RowOf(m_Current) + 1) % rows, place))
+        return;
+    for (int i = 0; i < rows; ++i) {
+        const TTreeNodeId id = NodeAt(place);
+        if (Node(id)->Text.startsWith(start, Qt::CaseInsensitive)) {
+            SetCurrent(id, true);
+            return;
+        }
+        if (!NextPlace(place))
+            PlaceOfRow(0, place);
+    }
 }

@@ -1,5 +1,6 @@
 #include "cad/ui/GeoTreeView.h"
 
+#include "cad/ui/AnsiText.h"
 #include "core/entities/Line2D.h"
 #include "core/entities/Punto2D.h"
 #include "tests/cad/PanelFixture.h"
@@ -249,6 +250,15 @@ TEST_F(GeoTreeViewTest, ClicksAndKeysMoveTheCurrentNode)
     QTest::keyClick(&Tree, Qt::Key_Home);
     EXPECT_EQ(Tree.currentItem(), Tree.Root());
     EXPECT_EQ(Tree.verticalScrollBar()->value(), 0);
+    // Typed letters: the next row whose text starts with one ("Layer: ...",
+    // "Line", "Drawing"), round to the top.
+    ASSERT_EQ(QStringToAnsi(Tree.Root().text()).substr(0, 1), "D");
+    QTest::keyClick(&Tree, Qt::Key_L);
+    EXPECT_EQ(Tree.currentItem(), layer1);
+    QTest::keyClick(&Tree, Qt::Key_L);
+    EXPECT_EQ(Tree.currentItem(), layer1.child(0));
+    QTest::keyClick(&Tree, Qt::Key_D);
+    EXPECT_EQ(Tree.currentItem(), Tree.Root());
     EXPECT_EQ(clicked.size(), clicks) << "keys report no click";
 
     // A click on an entity reports it; the press of another button only
