@@ -34,7 +34,7 @@ public:
     TTreeCommands(QWidget& owner, TGeoTreeView& tree, TQV_01Cmp2D& document, TQVScene& scene);
 
     QMenu& PopupTreeGeo() const { return *m_PopupTreeGeo; }
-    // Null when none, or when its node is gone (the tree was rebuilt).
+    // None (false) when none, or when its node is gone (the tree was rebuilt).
     TGeoTreeItem SelectedLayerNode() const;
 
     void TreeGeoClick(const TGeoTreeItem& item);
