@@ -26,7 +26,8 @@
 // - Nodes start collapsed. A click on a row makes its node current and, on
 //   release of the left button over the same node, emits itemClicked; a
 //   click on a node's arrow or a double click toggles the node. The arrow
-//   and page keys, Home and End move the current node; a typed character
+//   and page keys, Home and End move the current node; + and - expand and
+//   collapse it, * expands it and the nodes below; another typed character
 //   moves it to the next row that starts with it.
 // - Main thread only.
 

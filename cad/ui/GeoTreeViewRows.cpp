@@ -493,6 +493,19 @@ void TGeoTreeView::keyPressEvent(QKeyEvent* event)
         else if (!current)
             MoveCurrentToRow(0);
         break;
+    case Qt::Key_Plus:
+        SetExpanded(currentItem(), true);
+        break;
+    case Qt::Key_Minus:
+        SetExpanded(currentItem(), false);
+        break;
+    case Qt::Key_Asterisk:
+        // The current node and the nodes below it.
+        if (current && current->Level == 0)
+            expandAll();
+        else
+            SetExpanded(currentItem(), true);
+        break;
     default:
         // A typed character goes to the next row whose text starts with it;
         // other keys are the parent's.

@@ -259,6 +259,14 @@ TEST_F(GeoTreeViewTest, ClicksAndKeysMoveTheCurrentNode)
     EXPECT_EQ(Tree.currentItem(), layer1.child(0));
     QTest::keyClick(&Tree, Qt::Key_D);
     EXPECT_EQ(Tree.currentItem(), Tree.Root());
+    // - and + on the root, * on the root expands every layer too.
+    QTest::keyClick(&Tree, Qt::Key_Minus);
+    EXPECT_EQ(Tree.RowCount(), 1);
+    QTest::keyClick(&Tree, Qt::Key_Plus);
+    EXPECT_EQ(Tree.RowCount(), 33);
+    QTest::keyClick(&Tree, Qt::Key_Asterisk);
+    EXPECT_EQ(Tree.RowCount(), 34);
+    EXPECT_EQ(Tree.currentItem(), Tree.Root());
     EXPECT_EQ(clicked.size(), clicks) << "keys report no click";
 
     // A click on an entity reports it; the press of another button only
