@@ -433,6 +433,17 @@ void TGeoTreeView::mousePressEvent(QMouseEvent* event)
     SetCurrent(item.Id(), true);
 }
 
+void TGeoTreeView::mouseMoveEvent(QMouseEvent* event)
+{
+    // Dragged with the left button held, the current node follows the
+    // pointer (and a release elsewhere than on the pressed node is no click).
+    if (!(event->buttons() & Qt::LeftButton) || m_Pressed == NoTreeNode)
+        return;
+    const TGeoTreeItem item = itemAt(event->position().toPoint());
+    if (item && item.Id() != m_Current)
+        SetCurrent(item.Id(), true);
+}
+
 void TGeoTreeView::mouseReleaseEvent(QMouseEvent* event)
 {
     const TTreeNodeId pressed = std::exchange(m_Pressed, NoTreeNode);

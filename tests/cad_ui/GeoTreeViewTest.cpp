@@ -5,7 +5,9 @@
 #include "core/entities/Punto2D.h"
 #include "tests/cad/PanelFixture.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QtTest/QTest>
 
@@ -277,6 +279,17 @@ TEST_F(GeoTreeViewTest, ClicksAndKeysMoveTheCurrentNode)
     QTest::mouseClick(Tree.viewport(), Qt::RightButton, {}, rowPoint(5));
     EXPECT_EQ(Tree.currentItem(), layer1.child(3));
     EXPECT_EQ(clicked.size(), clicks + 1);
+    // Dragged from one row to another with the left button held, the
+    // current node follows; the release there is no click.
+    QTest::mousePress(Tree.viewport(), Qt::LeftButton, {}, rowPoint(2));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(rowPoint(6)), Tree.viewport()->mapToGlobal(QPointF(rowPoint(6))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Tree.viewport(), &drag);
+    EXPECT_EQ(Tree.currentItem(), layer1.child(4));
+    QTest::mouseRelease(Tree.viewport(), Qt::LeftButton, {}, rowPoint(6));
+    EXPECT_EQ(Tree.currentItem(), layer1.child(4));
+    EXPECT_EQ(clicked.size(), clicks + 1);
+    QTest::mouseClick(Tree.viewport(), Qt::RightButton, {}, rowPoint(5));
     // Deleted, the current entity hands the current node to the next one.
     const int32_t next = TGeoTreeView::NodeData(layer1.child(4));
     Drawing.Doc.DeleteObject(TGeoTreeView::NodeData(layer1.child(3)));
