@@ -252,6 +252,9 @@ void TGeoTreeView::DeleteGeoTreeNode(TTreeNodeId node)
         clear();
         return;
     }
+    // A current node below a deleted layer's goes off as the layer's would.
+    if (const TNode* current = Node(m_Current); current && current->Parent == node && gone->Level == 1)
+        m_Current = node;
     MoveCurrentOff(node);
     if (gone->Level == 1) {
         const auto layer = static_cast<size_t>(LayerIndex(node));

@@ -294,6 +294,15 @@ TEST_F(GeoTreeViewTest, ClicksAndKeysMoveTheCurrentNode)
     const int32_t next = TGeoTreeView::NodeData(layer1.child(4));
     Drawing.Doc.DeleteObject(TGeoTreeView::NodeData(layer1.child(3)));
     EXPECT_EQ(TGeoTreeView::NodeData(Tree.currentItem()), next);
+    // A deleted layer node takes its entities' nodes along; the current
+    // node below it goes to the next layer's node.
+    const TGeoTreeItem entity = layer1.child(0);
+    Tree.setCurrentItem(entity);
+    Tree.DeleteGeoTreeNode(layer1.Id());
+    EXPECT_FALSE(layer1);
+    EXPECT_FALSE(entity);
+    EXPECT_EQ(Tree.currentItem(), LayerItem(2));
+    EXPECT_EQ(Tree.Root().childCount(), 1);
 }
 
 // On a long expanded layer: a node scrolled to lies in the viewport and
