@@ -246,8 +246,7 @@ bool TArco2D::ProfilePointsWithoutProfile(std::vector<TPoint2D>& points)
         return true;
     const TAngleSweep sweep(n, m_StartAngle, m_EndAngle, cx, cy, r, r, IsCounterClockwise());
     points.reserve(static_cast<size_t>(n) + 1);
-    for (int k = 0; k <= n; ++k)
-        points.push_back(sweep.Point(k));
+    sweep.EachPoint([&points](const TPoint2D& p) { points.push_back(p); });
     return true;
 }
 

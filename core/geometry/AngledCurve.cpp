@@ -14,18 +14,17 @@ TAngleSweep::TAngleSweep(int n, double startAngle, double endAngle, double cx, d
 {
 }
 
-TPoint2D TAngleSweep::Point(int k) const
+const TSweepTable* TAngleSweep::KeptTable() const
 {
-    const double t = k < m_N ? m_Start + k * m_Step : m_End;
-    return Point2D(m_Cx + m_A * std::cos(t), m_Cy + m_Sign * m_B * std::sin(t));
+    thread_local TSweepTable table;
+    return table.Find(m_Start, m_Step, m_N, false);
 }
 
 void AddAngleSweep(TPointsSet2D& profile, int n, double startAngle, double endAngle, double cx, double cy, double a,
                    double b, bool counterClockwise)
 {
     const TAngleSweep sweep(n, startAngle, endAngle, cx, cy, a, b, counterClockwise);
-    for (int k = 0; k <= n; ++k)
-        profile.Add(sweep.Point(k));
+    sweep.EachPoint([&profile](const TPoint2D& p) { profile.Add(p); });
 }
 
 bool AssignFullTurnFromClosedCurve(TPointsSet2D& points, const TGraphicObject& source, double& startAngle,

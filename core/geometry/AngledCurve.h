@@ -4,6 +4,7 @@
 // and both draw their profile as an angle sweep about a centre.
 
 #include "core/geometry/PointsSet.h"
+#include "core/geometry/SweepTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,9 +49,23 @@ public:
     int Segments() const { return m_N; }
     double Start() const { return m_Start; }
     double Step() const { return m_Step; }
-    TPoint2D Point(int k) const;
+    TPoint2D Point(int k) const { return At(std::cos(Angle(k)), std::sin(Angle(k))); }
+    // Point(0) .. Point(n) in order, each given to add. The cosines and
+    // sines of a sweep that the thread met just before (the same start and
+    // step) come from its table (TSweepTable).
+    template <class TAdd> void EachPoint(TAdd add) const
+    {
+        const TSweepTable* table = KeptTable();
+        for (int k = 0; k < m_N; ++k)
+            add(table ? At(table->Cos(k), table->Sin(k)) : Point(k));
+        add(Point(m_N));
+    }
 
 private:
+    double Angle(int k) const { return k < m_N ? SweepAngle(m_Start, m_Step, k, false) : m_End; }
+    TPoint2D At(double cosine, double sine) const { return Point2D(m_Cx + m_A * cosine, m_Cy + m_Sign * m_B * sine); }
+    const TSweepTable* KeptTable() const;
+
     int m_N;
     double m_Start, m_End, m_Step, m_Sign, m_Cx, m_Cy, m_A, m_B;
 };

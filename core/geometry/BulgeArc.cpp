@@ -3,6 +3,7 @@
 #include "core/geometry/AngledCurve.h"
 #include "core/geometry/Geometry.h"
 #include "core/geometry/PointsSet.h"
+#include "core/geometry/SweepTable.h"
 
 #include <algorithm>
 
@@ -64,9 +65,18 @@ public:
     }
     TPoint2D Point(int k) const
     {
-        if (k == kLast)
-            return At(m_Forward ? m_End : m_Start);
-        return At(m_Forward ? m_Start + k * m_Step : m_End - k * m_Step);
+        const double angle = k == kLast ? (m_Forward ? m_End : m_Start)
+                                        : SweepAngle(m_Forward ? m_Start : m_End, m_Step, k, !m_Forward);
+        return At(std::cos(angle), std::sin(angle));
+    }
+    // Point(0) .. Point(kLast) in order, each given to add; the cosines and
+    // sines of a sweep the thread met just before come from its table.
+    template <class TAdd> void EachPoint(TAdd add) const
+    {
+        const TSweepTable* table = KeptTable();
+        for (int k = 0; k < kLast; ++k)
+            add(table ? At(table->Cos(k), table->Sin(k)) : Point(k));
+        add(Point(kLast));
     }
     // The angle of sample k for k < kLast grows by Step from FirstAngle
     // (mirrored, negated, for a negative bulge).
@@ -74,10 +84,14 @@ public:
     double Step() const { return m_Step; }
 
 private:
-    TPoint2D At(double angle) const
+    const TSweepTable* KeptTable() const
     {
-        return MakePoint2D(m_Arc.Centre.X + m_Arc.Radius * std::cos(angle),
-                           m_Arc.Centre.Y + m_Arc.Radius * std::sin(angle));
+        thread_local TSweepTable table;
+        return table.Find(m_Forward ? m_Start : m_End, m_Step, kLast, !m_Forward);
+    }
+    TPoint2D At(double cosine, double sine) const
+    {
+        return MakePoint2D(m_Arc.Centre.X + m_Arc.Radius * cosine, m_Arc.Centre.Y + m_Arc.Radius * sine);
     }
 
     TBulgeArc m_Arc;
@@ -93,8 +107,7 @@ bool BulgeArcToPoints(const TPoint2D& p1, const TPoint2D& p2, double bulge, TArr
     if (!arc)
         return false;
     const TBulgeArcSamples samples(*arc, bulge);
-    for (int k = 0; k <= TBulgeArcSamples::kLast; ++k)
-        list.push_back(samples.Point(k));
+    samples.EachPoint([&list](const TPoint2D& p) { list.push_back(p); });
     return true;
 }
 
@@ -112,8 +125,7 @@ void AppendBulgeSegment(const TBulgeVertex& from, const TBulgeVertex& to, TArray
         return;
     }
     const TBulgeArcSamples samples(ArcOfBulge(VertexPoint(from), VertexPoint(to), from.Bulge), from.Bulge);
-    for (int k = 0; k <= TBulgeArcSamples::kLast; ++k)
-        list.push_back(samples.Point(k));
+    samples.EachPoint([&list](const TPoint2D& p) { list.push_back(p); });
 }
 
 } // namespace

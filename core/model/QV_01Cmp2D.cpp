@@ -5,6 +5,7 @@
 #include "core/model/GeoTree.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/WorkMonitor.h"
+#include "platform/VectorState.h"
 
 #include <algorithm>
 #include <limits>
@@ -451,6 +452,9 @@ TDrawingExtent TQV_01Cmp2D::GetDrawingExtent()
     if (ObjectsCount() == 0)
         return extent;
     TRect2D rect = MakeRect2D(BoundsStart, BoundsStart, -BoundsStart, -BoundsStart);
+    // Mostly asked on the main thread right after widget work, which can
+    // leave the vector registers in a state that slows every box below.
+    ClearUpperVectorState();
     TGraphicObjIterator it = m_Objects.GetIterator();
     for (TGraphicObject* found = it.First(); found; found = it.Next()) {
         auto* object = dynamic_cast<TObject2D*>(found);
@@ -516,6 +520,8 @@ void RedrawAllObjects(TQV_01Cmp& document)
     TWorkMonitor& monitor = WorkMonitor();
     TBusySection busy(monitor);
     monitor.ProcessPendingPaint();
+    // After the paint and whatever widget work came before.
+    ClearUpperVectorState();
     TGraphicObjIterator it = document.ObjectsIterator();
     for (TGraphicObject* object = it.First(); object; object = it.Next()) {
         if (document.Layers().GetLayer(object->Layer()).Visible()) {

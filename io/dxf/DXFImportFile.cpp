@@ -7,6 +7,7 @@
 #include "core/model/UserNotifier.h"
 #include "core/entities/VectFont.h"
 #include "io/dxf/DXF2DImport.h"
+#include "platform/VectorState.h"
 
 TDXFImportResult::TDXFImportResult() = default;
 TDXFImportResult::TDXFImportResult(TDXFImportResult&&) noexcept = default;
@@ -65,6 +66,10 @@ TDXFImportResult ImportDXFFile(TQV_01Cmp2D& document, const std::string& fileNam
         importer->ScaleX = importer->ScaleY = 1.0;
         importer->OffsetX = importer->OffsetY = 0.0;
         importer->PolylinesAsContainers = settings.DxfPolyInLA;
+        // The caller's thread may come from widget work (a file dialog, the
+        // start of the application), which leaves the vector registers in a
+        // state that slows the whole reading.
+        ClearUpperVectorState();
         importer->ReadIntoModel();
         result.Report = DXFImportReport(*importer);
         result.Importer = std::move(importer);

@@ -330,6 +330,38 @@ TEST(ArcProfileBoundsExtra, CirclesInRunsAndMixesOfSegmentCounts)
     }
 }
 
+// Arcs of one sweep (the same angles, centres and radii apart: scaled by
+// powers of two the measured angles stay the very same) drawn one after
+// the other, mixed with other sweeps, clockwise ones and other segment
+// counts: each drawn and built to the last bit as its own profile,
+// wherever it stands in the sequence.
+TEST(ArcProfileBoundsExtra, ArcsInRunsAndMixesOfSweeps)
+{
+    struct TArc {
+        double Scale, StartDeg, EndDeg;
+        uint8_t Direction;
+        int16_t Segments;
+    };
+    const std::vector<TArc> arcs = {
+        {1, 15, 200, 1, 50},  {2, 15, 200, 1, 50}, {4, 15, 200, 1, 50}, {8, 15, 200, 0, 50},
+        {1, 40, 100, 1, 50},  {16, 15, 200, 1, 50}, {1, 40, 100, 1, 50}, {1, 40, 100, 1, 50},
+        {32, 15, 200, 1, 50}, {2, 40, 100, 1, 7},   {2, 40, 100, 1, 7},  {4, 40, 100, 1, 7},
+        {0.5, 15, 200, 1, 50}, {0.25, 350, 10, 0, 50}, {0.5, 350, 10, 0, 50}, {1, 350, 10, 1, 50},
+    };
+    for (const TArc& a : arcs) {
+        SCOPED_TRACE("arc from " + std::to_string(a.StartDeg) + " scale " + std::to_string(a.Scale) + " n " +
+                     std::to_string(a.Segments) + " direction " + std::to_string(a.Direction));
+        const TPoint2D centre = MakePoint2D(3 * a.Scale, -5 * a.Scale);
+        const TPoint2D radius = MakePoint2D(centre.X + 1.5 * a.Scale, centre.Y);
+        TArco2D drawn(1, centre, radius, a.StartDeg * kDeg, a.EndDeg * kDeg);
+        drawn.SetDirection(a.Direction);
+        drawn.SetSegments(a.Segments);
+        drawn.UpdateBounds();
+        ExpectNodesAre(DrawnNodes(drawn), ExpectedArcProfile(drawn));
+        ExpectProfileAndBox(drawn, ExpectedArcProfile(drawn));
+    }
+}
+
 TEST(ArcProfileBoundsExtra, TransformedAndEmptyCurvesDrawAsTheirBuiltProfile)
 {
     TMatrix4 m = TMatrix4::CreateRotationZ(0.3, false);

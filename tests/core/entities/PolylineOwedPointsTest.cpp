@@ -193,6 +193,40 @@ TEST(PolylineOwedPoints, BoxesOfManyBulgeArcs)
     }
 }
 
+// Polylines of one shape one after the other (repeated, and scaled by
+// powers of two, which keeps their arcs' angles the very same doubles),
+// mixed with other shapes and with both signs of bulge: each drawn before
+// its points are built and after, the same as its points flattened here.
+TEST(PolylineOwedPoints, RunsAndMixesOfShapes)
+{
+    const std::vector<TBulgeVertex> slot = {{1, 1, 0}, {9, 1, 0.4}, {9, 9, 0}, {1, 9, -0.4}};
+    const std::vector<TBulgeVertex> other = {{0, 0, 0.9}, {3, 2, -0.3}, {3, 5, 0}};
+    const std::vector<std::pair<const std::vector<TBulgeVertex>*, double>> runs = {
+        {&slot, 1}, {&slot, 1}, {&slot, 2}, {&slot, 4}, {&other, 1}, {&slot, 8}, {&other, 1}, {&other, 0.5},
+        {&slot, 0.5}, {&slot, 1}, {&other, 2},
+    };
+    for (const auto& [shape, scale] : runs) {
+        TCase c{"run", *shape, shape == &slot};
+        for (TBulgeVertex& v : c.Vertices) {
+            v.X *= scale;
+            v.Y *= scale;
+        }
+        SCOPED_TRACE(std::string(shape == &slot ? "slot" : "other") + " scaled " + std::to_string(scale));
+        const std::vector<TPoint2D> flat = Flattened(c);
+        TPolyline2D eager(0, flat);
+        TPolyline2D owed(0, c.Vertices, c.Closed);
+        const std::vector<TVector3D> drawn = DrawnNodes(eager);
+        ASSERT_EQ(drawn.size(), flat.size());
+        for (size_t k = 0; k < flat.size(); ++k) {
+            ASSERT_EQ(drawn[k].X, flat[k].X) << "node " << k;
+            ASSERT_EQ(drawn[k].Y, flat[k].Y) << "node " << k;
+        }
+        ExpectSameNodes(DrawnNodes(owed), drawn);
+        ExpectSamePoints(owed.Points(), eager.Points());
+        ExpectSameNodes(DrawnNodes(owed), drawn);
+    }
+}
+
 // A bulge counts as straight or as an arc by the tolerance when the
 // polyline is made; a tolerance changed before the points are read (a new
 // measuring unit) changes neither the points nor the box.
