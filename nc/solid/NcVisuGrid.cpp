@@ -177,7 +177,7 @@ void TNcVisuGrid::CutInColumns(const TToolMove& move, bool inclined, int32_t col
 __attribute__((target("avx512f,avx512vl,avx512dq,prefer-vector-width=512"), flatten)) void
 TNcVisuGrid::CutInColumns512(const TToolMove& move, bool inclined, int32_t colour)
 {
-    CutInColumnsAt<TLoops<16, 4, true>>(move, inclined, colour);
+    CutInColumnsAt<TLoops<16, 4, true, 512>>(move, inclined, colour);
 }
 
 // With AVX2 the compiler's loops (two registers a step) for the level cuts
@@ -188,7 +188,7 @@ TNcVisuGrid::CutInColumns512(const TToolMove& move, bool inclined, int32_t colou
 __attribute__((target("avx2"), flatten)) void TNcVisuGrid::CutInColumns256(const TToolMove& move, bool inclined,
                                                                            int32_t colour)
 {
-    CutInColumnsAt<TLoops<8, 4, true>>(move, inclined, colour);
+    CutInColumnsAt<TLoops<8, 4, true, 256>>(move, inclined, colour);
 }
 #endif
 
@@ -217,7 +217,7 @@ void TNcVisuGrid::CutInColumnsAt(const TToolMove& move, bool inclined, int32_t c
     const TInclinedMove m(move, m_Tool.R);
     const auto lower = [&](const auto& heights) {
         CutColumns(move, colour, [&](const TColumnCells& column, TCellRange rows, TCellRange inside) {
-            LowerCells<Loops::InclinedN, Loops::InclinedInLoops>(
+            LowerCells<Loops::InclinedN, Loops::InclinedInLoops, Loops::MaskedStoreBits>(
                 column, rows, Loops::InclinedInLoops ? TCellRange{} : inside, heights);
         });
     };
@@ -237,9 +237,10 @@ void TNcVisuGrid::CutAtOneHeight(const TToolMove& move, double z, const Rise& ri
 {
     CutColumns(move, colour, [&](const TColumnCells& column, TCellRange rows, TCellRange inside) {
         if constexpr (std::is_same_v<Rise, TFlatRise>)
-            LowerCells<Loops::FlatN, false>(column, rows, inside, TRisenHeights<Rise>{z, rise});
+            LowerCells<Loops::FlatN, false, Loops::MaskedStoreBits>(column, rows, inside, TRisenHeights<Rise>{z, rise});
         else
-            LowerCells<Loops::LevelN, Loops::LevelInLoops>(column, rows, TCellRange{}, TRisenHeights<Rise>{z, rise});
+            LowerCells<Loops::LevelN, Loops::LevelInLoops, Loops::MaskedStoreBits>(column, rows, TCellRange{},
+                                                                                TRisenHeights<Rise>{z, rise});
     });
 }
 
