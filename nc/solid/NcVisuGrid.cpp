@@ -173,7 +173,9 @@ void TNcVisuGrid::CutInColumns(const TToolMove& move, bool inclined, int32_t col
 // go faster in steps of one register of four (measured: a third less time
 // than the compiler's loops), and so do inclined cuts, whose steps pass over
 // cells no cut can lower (the ball's: a quarter less time; steps of eight
-// cells took as long or longer).
+// cells took as long or longer). The steps store the cells they lower under
+// a mask, without reading the colours (measured: a twelfth less time for
+// the inclined ball, a sixth for the flat bottom).
 __attribute__((target("avx512f,avx512vl,avx512dq,prefer-vector-width=512"), flatten)) void
 TNcVisuGrid::CutInColumns512(const TToolMove& move, bool inclined, int32_t colour)
 {
@@ -184,7 +186,9 @@ TNcVisuGrid::CutInColumns512(const TToolMove& move, bool inclined, int32_t colou
 // of the ball and the bull nose, steps of one register for the flat
 // bottom's level cuts and for inclined cuts, whose steps pass over cells no
 // cut can lower (measured: a sixth less time than the compiler's loops,
-// which work out every cell).
+// which work out every cell). The steps store the cells they lower by
+// masked moves, without reading the colours (measured: a fourteenth less
+// time for the inclined ball, a sixth for the flat bottom's level cuts).
 __attribute__((target("avx2"), flatten)) void TNcVisuGrid::CutInColumns256(const TToolMove& move, bool inclined,
                                                                            int32_t colour)
 {

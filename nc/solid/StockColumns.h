@@ -330,8 +330,9 @@ __attribute__((target("avx2"))) inline void StoreLowered256(const TColumnCells& 
     if constexpr (Tested)
         lower &= d2 <= column.R2;
     _mm256_maskstore_pd(column.Heights + at, __m256i(lower), __m256d(h));
-    // The colours' mask as ColourMask gathers it (here, as a function
-    // built for AVX2 hands vectors to others in other places).
+    // The colours' mask gathered as ColourMask does, but here: where it is
+    // not inlined, ColourMask would take the mask in another place than
+    // this function, built for AVX2, hands it over.
     const __m256i both = _mm256_permutevar8x32_epi32(__m256i(lower), _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7));
     _mm_maskstore_epi32(column.Colours + at, _mm256_castsi256_si128(both), _mm_set1_epi32(column.Colour));
 }
