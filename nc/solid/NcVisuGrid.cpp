@@ -173,22 +173,26 @@ void TNcVisuGrid::CutInColumns(const TToolMove& move, bool inclined, int32_t col
 // go faster in steps of one register of four (measured: a third less time
 // than the compiler's loops), and so do inclined cuts, whose steps pass over
 // cells no cut can lower (the ball's: a quarter less time; steps of eight
-// cells took as long or longer).
+// cells took as long or longer). The steps store the cells they lower under
+// a mask, without reading the colours (measured: a twelfth less time for
+// the inclined ball, a sixth for the flat bottom).
 __attribute__((target("avx512f,avx512vl,avx512dq,prefer-vector-width=512"), flatten)) void
 TNcVisuGrid::CutInColumns512(const TToolMove& move, bool inclined, int32_t colour)
 {
-    CutInColumnsAt<TLoops<16, 4, true>>(move, inclined, colour);
+    CutInColumnsAt<TLoops<16, 4, true, 512>>(move, inclined, colour);
 }
 
 // With AVX2 the compiler's loops (two registers a step) for the level cuts
 // of the ball and the bull nose, steps of one register for the flat
 // bottom's level cuts and for inclined cuts, whose steps pass over cells no
 // cut can lower (measured: a sixth less time than the compiler's loops,
-// which work out every cell).
+// which work out every cell). The steps store the cells they lower by
+// masked moves, without reading the colours (measured: a fourteenth less
+// time for the inclined ball, a sixth for the flat bottom's level cuts).
 __attribute__((target("avx2"), flatten)) void TNcVisuGrid::CutInColumns256(const TToolMove& move, bool inclined,
                                                                            int32_t colour)
 {
-    CutInColumnsAt<TLoops<8, 4, true>>(move, inclined, colour);
+    CutInColumnsAt<TLoops<8, 4, true, 256>>(move, inclined, colour);
 }
 #endif
 
@@ -217,7 +221,7 @@ void TNcVisuGrid::CutInColumnsAt(const TToolMove& move, bool inclined, int32_t c
     const TInclinedMove m(move, m_Tool.R);
     const auto lower = [&](const auto& heights) {
         CutColumns(move, colour, [&](const TColumnCells& column, TCellRange rows, TCellRange inside) {
-            LowerCells<Loops::InclinedN, Loops::InclinedInLoops>(
+            LowerCells<Loops::InclinedN, Loops::InclinedInLoops, Loops::MaskedStoreBits>(
                 column, rows, Loops::InclinedInLoops ? TCellRange{} : inside, heights);
         });
     };
@@ -237,9 +241,10 @@ void TNcVisuGrid::CutAtOneHeight(const TToolMove& move, double z, const Rise& ri
 {
     CutColumns(move, colour, [&](const TColumnCells& column, TCellRange rows, TCellRange inside) {
         if constexpr (std::is_same_v<Rise, TFlatRise>)
-            LowerCells<Loops::FlatN, false>(column, rows, inside, TRisenHeights<Rise>{z, rise});
+            LowerCells<Loops::FlatN, false, Loops::MaskedStoreBits>(column, rows, inside, TRisenHeights<Rise>{z, rise});
         else
-            LowerCells<Loops::LevelN, Loops::LevelInLoops>(column, rows, TCellRange{}, TRisenHeights<Rise>{z, rise});
+            LowerCells<Loops::LevelN, Loops::LevelInLoops, Loops::MaskedStoreBits>(column, rows, TCellRange{},
+                                                                                TRisenHeights<Rise>{z, rise});
     });
 }
 

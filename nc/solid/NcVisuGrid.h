@@ -119,11 +119,14 @@ private:
     // of Step cells that may pass over cells no cut can lower. The flat
     // bottom's level cuts go in steps, the other level cuts in the
     // compiler's loops where there are any, inclined cuts as chosen.
-    template <int Loop, int Step, bool InclinedInSteps>
+    // Steps of four cells store the cells they lower under masks of
+    // vectors of MaskedStoreBits (256 or 512; 0: whole registers).
+    template <int Loop, int Step, bool InclinedInSteps, int StoreBits = 0>
     struct TLoops {
         static constexpr int FlatN = Step, LevelN = Loop > 0 ? Loop : Step;
         static constexpr int InclinedN = InclinedInSteps ? Step : Loop;
         static constexpr bool LevelInLoops = Loop > 0, InclinedInLoops = !InclinedInSteps;
+        static constexpr int MaskedStoreBits = StoreBits;
     };
     template <class Loops>
     void CutInColumnsAt(const TToolMove& move, bool inclined, int32_t colour);

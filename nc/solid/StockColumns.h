@@ -11,6 +11,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <limits>
 #include <type_traits>
 
@@ -312,14 +315,51 @@ inline typename TLanes<N>::Ints ColourMask(Mask lower)
     }
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// Stores the cells of a step of four that LowerStep lowers, and only
+// those, without reading the colours: by the masked moves of AVX2, or
+// under a mask of AVX-512. The vectors come by reference, as AnyLane's
+// mask does.
+template <bool Tested>
+__attribute__((target("avx2"))) inline void StoreLowered256(const TColumnCells& column, int at,
+                                                            const TLanes<4>::Doubles& h,
+                                                            const TLanes<4>::Doubles& was,
+                                                            const TLanes<4>::Doubles& d2)
+{
+    auto lower = h <= was;
+    if constexpr (Tested)
+        lower &= d2 <= column.R2;
+    _mm256_maskstore_pd(column.Heights + at, __m256i(lower), __m256d(h));
+    // The colours' mask gathered as ColourMask does, but here: where it is
+    // not inlined, ColourMask would take the mask in another place than
+    // this function, built for AVX2, hands it over.
+    const __m256i both = _mm256_permutevar8x32_epi32(__m256i(lower), _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7));
+    _mm_maskstore_epi32(column.Colours + at, _mm256_castsi256_si128(both), _mm_set1_epi32(column.Colour));
+}
+template <bool Tested>
+__attribute__((target("avx512f,avx512vl"))) inline void StoreLowered512(const TColumnCells& column, int at,
+                                                                        const TLanes<4>::Doubles& h,
+                                                                        const TLanes<4>::Doubles& was,
+                                                                        const TLanes<4>::Doubles& d2)
+{
+    __mmask8 lower = _mm256_cmp_pd_mask(__m256d(h), __m256d(was), _CMP_LE_OQ);
+    if constexpr (Tested)
+        lower &= _mm256_cmp_pd_mask(__m256d(d2), _mm256_set1_pd(column.R2), _CMP_LE_OQ);
+    _mm256_mask_storeu_pd(column.Heights + at, lower, __m256d(h));
+    _mm_mask_storeu_epi32(column.Colours + at, lower, _mm_set1_epi32(column.Colour));
+}
+#endif
+
 // Lowers N cells from row `at` of a column (all within it) to their new
 // heights (NewHeights::At(offsets along the move and across it, squared
 // distances; TMoveReach)) where these are not above them and, when Tested,
 // where the tool reaches the cell, and gives those cells the colour. One
-// register of cells a step, stored whole; a step that a lower bound of the
+// register of cells a step, stored whole (read before and blended) or,
+// with MaskedBits of 256 or 512 and four cells a step, under masks of
+// vectors of that width (StoreLowered); a step that a lower bound of the
 // new heights (NewHeights::Below, where there is one) shows the cut cannot
 // lower is left as it is.
-template <int N, bool Tested, class NewHeights>
+template <int N, bool Tested, int MaskedBits = 0, class NewHeights>
 inline void LowerStep(const TColumnCells& column, int at, const NewHeights& newHeights)
 {
     using Doubles = typename TLanes<N>::Doubles;
@@ -337,6 +377,15 @@ inline void LowerStep(const TColumnCells& column, int at, const NewHeights& newH
             return;
     }
     const Doubles h = newHeights.At(along, across, d2);
+#if defined(__GNUC__) && defined(__x86_64__)
+    if constexpr (N == 4 && MaskedBits == 256) {
+        StoreLowered256<Tested>(column, at, h, was, d2);
+        return;
+    } else if constexpr (N == 4 && MaskedBits == 512) {
+        StoreLowered512<Tested>(column, at, h, was, d2);
+        return;
+    }
+#endif
     Ints wasColour;
     std::memcpy(&wasColour, column.Colours + at, sizeof wasColour);
     auto lower = h <= was;
@@ -376,7 +425,7 @@ inline void LowerRun(const TColumnCells& column, int first, int last, const NewH
 // tool reaches, so a cell tested twice changes nothing: tested cells may
 // run past the rows (within the column) to fill whole steps, the last step
 // of a column moved back to end in it.
-template <int N, bool InLoops, class NewHeights>
+template <int N, bool InLoops, int MaskedBits = 0, class NewHeights>
 inline void LowerCells(const TColumnCells& column, TCellRange rows, TCellRange inside, const NewHeights& newHeights)
 {
     if (column.Rows < N) {
@@ -402,11 +451,11 @@ inline void LowerCells(const TColumnCells& column, TCellRange rows, TCellRange i
     } else {
         // A step past the column's end moved back to end in it.
         const int lastStep = column.Rows - N;
-        const auto tested = [&] { LowerStep<N, true>(column, std::min(j, lastStep), newHeights); };
+        const auto tested = [&] { LowerStep<N, true, MaskedBits>(column, std::min(j, lastStep), newHeights); };
         for (; j < inside.First; j += N)
             tested();
         for (; j + N - 1 <= inside.Last; j += N)
-            LowerStep<N, false>(column, j, newHeights);
+            LowerStep<N, false, MaskedBits>(column, j, newHeights);
         for (; j <= rows.Last; j += N)
             tested();
     }
