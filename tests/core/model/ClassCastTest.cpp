@@ -22,6 +22,9 @@ struct TTarget : TBase {};
 // the target sits at an offset in the object.
 struct TDeeper : TOther, TTarget {};
 struct TBeside : TBase {};
+// Holds the base twice: reached through the other base, the target is
+// found by a cast across, not below.
+struct TAcross : TBeside, TTarget {};
 
 } // namespace
 
@@ -65,6 +68,19 @@ TEST(ClassCast, CastsEveryObjectAsADynamicCastWould)
     // A deeper object's target part is not where the object starts.
     TBase* deeper = objects[2].get();
     EXPECT_NE(static_cast<void*>(asTarget(deeper)), static_cast<void*>(dynamic_cast<TDeeper*>(deeper)));
+}
+
+TEST(ClassCast, FindsTheTargetOfAnObjectReachedThroughEitherOfItsBases)
+{
+    TAcross first;
+    TAcross second;
+    TClassCast<TTarget> asTarget;
+    for (TAcross* object : {&first, &second, &first}) {
+        TTarget* target = object;
+        // Through the target's own base, then across from the other one.
+        EXPECT_EQ(asTarget(static_cast<TBase*>(target)), target);
+        EXPECT_EQ(asTarget(static_cast<TBase*>(static_cast<TBeside*>(object))), target);
+    }
 }
 
 } // namespace class_cast_test
