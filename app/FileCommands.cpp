@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -75,14 +76,16 @@ std::string WithoutRoutineName(const std::string& text)
 // reached in its file.
 class TOpenProgress {
 public:
-    explicit TOpenProgress(TQV_01Cmp2D& document)
-        : m_Document(document), m_PreviousLoad(document.OnLoadProgress), m_PreviousAdd(document.OnAddObject)
+    TOpenProgress(TQV_01Cmp2D& document, const std::function<int64_t()>& clock)
+        : m_Document(document), m_PreviousLoad(document.OnLoadProgress), m_PreviousAdd(document.OnAddObject),
+          m_Clock(clock)
     {
         WorkMonitor().SetCoordinateReadoutVisible(false);
         WorkMonitor().ShowProgress(0, true);
         // The status bar lays the bar out and shows it, and the window
         // catches up with what waits, before the reading starts.
         WorkMonitor().ProcessPendingPaint();
+        m_ShownAt = Now();
         document.OnLoadProgress = [this](TQV_01Cmp&, uint8_t) { Step(); };
         document.OnAddObject = [this](TQV_01Cmp&, TObject2D&) { Step(); };
     }
@@ -111,7 +114,9 @@ public:
 private:
     static constexpr int StepsPerLook = 256;
     // A repaint of the bar flushes the whole window (the view included), so
-    // the bar moves in steps of this many percent.
+    // the bar moves in steps of this many percent, and no sooner than
+    // ProgressRepaintMs after its last move: a read that takes a tenth of
+    // a second would otherwise flush the window twenty times.
     static constexpr int PercentPerRepaint = 5;
 
     // The bar repaints itself as it moves; the view is not repainted while
@@ -123,18 +128,27 @@ private:
         if (!s_Fraction)
             return;
         const int percent = static_cast<int>(std::clamp(s_Fraction() * 100.0, 0.0, 100.0));
-        if (std::abs(percent - m_Shown) >= PercentPerRepaint) {
-            m_Shown = percent;
-            WorkMonitor().ShowProgress(percent, true);
-        }
+        if (std::abs(percent - m_Shown) < PercentPerRepaint)
+            return;
+        const int64_t now = Now();
+        if (now - m_ShownAt < TFileCommands::ProgressRepaintMs)
+            return;
+        m_Shown = percent;
+        m_ShownAt = now;
+        WorkMonitor().ShowProgress(percent, true);
     }
 
     static inline std::function<double()> s_Fraction;
     TQV_01Cmp2D& m_Document;
     TQV_01Cmp::TOnLoadProgress m_PreviousLoad;
     TQV_01Cmp::TOnAddObject m_PreviousAdd;
+    // Without a clock the bar moves by its percent steps alone.
+    int64_t Now() const { return m_Clock ? m_Clock() : m_ShownAt + TFileCommands::ProgressRepaintMs; }
+
+    const std::function<int64_t()>& m_Clock;
     int64_t m_Steps = 0;
     int m_Shown = 0;
+    int64_t m_ShownAt = 0;
 };
 
 // Objects added while it lives are neither drawn nor put in the entity tree.
@@ -161,7 +175,12 @@ std::string UpperExtension(const std::string& fileName)
 }
 
 TFileCommands::TFileCommands(TQV_01Cmp2D& document, TQV_00Prog& prg, TDocumentView& view, TAppConfig& config)
-    : m_Document(document), m_Prg(prg), m_View(view), m_Config(config)
+    : ProgressClock([] {
+          return std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+              .count();
+      }),
+      m_Document(document), m_Prg(prg), m_View(view), m_Config(config)
 {
 }
 
@@ -195,7 +214,7 @@ void TFileCommands::OpenGeo(const std::string& fileName, bool merge)
     TRead read;
     try {
         TBusySection busy(WorkMonitor());
-        TOpenProgress progress(m_Document);
+        TOpenProgress progress(m_Document, ProgressClock);
         read = merge ? ReadFile(fullName, true) : ReplaceDrawing(fullName, operationsToo);
     } catch (...) {
         m_Opened = TOpenedFile{previousName, TOpenedFileKind::Failed};

@@ -67,6 +67,7 @@
 
 #include <QImage>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -111,6 +112,11 @@ public:
     // Takes the drawings of the simulations off the view: the drawing they
     // showed is gone (New, and an open that replaced it). May be empty.
     std::function<void()> ClearSimulations;
+
+    // Milliseconds of a steady clock: an open's progress bar repaints at
+    // most once in ProgressRepaintMs of it. Tests set a clock of their own.
+    std::function<int64_t()> ProgressClock;
+    static constexpr int64_t ProgressRepaintMs = 100;
 
     // Opens fileName (empty: asks for it), or merges it into the drawing.
     void OpenGeo(const std::string& fileName, bool merge);

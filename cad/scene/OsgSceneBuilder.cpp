@@ -40,13 +40,24 @@ public:
     TChunkBound(const TChunkBound& other, const osg::CopyOp& copyOp) : ComputeBoundingBoxCallback(other, copyOp) {}
     META_Object(kb, TChunkBound)
 
-    // The vertices appended to the chunk.
+    // The vertices appended to the chunk. The box grows as expandBy grows
+    // it (a NaN coordinate moves no edge), by min and max instead of a
+    // branch per coordinate that the vertices' order leaves unpredictable.
     void Take(const osg::Vec3* first, size_t count)
     {
         if (!m_Kept)
             return;
-        for (size_t i = 0; i < count; ++i)
-            m_Box.expandBy(first[i]);
+        osg::Vec3 low = m_Box._min;
+        osg::Vec3 high = m_Box._max;
+        for (size_t i = 0; i < count; ++i) {
+            for (int axis = 0; axis < 3; ++axis) {
+                const float c = first[i][axis];
+                low[axis] = std::min(low[axis], c);
+                high[axis] = std::max(high[axis], c);
+            }
+        }
+        m_Box._min = low;
+        m_Box._max = high;
     }
     // Vertices changed in place or moved: the next box is walked.
     void Forget() { m_Kept = false; }

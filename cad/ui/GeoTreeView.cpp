@@ -1,6 +1,7 @@
 #include "cad/ui/GeoTreeView.h"
 
 #include "cad/ui/AnsiText.h"
+#include "core/model/ClassCast.h"
 #include "core/model/GraphicObjList.h"
 #include "core/model/GraphicObject.h"
 #include "core/model/Layers.h"
@@ -323,9 +324,10 @@ void TGeoTreeView::RebuildGeoTree(TQV_01Cmp2D& document)
     try {
         // The index in m_Layers of each layer's node, once made.
         std::vector<int> layerRows(TQV_20Layers::LayerCount, -1);
+        TClassCast<TObject2D> as2D;
         TGraphicObjIterator it = document.ObjectsIterator();
         for (TGraphicObject* object = it.First(); object; object = it.Next()) {
-            auto* object2D = dynamic_cast<TObject2D*>(object);
+            TObject2D* object2D = as2D(object);
             // Helper objects of the program (not saved, not pickable) have
             // no node, as when they were added.
             if (!object2D || (!object2D->Saved() && !object2D->Pickable()))

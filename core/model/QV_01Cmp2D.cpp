@@ -1,6 +1,7 @@
 #include "core/model/QV_01Cmp2D.h"
 
 #include "core/model/CADSysException.h"
+#include "core/model/ClassCast.h"
 #include "core/model/DocumentView.h"
 #include "core/model/GeoTree.h"
 #include "core/geometry/Geometry.h"
@@ -455,9 +456,11 @@ TDrawingExtent TQV_01Cmp2D::GetDrawingExtent()
     // Mostly asked on the main thread right after widget work, which can
     // leave the vector registers in a state that slows every box below.
     ClearUpperVectorState();
+    TClassCast<TObject2D> as2D;
+    TClassCast<const TObject3D> as3D;
     TGraphicObjIterator it = m_Objects.GetIterator();
     for (TGraphicObject* found = it.First(); found; found = it.Next()) {
-        auto* object = dynamic_cast<TObject2D*>(found);
+        TObject2D* object = as2D(found);
         if (!object || !object->Visible() || !m_Layers.GetLayer(object->Layer()).Visible())
             continue;
         // A box recomputed as it was tells the views nothing (they would
@@ -472,7 +475,7 @@ TDrawingExtent TQV_01Cmp2D::GetDrawingExtent()
         rect.FirstEdge.Y = std::min(rect.FirstEdge.Y, box.FirstEdge.Y);
         rect.SecondEdge.X = std::max(rect.SecondEdge.X, box.SecondEdge.X);
         rect.SecondEdge.Y = std::max(rect.SecondEdge.Y, box.SecondEdge.Y);
-        if (const auto* solid = dynamic_cast<const TObject3D*>(object)) {
+        if (const TObject3D* solid = as3D(object)) {
             const TBox3D& box3D = solid->Box3D();
             extent.LowZ = std::min({extent.LowZ, box3D.FirstEdge.Z, box3D.SecondEdge.Z});
             extent.HighZ = std::max({extent.HighZ, box3D.FirstEdge.Z, box3D.SecondEdge.Z});

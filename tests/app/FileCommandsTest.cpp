@@ -666,6 +666,8 @@ TEST_F(FileCommands, AnOpenShowsItsProgressAndTakesItAwayAtTheEnd)
 {
     // A document of 600 lines moves the bar; an SVG of four shapes (whose
     // import shows 25 % after its first shape) ends without a bar too.
+    // A second passes between two looks at the clock.
+    Commands.ProgressClock = [now = int64_t{0}]() mutable { return now += 1000; };
     TQV_01Cmp2D big;
     for (int i = 0; i < 600; ++i)
         big.AddObject(-1, std::make_unique<TLine2D>(0, Point2D(0, i), Point2D(10, i)));
@@ -712,6 +714,65 @@ TEST_F(FileCommands, AnOpenShowsItsProgressAndTakesItAwayAtTheEnd)
     const int dxfMost = *std::max_element(Monitor.Progress.begin(), Monitor.Progress.end());
     EXPECT_GT(dxfMost, 0);
     EXPECT_LE(dxfMost, 100);
+}
+
+TEST_F(FileCommands, AnOpensBarMovesNoSoonerThanItsRepaintTimeAfterItsLastMove)
+{
+    std::string dxfText = "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < 6000; ++i)
+        dxfText += "0\nLINE\n8\n0\n10\n0\n20\n" + std::to_string(i) + "\n11\n10\n21\n" + std::to_string(i) + "\n";
+    dxfText += "0\nENDSEC\n0\nEOF\n";
+    const std::string file = Dir.File("lines.dxf");
+    kbtest::WriteFileText(file, dxfText);
+
+    // Each look at the clock moves it on by Step ms.
+    struct TCase {
+        int64_t Step;
+        bool Moves;
+    };
+    for (const TCase& c : {TCase{0, false}, TCase{30, true}, TCase{1000, true}}) {
+        SCOPED_TRACE(c.Step);
+        struct TReading {
+            int64_t Time;
+            size_t Shown; // the bar's moves recorded before this look
+        };
+        std::vector<TReading> readings;
+        int64_t now = 0;
+        Commands.ProgressClock = [&] {
+            now += c.Step;
+            readings.push_back({now, Monitor.Progress.size()});
+            return now;
+        };
+        Monitor.Progress.clear();
+        Notifier.QueueAnswer(EUserAnswer::Yes);
+        Commands.OpenGeo(file, false);
+        ASSERT_EQ(Doc.ObjectsCount(), 6000);
+        ASSERT_FALSE(readings.empty());
+        ASSERT_FALSE(Monitor.Progress.empty());
+        EXPECT_EQ(Monitor.Progress.front(), 0);
+        // The looks after which the bar moved, and when.
+        std::vector<int64_t> moves;
+        for (size_t i = 0; i < readings.size(); ++i) {
+            const size_t shownAfter = i + 1 < readings.size() ? readings[i + 1].Shown : Monitor.Progress.size();
+            if (shownAfter > readings[i].Shown)
+                moves.push_back(readings[i].Time);
+        }
+        EXPECT_EQ(moves.size() + 1, Monitor.Progress.size());
+        EXPECT_EQ(!moves.empty(), c.Moves);
+        int64_t last = readings.front().Time; // the bar shown at 0 as the read starts
+        for (const int64_t move : moves) {
+            EXPECT_GE(move - last, TFileCommands::ProgressRepaintMs);
+            last = move;
+        }
+        for (size_t i = 1; i < Monitor.Progress.size(); ++i)
+            EXPECT_GE(Monitor.Progress[i] - Monitor.Progress[i - 1], 5) << i;
+    }
+    // Without a clock the bar moves by its percent steps alone.
+    Commands.ProgressClock = nullptr;
+    Monitor.Progress.clear();
+    Notifier.QueueAnswer(EUserAnswer::Yes);
+    Commands.OpenGeo(file, false);
+    EXPECT_GT(Monitor.Progress.size(), 1u);
 }
 
 TEST_F(FileCommands, AReplacingOpenLeavesTheViewAndTheTreeToOneRebuild)

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace osg_scene_builder_test {
@@ -422,6 +423,10 @@ TEST_F(OsgBuilder, AChunkBoxHoldsItsVerticesThroughEveryChange)
     ASSERT_EQ(chunk.getVertexArray()->getNumElements(), 15u) << "compacted";
     expectBox(chunk, {0, 0, 0, 3, 2, 0.5f});
     ids.push_back(Builder.AddLines(Entity, Lines({{-1, -1, 0}, {0, 0, 0}, {0, 0, 0}})));
+    expectBox(chunk, {-1, -1, 0, 3, 2, 0.5f});
+    // A coordinate that is no number moves no edge, as in the walk.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    ids.push_back(Builder.AddLines(Entity, Lines({{nan, 1, 0}, {2, nan, 0}, {1, 1, nan}})));
     expectBox(chunk, {-1, -1, 0, 3, 2, 0.5f});
 
     // A copy of the chunk, changed, has a box of its own.
