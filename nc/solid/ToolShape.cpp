@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 TCutTool TCutTool::FromRecord(int32_t type, double diameter, double cornerRadius, double tipDiameter,
@@ -75,6 +76,53 @@ double AxisDistance(const TToolMove& m, double t, double x, double y)
     return std::hypot(x - (m.AX + t * (m.BX - m.AX)), y - (m.AY + t * (m.BY - m.AY)));
 }
 
+
+// Where along the move, from the point's foot on the line, the bull nose's
+// height over the point is stationary, for a point at distance e from the
+// line and a rise of slope per unit of travel. The corner is stationary
+// where the axis is d = R - Rc + q from the point and
+//   q sqrt(d^2 - e^2) / (d sqrt(Rc^2 - q^2)) = |slope|,
+// whose left side grows from 0 to without bound over q, so that the root
+// is bracketed and unique; squared, the condition is the polynomial
+//   g(q) = q^2 (d^2 - e^2) - slope^2 d^2 (Rc^2 - q^2),
+// which a Newton step kept inside the bracket solves in a few steps (the
+// height is stationary there, so a root a little off moves it far less).
+// The offset then lies downhill, sqrt(d^2 - e^2) from the foot. NaN (no
+// candidate) where the flat part alone is within reach.
+double ToroStationaryOffset(const TCutTool& tool, double e, double slope)
+{
+    const double inner = tool.R - tool.Rc, rc2 = tool.Rc * tool.Rc, s2 = slope * slope;
+    auto g = [&](double q, double& derivative) {
+        const double d = inner + q, across = d * d - e * e, left = rc2 - q * q;
+        derivative = 2 * q * across + 2 * q * q * d - s2 * (2 * d * left - 2 * q * d * d);
+        return q * q * across - s2 * d * d * left;
+    };
+    double lo = std::max(0.0, e - inner), hi = tool.Rc, slopeAt = 0;
+    if (!(lo < hi) || !(g(hi, slopeAt) > 0))
+        return std::numeric_limits<double>::quiet_NaN();
+    // Without the factor sqrt(1 - e^2 / d^2) <= 1 the root would be at q0
+    // below, where a ball of radius Rc is stationary: the search starts
+    // there, near the root when the point is far from the axis.
+    const double q0 = tool.Rc * std::fabs(slope) / std::sqrt(1 + s2);
+    double q = q0 > lo && q0 < hi ? q0 : 0.5 * (lo + hi);
+    for (int i = 0; i < 100; ++i) {
+        const double value = g(q, slopeAt);
+        if (value == 0)
+            break;
+        (value < 0 ? lo : hi) = q;
+        double next = slopeAt > 0 ? q - value / slopeAt : lo;
+        if (!(next > lo && next < hi))
+            next = 0.5 * (lo + hi);
+        const bool settled = std::fabs(next - q) <= 1e-10 * tool.Rc;
+        q = next;
+        if (settled)
+            break;
+    }
+    const double d = inner + q;
+    const double along = std::sqrt(std::max(0.0, d * d - e * e));
+    return slope > 0 ? -along : along;
+}
+
 } // namespace
 
 std::optional<double> LowestOverPoint(const TCutTool& tool, const TToolMove& m, double x, double y, double k)
@@ -136,24 +184,9 @@ std::optional<double> LowestOverPoint(const TCutTool& tool, const TToolMove& m, 
         if (tool.R > tool.r)
             flank(tool.Hc / (tool.R - tool.r));
         break;
-    default: { // bull nose: a golden-section search over the convex height
-        constexpr double kGolden = 0.6180339887498949;
-        double lo = t0, hi = t1;
-        double c = hi - kGolden * (hi - lo), d = lo + kGolden * (hi - lo);
-        double fc = f(c), fd = f(d);
-        for (int i = 0; i < 48 && (hi - lo) * L > 1e-7; ++i) {
-            if (fc <= fd) {
-                hi = d, d = c, fd = fc;
-                c = hi - kGolden * (hi - lo);
-                fc = f(c);
-            } else {
-                lo = c, c = d, fc = fd;
-                d = lo + kGolden * (hi - lo);
-                fd = f(d);
-            }
-        }
-        best = std::min({best, fc, fd});
-    }
+    default: // bull nose
+        if (tool.Rc > 0)
+            candidate(ToroStationaryOffset(tool, e, dz / L));
     }
     return best;
 }
