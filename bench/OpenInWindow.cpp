@@ -21,7 +21,9 @@
 //   of the program view's size, with its camera, draws copies of the
 //   view's line chunks (the same vertices and line-strip runs, in vertex
 //   buffers); timed from the request of its first frame to that frame on
-//   the screen. Runs after Window, whose chunks it copies.
+//   the screen. Runs after Window, whose chunks it copies, with the memory
+//   the program freed handed back to the system first, so that its frame
+//   faults in fresh pages as the window's first frame does.
 // The ratios Window / ImportOnly (the aim: 3 or less) and BareFrame /
 // ImportOnly are printed at the end.
 //
@@ -59,6 +61,7 @@
 #include <string>
 #include <tuple>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -285,6 +288,12 @@ void BM_BareFrame(benchmark::State& state)
             return;
         }
         QCoreApplication::processEvents();
+        // The window's first frame of the drawing finds no freed memory for
+        // the GL driver's new vertex buffers and working space: some 21,000
+        // fresh pages, faulted in during the frame. This view comes after the
+        // program's window is gone and would reuse what it freed; handed back
+        // to the system first, the frame here is a first frame as well.
+        malloc_trim(0);
         bool swapped = false;
         QEventLoop waiting;
         QObject::connect(&view, &QOpenGLWidget::frameSwapped, [&] {
