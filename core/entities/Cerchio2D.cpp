@@ -5,11 +5,11 @@
 #include "core/entities/Frame2D.h"
 #include "core/geometry/AngledCurve.h"
 #include "core/geometry/Geometry.h"
+#include "core/geometry/SweepTable.h"
 #include "core/model/Layers.h"
 
 #include <array>
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -87,52 +87,27 @@ void TCerchio2D::GetCircle(TPoint2D& centre, double& radius) const
 
 namespace {
 
-// The cosines and sines of the profile angles k x 2 pi / n (k = 0 .. n) of
-// one segment count, kept per thread: the circles of a drawing mostly share
-// their segment count, and their profile points differ only in centre and
-// radius. The turn of n is kept once n was asked for twice in a row, so
-// that circles whose counts keep changing pay for no turn they never reuse.
-class TCircleTurn {
-public:
-    // The kept turn of n, or null.
-    static const TCircleTurn* Of(int n)
-    {
-        thread_local TCircleTurn turn;
-        if (turn.m_N == n)
-            return &turn;
-        if (turn.m_Asked != n || n > MaxSegments) {
-            turn.m_Asked = n;
-            return nullptr;
-        }
-        turn.m_N = 0;
-        turn.m_Values.resize(static_cast<size_t>(n) + 1);
-        const double step = kTwoPi / n;
-        for (int k = 0; k <= n; ++k)
-            turn.m_Values[static_cast<size_t>(k)] = {std::cos(k * step), std::sin(k * step)};
-        turn.m_N = n;
-        return &turn;
-    }
-    double Cos(int k) const { return m_Values[static_cast<size_t>(k)][0]; }
-    double Sin(int k) const { return m_Values[static_cast<size_t>(k)][1]; }
-
-private:
-    static constexpr int MaxSegments = 4096;
-    int m_N = 0;
-    int m_Asked = 0;
-    std::vector<std::array<double, 2>> m_Values;
-};
+// The cosines and sines of the profile angles k x 2 pi / n of one segment
+// count, kept per thread (TSweepTable): the circles of a drawing mostly
+// share their segment count, and their profile points differ only in
+// centre and radius. Null while n has not been asked for twice in a row.
+const TSweepTable* CircleTurn(int n)
+{
+    thread_local TSweepTable table;
+    return table.Find(0.0, kTwoPi / n, n, false);
+}
 
 // Profile point k of n of the circle about c with radius r: clockwise from
 // angle 0, the first and the last point exactly (cx + r, cy). The turn,
 // when given, is that of n.
-TPoint2D CirclePoint(const TPoint2D& c, double r, int n, int k, const TCircleTurn* turn)
+TPoint2D CirclePoint(const TPoint2D& c, double r, int n, int k, const TSweepTable* turn)
 {
     if (k == 0 || k == n)
         return Point2D(c.X + r, c.Y);
     if (turn)
         return Point2D(c.X + r * turn->Cos(k), c.Y - r * turn->Sin(k));
-    const double step = kTwoPi / n;
-    return Point2D(c.X + r * std::cos(k * step), c.Y - r * std::sin(k * step));
+    const double angle = SweepAngle(0.0, kTwoPi / n, k, false);
+    return Point2D(c.X + r * std::cos(angle), c.Y - r * std::sin(angle));
 }
 
 } // namespace
@@ -149,7 +124,7 @@ TRect2D TCerchio2D::PopulateProfile()
         readout->ShowCircleInfo(Points().Get(0), Points().Get(1), r);
 
     TPointsSet2D& profile = PrepareProfile(n + 1);
-    const TCircleTurn* turn = TCircleTurn::Of(n);
+    const TSweepTable* turn = CircleTurn(n);
     for (int k = 0; k <= n; ++k)
         profile.Add(CirclePoint(c, r, n, k, turn));
     return TransformRect2D(profile.GetBounds(), GetModelTransform());
@@ -167,7 +142,7 @@ std::optional<TCurve2D::TProfileBox> TCerchio2D::ProfileBox()
         return std::nullopt;
     if (TLiveReadoutSink* readout = ActiveLiveReadout())
         readout->ShowCircleInfo(Points().Get(0), Points().Get(1), r);
-    const TCircleTurn* turn = TCircleTurn::Of(n);
+    const TSweepTable* turn = CircleTurn(n);
     const TRect2D box = SampledSweepBox(n, 0.0, kTwoPi / n, [&](int k) { return CirclePoint(c, r, n, k, turn); });
     return TProfileBox{TransformRect2D(box, GetModelTransform()), true};
 }
@@ -182,7 +157,7 @@ bool TCerchio2D::ProfilePointsWithoutProfile(std::vector<TPoint2D>& points)
     double r = 0.0;
     GetCircle(c, r);
     points.reserve(static_cast<size_t>(n) + 1);
-    const TCircleTurn* turn = TCircleTurn::Of(n);
+    const TSweepTable* turn = CircleTurn(n);
     for (int k = 0; k <= n; ++k)
         points.push_back(CirclePoint(c, r, n, k, turn));
     return true;
