@@ -29,7 +29,6 @@
 #include "cam/ops/OpManager.h"
 #include "core/entities/Etichetta.h"
 #include "core/file/Stream.h"
-#include "platform/VectorState.h"
 
 #include <QImageReader>
 #include <QTimer>
@@ -86,7 +85,6 @@ public:
         // The status bar lays the bar out and shows it, and the window
         // catches up with what waits, before the reading starts.
         WorkMonitor().ProcessPendingPaint();
-        ClearUpperVectorState();
         m_ShownAt = Now();
         document.OnLoadProgress = [this](TQV_01Cmp&, uint8_t) { Step(); };
         document.OnAddObject = [this](TQV_01Cmp&, TObject2D&) { Step(); };
@@ -138,9 +136,6 @@ private:
         m_Shown = percent;
         m_ShownAt = now;
         WorkMonitor().ShowProgress(percent, true);
-        // The repaint is widget work, after which the reading would go on
-        // slowed (platform/VectorState.h).
-        ClearUpperVectorState();
     }
 
     static inline std::function<double()> s_Fraction;

@@ -11,6 +11,7 @@
 // three times slower, a DXF import more than twice. ClearUpperVectorState clears them
 // (VZEROUPPER) where the processor has AVX and does nothing elsewhere. It
 // changes no value the program holds (the program keeps none in the upper
-// halves), so calling it before a long walk is always safe.
+// halves), so calling it before a long walk is always safe. The Qt work
+// monitor calls it after each repaint it makes for work in progress.
 
 void ClearUpperVectorState();

@@ -1,6 +1,7 @@
 #include "cad/ui/QtWorkMonitor.h"
 
 #include "cad/ui/QtUserNotifier.h"
+#include "platform/VectorState.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -26,6 +27,7 @@ void TQtWorkMonitor::ShowStatusMessage(const std::string& text)
         return;
     m_Message->setText(MessageText(text));
     m_Message->repaint();
+    AfterWidgetWork();
 }
 
 void TQtWorkMonitor::ShowProgress(int position, bool showPercent)
@@ -45,6 +47,7 @@ void TQtWorkMonitor::ShowProgress(int position, bool showPercent)
     m_Progress->setTextVisible(showPercent);
     m_Progress->show();
     m_Progress->repaint();
+    AfterWidgetWork();
 }
 
 void TQtWorkMonitor::HideProgress()
@@ -141,4 +144,13 @@ void TQtWorkMonitor::ProcessMessages()
 void TQtWorkMonitor::ProcessPendingPaint()
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    AfterWidgetWork();
+}
+
+void TQtWorkMonitor::AfterWidgetWork()
+{
+    // The monitor is called from the middle of long work, which goes on
+    // after the widget work here: without this it would go on slowed
+    // (platform/VectorState.h).
+    ClearUpperVectorState();
 }

@@ -50,6 +50,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Called at the end of each call that did widget work.
+    static void AfterWidgetWork();
+
     QPointer<QLabel> m_Message;
     QPointer<QProgressBar> m_Progress;
     QPointer<QLabel> m_Coordinates;

@@ -523,8 +523,6 @@ void RedrawAllObjects(TQV_01Cmp& document)
     TWorkMonitor& monitor = WorkMonitor();
     TBusySection busy(monitor);
     monitor.ProcessPendingPaint();
-    // After the paint and whatever widget work came before.
-    ClearUpperVectorState();
     TGraphicObjIterator it = document.ObjectsIterator();
     for (TGraphicObject* object = it.First(); object; object = it.Next()) {
         if (document.Layers().GetLayer(object->Layer()).Visible()) {
