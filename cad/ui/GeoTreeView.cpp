@@ -16,18 +16,18 @@
 
 TGeoTreeItem::operator bool() const
 {
-    return m_View && m_View->Node(m_Id);
+    return TGeoTreeView::NodeOf(*this) != nullptr;
 }
 
 QString TGeoTreeItem::text() const
 {
-    const TGeoTreeView::TNode* node = m_View ? m_View->Node(m_Id) : nullptr;
+    const TGeoTreeView::TNode* node = TGeoTreeView::NodeOf(*this);
     return node ? node->Text : QString();
 }
 
 QIcon TGeoTreeItem::icon() const
 {
-    const TGeoTreeView::TNode* node = m_View ? m_View->Node(m_Id) : nullptr;
+    const TGeoTreeView::TNode* node = TGeoTreeView::NodeOf(*this);
     if (!node || node->Image < 0 || node->Image >= static_cast<int>(m_View->m_Images.size()))
         return QIcon();
     return m_View->m_Images[static_cast<size_t>(node->Image)];
@@ -35,13 +35,13 @@ QIcon TGeoTreeItem::icon() const
 
 TGeoTreeItem TGeoTreeItem::parent() const
 {
-    const TGeoTreeView::TNode* node = m_View ? m_View->Node(m_Id) : nullptr;
+    const TGeoTreeView::TNode* node = TGeoTreeView::NodeOf(*this);
     return node && node->Parent != NoTreeNode ? TGeoTreeItem(m_View, node->Parent) : TGeoTreeItem();
 }
 
 int TGeoTreeItem::childCount() const
 {
-    const TGeoTreeView::TNode* node = m_View ? m_View->Node(m_Id) : nullptr;
+    const TGeoTreeView::TNode* node = TGeoTreeView::NodeOf(*this);
     if (!node || node->Level == 2)
         return 0;
     if (node->Level == 0)
@@ -71,7 +71,7 @@ int TGeoTreeItem::indexOfChild(const TGeoTreeItem& child) const
 
 bool TGeoTreeItem::isExpanded() const
 {
-    const TGeoTreeView::TNode* node = m_View ? m_View->Node(m_Id) : nullptr;
+    const TGeoTreeView::TNode* node = TGeoTreeView::NodeOf(*this);
     return node && node->Expanded;
 }
 
@@ -82,6 +82,11 @@ TGeoTreeView::~TGeoTreeView() = default;
 TGeoTreeView::TNode* TGeoTreeView::Node(TTreeNodeId id)
 {
     return const_cast<TNode*>(std::as_const(*this).Node(id));
+}
+
+const TGeoTreeView::TNode* TGeoTreeView::NodeOf(const TGeoTreeItem& item)
+{
+    return item.m_View ? item.m_View->Node(item.m_Id) : nullptr;
 }
 
 const TGeoTreeView::TNode* TGeoTreeView::Node(TTreeNodeId id) const
@@ -384,19 +389,19 @@ TTreeNodeId TGeoTreeView::NodeId(const TGeoTreeItem& item)
 
 int TGeoTreeView::NodeLevel(const TGeoTreeItem& item)
 {
-    const TNode* node = item ? item.m_View->Node(item.Id()) : nullptr;
+    const TNode* node = NodeOf(item);
     return node ? node->Level : 0;
 }
 
 int32_t TGeoTreeView::NodeData(const TGeoTreeItem& item)
 {
-    const TNode* node = item ? item.m_View->Node(item.Id()) : nullptr;
+    const TNode* node = NodeOf(item);
     return node ? node->Data : 0;
 }
 
 int TGeoTreeView::NodeImage(const TGeoTreeItem& item)
 {
-    const TNode* node = item ? item.m_View->Node(item.Id()) : nullptr;
+    const TNode* node = NodeOf(item);
     return node ? node->Image : 0;
 }
 

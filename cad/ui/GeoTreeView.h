@@ -197,6 +197,8 @@ private:
     QString NodeText(const std::string& text);
     TNode* Node(TTreeNodeId id);
     const TNode* Node(TTreeNodeId id) const;
+    // The item's node in its view; null for none.
+    static const TNode* NodeOf(const TGeoTreeItem& item);
     // A node of a new id, known to Node, not yet in a parent's list.
     TNode& NewNode(TTreeNodeId id, QString text, int image, int32_t data, int level, TTreeNodeId parent);
     void FreeNode(TTreeNodeId id);
@@ -219,6 +221,9 @@ private:
     TTreeNodeId NodeAt(const TRowPlace& place) const;
     int RowAt(int y) const;
     int FirstRow() const;
+    // The style option of a row, as paintEvent paints it and RowHeight
+    // measures it, before the row's own text, icon and state.
+    QStyleOptionViewItem ItemOption() const;
 
     void SetExpanded(const TGeoTreeItem& item, bool expanded);
     // The current node moves off a node about to go: to the next row of its

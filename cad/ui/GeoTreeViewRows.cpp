@@ -133,23 +133,37 @@ int TGeoTreeView::RowOf(TTreeNodeId id) const
     return -1;
 }
 
+QStyleOptionViewItem TGeoTreeView::ItemOption() const
+{
+    QStyleOptionViewItem option;
+    option.initFrom(this);
+    option.state &= ~QStyle::State_HasFocus;
+    option.font = font();
+    option.fontMetrics = fontMetrics();
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    option.decorationSize = QSize(icon, icon);
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.decorationAlignment = Qt::AlignCenter;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.textElideMode = Qt::ElideRight;
+    option.showDecorationSelected = style()->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, this);
+    option.viewItemPosition = QStyleOptionViewItem::OnlyOne;
+    option.widget = this;
+    return option;
+}
+
 int TGeoTreeView::RowHeight() const
 {
     if (m_RowHeight > 0)
         return m_RowHeight;
-    // The height an item view gives a row of an icon beside a line of text.
-    QStyleOptionViewItem option;
-    option.initFrom(this);
-    option.font = font();
-    option.fontMetrics = fontMetrics();
-    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    // The height an item view gives a row of an icon beside a line of text,
+    // measured with the option the rows are painted with.
+    QStyleOptionViewItem option = ItemOption();
     option.text = QStringLiteral("Xg");
-    const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
-    option.decorationSize = QSize(icon, icon);
     option.icon = m_Images.empty() ? QIcon() : m_Images.front();
-    option.widget = this;
     const QSize size = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this);
-    m_RowHeight = std::max({size.height(), fontMetrics().height(), icon, 1});
+    m_RowHeight = std::max({size.height(), fontMetrics().height(), option.decorationSize.height(), 1});
     return m_RowHeight;
 }
 
@@ -352,21 +366,7 @@ void TGeoTreeView::PaintRow(QPainter& painter, const QStyleOptionViewItem& base,
 void TGeoTreeView::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
-    QStyleOptionViewItem base;
-    base.initFrom(this);
-    base.state &= ~QStyle::State_HasFocus;
-    base.font = font();
-    base.fontMetrics = fontMetrics();
-    base.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
-    const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
-    base.decorationSize = QSize(icon, icon);
-    base.decorationPosition = QStyleOptionViewItem::Left;
-    base.decorationAlignment = Qt::AlignCenter;
-    base.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-    base.textElideMode = Qt::ElideRight;
-    base.showDecorationSelected = style()->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, this);
-    base.viewItemPosition = QStyleOptionViewItem::OnlyOne;
-    base.widget = this;
+    const QStyleOptionViewItem base = ItemOption();
     TRowPlace place;
     if (!PlaceOfRow(FirstRow(), place))
         return;
