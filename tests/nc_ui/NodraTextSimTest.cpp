@@ -74,7 +74,7 @@ private:
     TPostProcessor m_SavedPost;
 };
 
-TEST_F(NodraTextSim, HeidenhainWarnsOnTheFirstPlayOnly)
+TEST_F(NodraTextSim, HeiWarnsOnTheFirstPlayOnly)
 {
     UsePost("HEI_mm");
     OpenEditor("L Z5.000 R0 FMAX\nL X10.000 Y0.000 R0 FMAX\nL Z-2.000 F300\nCC X10.000 Y5.000\n"

@@ -15,7 +15,7 @@
 
 namespace {
 
-TEST(LeggeGCodeGolden, HeidenhainProgramReadsBackIntoItsMoves)
+TEST(LeggeGCodeGolden, HeiProgramReadsBackIntoItsMoves)
 {
     const kbtest::TGoldenPost& post = kbtest::kGoldenPosts[4];
     ASSERT_STREQ(post.Name, "HEI_mm");

@@ -168,7 +168,7 @@ TEST(LeggeGCode, IncrementalLinesStartFromZero)
     Replay(r, {{"G1 X10 Y5 Z1", true, 1, 10, 5, 1}, {"Z2", true, 1, 0, 0, 2}});
 }
 
-TEST(LeggeGCode, HeidenhainDialect)
+TEST(LeggeGCode, HeiDialect)
 {
     TLeggeGCode r = Reader("[Default]\nDialect=HEI\n[Feed]\nRapid=FMAX\n");
     Replay(r, {{"L X5 Y5 FMAX", true, 0, 5, 5, 0}});

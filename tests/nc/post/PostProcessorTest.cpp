@@ -242,7 +242,7 @@ TEST_F(PostFolder, DialectIsComparedExactlyAndLatheWins)
         {"Dialect=ISO", PostDialect::ISO},    {"Dialect=iso", PostDialect::Other},
         {"Dialect=HEI", PostDialect::HEI},    {"Dialect=XIL", PostDialect::XIL},
         {"Dialect=SBO", PostDialect::SBO},    {"Dialect=LASER", PostDialect::LASER},
-        {"Dialect=Fanuc", PostDialect::Other}, {"Dialect=LASER\nMachineType=Lathe", PostDialect::Lathe},
+        {"Dialect=Unknown", PostDialect::Other}, {"Dialect=LASER\nMachineType=Lathe", PostDialect::Lathe},
         {"MachineType=lathe", PostDialect::ISO},
     };
     for (const auto& c : cases)
