@@ -3,10 +3,12 @@
 #include "cad/ui/SceneViewer.h"
 
 #include <QApplication>
+#include <QOpenGLContext>
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <dlfcn.h>
 
 int main(int argc, char** argv)
@@ -18,6 +20,15 @@ int main(int argc, char** argv)
 
     UseSceneSurfaceFormat();
     QApplication app(argc, argv);
+    // Platforms without OpenGL (offscreen, minimal) cannot host the scene
+    // view: its first frame would crash the first test.
+    QOpenGLContext probe;
+    if (!probe.create()) {
+        std::fprintf(stderr, "kb_gl_tests needs a display with OpenGL; the platform \"%s\" has none. "
+                             "Run it under xvfb-run without QT_QPA_PLATFORM.\n",
+                     qPrintable(QGuiApplication::platformName()));
+        return 2;
+    }
     std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
