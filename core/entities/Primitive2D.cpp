@@ -17,13 +17,6 @@ constexpr int64_t PointRecordSize = 24;
 // Half the side of a control-point marker, in pixels.
 constexpr int32_t MarkerHalfSize = 3;
 
-// The layers of entities that belong to no document: the defaults.
-const TQV_20Layers& DefaultLayers()
-{
-    static const TQV_20Layers layers;
-    return layers;
-}
-
 } // namespace
 
 // --- TPrimitive2DHandler ---------------------------------------------------
@@ -228,7 +221,7 @@ const TQV_21Layer& TPrimitive2D::PenLayer() const
 {
     if (const TQV_01Cmp* document = Owner())
         return document->Layers().GetLayer(Layer());
-    return DefaultLayers().GetLayer(Layer());
+    return TQV_20Layers::Defaults().GetLayer(Layer());
 }
 
 TEntityPen TPrimitive2D::ScenePen() const

@@ -9,14 +9,7 @@
 namespace {
 
 // Bytes of one stored control point: X, Y, Z, W.
-constexpr int64_t PointRecordSize = 32;
-
-// The layers of entities that belong to no document: the defaults.
-const TQV_20Layers& DefaultLayers()
-{
-    static const TQV_20Layers layers;
-    return layers;
-}
+constexpr int64_t ControlPointRecordSize = 32;
 
 } // namespace
 
@@ -28,7 +21,7 @@ TPrimitive3D::TPrimitive3D(int32_t id, int n) : TObject3D(id), m_Points(CreatePo
 TPrimitive3D::TPrimitive3D(TStream& stream, std::string_view signature) : TObject3D(stream, signature)
 {
     const uint16_t n = ReadUInt16(stream);
-    if (!stream.CanHold(n, PointRecordSize))
+    if (!stream.CanHold(n, ControlPointRecordSize))
         throw ECADFileNotValid("TPrimitive3D.CreateFromStream: Invalid number of control points.");
     m_Points = CreatePointsSet(n);
     for (int i = 0; i < n; ++i) {
@@ -102,7 +95,7 @@ uint32_t TPrimitive3D::SceneColor() const
         return OwnColor();
     if (const TQV_01Cmp* document = Owner())
         return document->Layers().GetLayer(Layer()).Pen().Color;
-    return DefaultLayers().GetLayer(Layer()).Pen().Color;
+    return TQV_20Layers::Defaults().GetLayer(Layer()).Pen().Color;
 }
 
 TVector3D TPrimitive3D::ScenePoint(const TPoint3D& p) const

@@ -15,12 +15,6 @@
 
 namespace {
 
-const TQV_20Layers& DefaultLayers()
-{
-    static const TQV_20Layers layers;
-    return layers;
-}
-
 void SetStockBox(const TBox3D& box)
 {
     if (TQVGrezzo* stock = StockSolid())
@@ -154,7 +148,7 @@ void TQV_STLSurf::Draw()
     uint32_t color = OwnColor();
     if (Pickable()) {
         const TQV_01Cmp* document = Owner();
-        color = (document ? document->Layers() : DefaultLayers()).GetLayer(Layer()).Pen().Color;
+        color = (document ? document->Layers() : TQV_20Layers::Defaults()).GetLayer(Layer()).Pen().Color;
     }
     TSceneMesh mesh;
     mesh.Name = std::string(kMeshName);

@@ -9,6 +9,7 @@
 // the one they would compute, to the last bit.
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 inline double SweepAngle(double first, double step, int k, bool backward)

@@ -169,6 +169,12 @@ TSceneColor LayerColorToVector(const TQV_21Layer& layer)
     return SceneColorFromWinColor(layer.Pen().Color, 1.0f);
 }
 
+const TQV_20Layers& TQV_20Layers::Defaults()
+{
+    static const TQV_20Layers layers;
+    return layers;
+}
+
 TQV_20Layers::TQV_20Layers()
 {
     m_Layers.reserve(LayerCount);

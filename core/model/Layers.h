@@ -151,6 +151,10 @@ public:
     // not modified: the user's layers keep their colours.
     void SetDefaultLayersColor(uint32_t color);
 
+    // The layers of entities that belong to no document: the defaults,
+    // never changed.
+    static const TQV_20Layers& Defaults();
+
 private:
     std::vector<TQV_21Layer> m_Layers;
 };

@@ -306,7 +306,8 @@ inline typename TLanes<N>::Ints ColourMask(Mask lower)
         // AVX2 has no narrowing move: the high halves of the lanes, which
         // hold the mask as well, gathered by one permutation.
         using Wide = int32_t __attribute__((vector_size(32)));
-        const Wide both = __builtin_shuffle(Wide(lower), Wide{1, 3, 5, 7, 1, 3, 5, 7});
+        const Wide wide = Wide(lower);
+        const Wide both = __builtin_shufflevector(wide, wide, 1, 3, 5, 7, 1, 3, 5, 7);
         Ints low;
         std::memcpy(&low, &both, sizeof low);
         return low;
