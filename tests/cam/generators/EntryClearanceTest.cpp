@@ -100,11 +100,9 @@ struct TStrategy {
     const char* Name;
     int PocketType;
     uint8_t SpiralInOut;
-    double Angle;
 };
 
-const TStrategy kStrategies[] = {
-    {"rings outside in", 1, 0, 0}, {"rings inside out", 1, 1, 0}, {"zig-zag 0", 0, 0, 0}, {"zig-zag 90", 0, 0, 90}};
+const TStrategy kStrategies[] = {{"rings outside in", 1, 0}, {"rings inside out", 1, 1}, {"zig-zag", 0, 0}};
 
 // What the entries of one pocket come to.
 struct TEntryReport {
@@ -131,7 +129,6 @@ protected:
         TParametriOperazione& p = *op->Parameters;
         p.PocketType = strategy.PocketType;
         p.SpiralInOut = strategy.SpiralInOut;
-        p.Angle = strategy.Angle;
         p.PocketEntry = entry;
         p.ToolData->Diameter = shape.Diameter;
         p.CompOffset = shape.Diameter / 2;
