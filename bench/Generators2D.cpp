@@ -117,23 +117,36 @@ void AddPocketChains(TListaCatene& chains)
         chains.AddChain(Circle(60.0 + 40.0 * i, 100.0 + 30.0 * i, 10.0));
 }
 
+// One pocket of the chains that add makes, of the strategy (0 zig-zag, 1
+// rings), the step-over and the entry moves; the operation is made outside
+// the timing. Returns it with its toolpath.
+std::unique_ptr<TOpManagerField> TimedPocket(benchmark::State& state, void (*add)(TListaCatene&), int type,
+                                             double stepOver, int entry)
+{
+    state.PauseTiming();
+    auto op = Operation(OpKind::Pocket);
+    TParametriOperazione& p = *op->Parameters;
+    p.PocketType = type;
+    p.StepOverPercent = stepOver;
+    p.PocketEntry = entry;
+    p.ZStep = 1;
+    add(op->Chains);
+    AreaTolerance = kChainTol;
+    state.ResumeTiming();
+    TTasca pocket(*op);
+    if (type == 0)
+        pocket.CalculateParallel();
+    else
+        pocket.CalculateOffset();
+    return op;
+}
+
 void BM_Pocket(benchmark::State& state)
 {
     const int type = static_cast<int>(state.range(0));
     size_t vertices = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        auto op = Operation(OpKind::Pocket);
-        op->Parameters->PocketType = type;
-        op->Parameters->StepOverPercent = 100.0 / 6.0;
-        AddPocketChains(op->Chains);
-        AreaTolerance = kChainTol;
-        state.ResumeTiming();
-        TTasca pocket(*op);
-        if (type == 0)
-            pocket.CalculateParallel();
-        else
-            pocket.CalculateOffset();
+        const auto op = TimedPocket(state, AddPocketChains, type, 100.0 / 6.0, 0);
         vertices = 0;
         for (const auto& c : op->Toolpaths)
             vertices += c->Vertices.size();
@@ -272,24 +285,8 @@ void BM_PocketEntries(benchmark::State& state)
     const int type = static_cast<int>(state.range(0));
     const int entry = static_cast<int>(state.range(1));
     size_t curves = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto op = Operation(OpKind::Pocket);
-        TParametriOperazione& p = *op->Parameters;
-        p.PocketType = type;
-        p.PocketEntry = entry;
-        p.StepOverPercent = 60;
-        p.ZStep = 1;
-        AddOutlineWithHoles(op->Chains);
-        AreaTolerance = kChainTol;
-        state.ResumeTiming();
-        TTasca pocket(*op);
-        if (type == 0)
-            pocket.CalculateParallel();
-        else
-            pocket.CalculateOffset();
-        curves = op->Toolpaths.size();
-    }
+    for (auto _ : state)
+        curves = TimedPocket(state, AddOutlineWithHoles, type, 60, entry)->Toolpaths.size();
     state.counters["curves"] = static_cast<double>(curves);
 }
 BENCHMARK(BM_PocketEntries)->ArgsProduct({{1, 0}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
