@@ -8,8 +8,11 @@
 // the difference), and the band hatching with and without arc fitting.
 // The contour of an outline of 2,000 lines with 50 round holes at offset 3,
 // by nested areas and chain by chain, beside the bare library offsets of the
-// same integer paths. The closing lines print each generator's time over
-// its bare offsets (see TRatioReporter for the options that steady them).
+// same integer paths. A pocket of that outline and those holes with ramp
+// and helix entries beside the same pocket without them. The closing lines
+// print each generator's time over its bare offsets, and each pocket's with
+// entries over its time without (see TRatioReporter for the options that
+// steady them).
 
 #include "cam/generators/Contorno.h"
 #include "cam/generators/Tasca.h"
@@ -114,23 +117,36 @@ void AddPocketChains(TListaCatene& chains)
         chains.AddChain(Circle(60.0 + 40.0 * i, 100.0 + 30.0 * i, 10.0));
 }
 
+// One pocket of the chains that add makes, of the strategy (0 zig-zag, 1
+// rings), the step-over and the entry moves; the operation is made outside
+// the timing. Returns it with its toolpath.
+std::unique_ptr<TOpManagerField> TimedPocket(benchmark::State& state, void (*add)(TListaCatene&), int type,
+                                             double stepOver, int entry)
+{
+    state.PauseTiming();
+    auto op = Operation(OpKind::Pocket);
+    TParametriOperazione& p = *op->Parameters;
+    p.PocketType = type;
+    p.StepOverPercent = stepOver;
+    p.PocketEntry = entry;
+    p.ZStep = 1;
+    add(op->Chains);
+    AreaTolerance = kChainTol;
+    state.ResumeTiming();
+    TTasca pocket(*op);
+    if (type == 0)
+        pocket.CalculateParallel();
+    else
+        pocket.CalculateOffset();
+    return op;
+}
+
 void BM_Pocket(benchmark::State& state)
 {
     const int type = static_cast<int>(state.range(0));
     size_t vertices = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        auto op = Operation(OpKind::Pocket);
-        op->Parameters->PocketType = type;
-        op->Parameters->StepOverPercent = 100.0 / 6.0;
-        AddPocketChains(op->Chains);
-        AreaTolerance = kChainTol;
-        state.ResumeTiming();
-        TTasca pocket(*op);
-        if (type == 0)
-            pocket.CalculateParallel();
-        else
-            pocket.CalculateOffset();
+        const auto op = TimedPocket(state, AddPocketChains, type, 100.0 / 6.0, 0);
         vertices = 0;
         for (const auto& c : op->Toolpaths)
             vertices += c->Vertices.size();
@@ -260,6 +276,21 @@ void BM_ContourHoles(benchmark::State& state)
 }
 BENCHMARK(BM_ContourHoles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A pocket of the same outline and holes at step-over 60 %: without entry
+// moves (0), with ramps (1) and with helices (2), as the rings (first
+// argument 1) and the zig-zag (0). The entries' share is the difference to
+// the pocket without them.
+void BM_PocketEntries(benchmark::State& state)
+{
+    const int type = static_cast<int>(state.range(0));
+    const int entry = static_cast<int>(state.range(1));
+    size_t curves = 0;
+    for (auto _ : state)
+        curves = TimedPocket(state, AddOutlineWithHoles, type, 60, entry)->Toolpaths.size();
+    state.counters["curves"] = static_cast<double>(curves);
+}
+BENCHMARK(BM_PocketEntries)->ArgsProduct({{1, 0}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+
 // The bare library offsets of the same integer paths at the same join
 // tolerance: 0, one offset per chain (each of its own normalised path); 1,
 // one offset of the normalised paths of all chains. The paths are made and
@@ -339,14 +370,21 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::cout << "chain tolerance " << ChainTol() << ", join tolerance " << OffsetJoinTolerance() << " units\n";
-    const auto ratio = [&](const char* what, const char* name, const char* reference) {
+    const auto ratio = [&](const char* what, const char* name, const char* reference, const char* against) {
         const auto a = reporter.Seconds.find(name);
         const auto b = reporter.Seconds.find(reference);
         if (a != reporter.Seconds.end() && b != reporter.Seconds.end())
-            std::cout << what << ": " << a->second / b->second << "x the bare offsets (CPU time, fastest repetition)\n";
+            std::cout << what << ": " << a->second / b->second << "x " << against
+                      << " (CPU time, fastest repetition)\n";
     };
-    ratio("contour chain by chain", "BM_ContourHoles/0", "BM_ContourHolesBare/0");
-    ratio("contour nested", "BM_ContourHoles/1", "BM_ContourHolesBare/1");
-    ratio("ring pocket", "BM_Pocket/1", "BM_PocketRingsBare");
+    const char* const bare = "the bare offsets";
+    ratio("contour chain by chain", "BM_ContourHoles/0", "BM_ContourHolesBare/0", bare);
+    ratio("contour nested", "BM_ContourHoles/1", "BM_ContourHolesBare/1", bare);
+    ratio("ring pocket", "BM_Pocket/1", "BM_PocketRingsBare", bare);
+    const char* const plain = "the pocket without entries";
+    ratio("ring pocket with ramps", "BM_PocketEntries/1/1", "BM_PocketEntries/1/0", plain);
+    ratio("ring pocket with helices", "BM_PocketEntries/1/2", "BM_PocketEntries/1/0", plain);
+    ratio("zig-zag pocket with ramps", "BM_PocketEntries/0/1", "BM_PocketEntries/0/0", plain);
+    ratio("zig-zag pocket with helices", "BM_PocketEntries/0/2", "BM_PocketEntries/0/0", plain);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "cam/toolpath/ToolpathCurves.h"
 
+#include "cam/curves/AArco.h"
 #include "cam/curves/Area.h"
 #include "cam/params/ParametriOperazione.h"
 #include "core/entities/CurveToEntities.h"
@@ -51,6 +52,25 @@ int Level(const TCurva3d& c)
 bool IsIsland(const TCurva3d& c)
 {
     return (c.Tag & 0xFF) == 1;
+}
+
+// Whether the shape (a ramp's slot, a helix's circle) does not lie wholly in
+// the area, with the arcs of both chorded at a tenth of the chain
+// tolerance. At the chain tolerance the chords of a round island lie inside
+// it by up to the tolerance, and so do those of the shape's own round ends:
+// an entry let through could come that much nearer the island than the
+// tool radius. The places test at the chain tolerance first, which refuses
+// most of them at less cost, and then here.
+bool LeavesFinely(TArea shape, const TArea& area)
+{
+    struct TFine {
+        double Saved = AreaTolerance;
+        TFine() { AreaTolerance = 0.1 * Saved; }
+        ~TFine() { AreaTolerance = Saved; }
+    } fine;
+    // Only whether anything is left counts: no arcs need fitting.
+    shape.FitArcsOnReturn = 0;
+    return !shape.DifferenceIsEmpty(area);
 }
 
 TVector2D FirstPoint(const TCurva3d& c, const TVector2D& fallback)
@@ -581,17 +601,22 @@ TRampPlace FindRampStart(const TCurva3d& curve, double halfWidth, double length,
         const TAVertice3d& from = At(curve, i - 1);
         const TAVertice3d& to = At(curve, i);
         const TVector2D start = XY(from.EndPoint);
-        const TVector2D t = StartTangent3d(from, to);
-        const double norm = std::hypot(t.X, t.Y);
+        // The ramp runs along the segment's chord; on an arc that ends where
+        // it starts, along its start direction.
+        TVector2D d{to.EndPoint.X - start.X, to.EndPoint.Y - start.Y};
+        if (std::hypot(d.X, d.Y) <= SystemTol())
+            d = StartTangent3d(from, to);
+        const double norm = std::hypot(d.X, d.Y);
         if (norm <= 0.0)
             continue;
-        const TVector2D test{start.X + t.X / norm * length, start.Y + t.Y / norm * length};
-        if (area.SlotLeaves(start, test, halfWidth))
+        // The slot the ramp's legs sweep, back and forth between its ends.
+        const TVector2D end{start.X + d.X / norm * length, start.Y + d.Y / norm * length};
+        if (area.SlotLeaves(start, end, halfWidth) || LeavesFinely(TArea::CreateSlot(start, end, halfWidth), area))
             continue;
         place.Found = true;
         place.Start = from.EndPoint;
         place.Index = i - 1;
-        place.Angle = std::atan2(to.EndPoint.Y - from.EndPoint.Y, to.EndPoint.X - from.EndPoint.X);
+        place.Angle = std::atan2(d.Y, d.X);
         return place;
     }
     return place;
@@ -612,7 +637,8 @@ THelixPlace FindHelixPlace(TCurva3d& curve, bool onSegments, const TArea& area, 
             const double length = SegmentLength(curve, k + 1);
             test = PointOnSegment(curve, k + 1, false, std::min(back, length));
         }
-        if (area.CircleLeaves(test, offset, helixRadius))
+        if (area.CircleLeaves(test, offset, helixRadius) ||
+            LeavesFinely(TAreaCerchio(test, offset + helixRadius), area))
             continue;
         place.Found = true;
         place.Point = AtZ(test, 0.0);

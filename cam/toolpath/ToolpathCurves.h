@@ -190,10 +190,13 @@ void OrderIslandsFirst(TListaDiCurve3d& list, const TVector2D& start, bool islan
 void ApplyTab(TListaDiCurve3d& list, int32_t index, const TCurvePointRecord& found, bool full, double tabZ,
               double width);
 
-// The first segment whose start direction, followed for the length from
-// its start, gives a slot of the half width inside the area: its start
-// point, the index of its start vertex and the direction angle (radians)
-// of its chord.
+// The first segment whose ramp stays inside the area: the ramp runs the
+// length from the segment's start along its chord (an arc that ends where
+// it starts: along its start direction), and the slot of the half width
+// around that move must lie inside the area. Its start point, the index of
+// its start vertex and the direction angle (radians) of the ramp. This
+// test, and FindHelixPlace's, are made once more with arcs chorded at a
+// tenth of the chain tolerance.
 struct TRampPlace {
     bool Found = false;
     TVector3D Start;

@@ -86,16 +86,6 @@ bool Inside(const std::vector<TCutLoop>& part, const TVector2D& p)
     return std::count_if(xs.begin(), xs.end(), [&](double x) { return x < p.X; }) % 2 == 1;
 }
 
-double WallDistance(const std::vector<TCutLoop>& part, const TVector2D& p)
-{
-    double d = 1e300;
-    for (const TCutLoop& loop : part) {
-        for (const TCutSeg& s : loop)
-            d = std::min(d, Distance(p, s));
-    }
-    return d;
-}
-
 // Squared distance transform of a 1D function (lower envelope of
 // parabolas); kFar stands for no centre.
 constexpr double kFar = 1e20;
@@ -270,6 +260,16 @@ double Distance(const TVector2D& p, const TCutSeg& s)
     return std::min(Length(p, s.A), Length(p, s.B));
 }
 
+double WallDistance(const std::vector<TCutLoop>& part, const TVector2D& p)
+{
+    double d = 1e300;
+    for (const TCutLoop& loop : part) {
+        for (const TCutSeg& s : loop)
+            d = std::min(d, Distance(p, s));
+    }
+    return d;
+}
+
 std::vector<TVector2D> SamplePoints(const TCutSeg& s, double spacing)
 {
     std::vector<TVector2D> points;
@@ -376,21 +376,52 @@ TCutReport CheckCut(const std::vector<TCutLoop>& part, const std::vector<TCutSeg
     report.UncutArea = double(uncut) * h * h;
 
     // The tool centre against the walls.
-    for (const TCutSeg& s : path) {
-        for (const TVector2D& p : SamplePoints(s, 0.05)) {
-            const double d = WallDistance(part, p);
-            if (d < report.MinWallDistance) {
-                report.MinWallDistance = d;
-                report.NearestToWall = p;
-            }
-            if (!Inside(part, p))
-                ++report.PointsOutside;
-        }
-    }
+    const TClearance clearance = CheckClearance(part, path);
+    report.MinWallDistance = clearance.MinWallDistance;
+    report.NearestToWall = clearance.Nearest;
+    report.PointsOutside = clearance.PointsOutside;
     if (check.Step > 0)
         report.PiecesWithoutPass =
             CountPiecesWithoutPass(g, centres, path, check, report.Pieces, report.PieceWithoutPass);
     return report;
+}
+
+TClearance CheckClearance(const std::vector<TCutLoop>& part, const std::vector<TCutSeg>& path)
+{
+    TClearance clearance;
+    for (const TCutSeg& s : path) {
+        for (const TVector2D& p : SamplePoints(s, 0.05)) {
+            const double d = WallDistance(part, p);
+            if (d < clearance.MinWallDistance) {
+                clearance.MinWallDistance = d;
+                clearance.Nearest = p;
+            }
+            if (!Inside(part, p))
+                ++clearance.PointsOutside;
+        }
+    }
+    return clearance;
+}
+
+TCutEntry EntryOf(const std::vector<TCutMove>& curve)
+{
+    constexpr double kZTolerance = 1e-9;
+    TCutEntry entry;
+    if (curve.empty())
+        return entry;
+    double lowest = curve.front().ZA;
+    for (const TCutMove& m : curve)
+        lowest = std::min(lowest, m.ZB);
+    if (curve.front().ZA <= lowest + kZTolerance)
+        return entry;
+    for (const TCutMove& m : curve) {
+        entry.Moves.push_back(m.XY);
+        if (m.ZB <= lowest + kZTolerance)
+            entry.Landing.push_back(m.XY.B);
+        if (m.ZA <= lowest + kZTolerance)
+            break; // the move after the descent
+    }
+    return entry;
 }
 
 } // namespace kbtest

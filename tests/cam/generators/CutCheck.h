@@ -53,4 +53,33 @@ std::vector<TVector2D> SamplePoints(const TCutSeg& s, double spacing);
 
 TCutReport CheckCut(const std::vector<TCutLoop>& part, const std::vector<TCutSeg>& path, const TCutCheck& check);
 
+// How near the tool centre comes to the walls (outline and islands) along
+// the path, and its points outside the part or inside an island.
+struct TClearance {
+    double MinWallDistance = 1e300;
+    TVector2D Nearest;
+    int PointsOutside = 0;
+};
+TClearance CheckClearance(const std::vector<TCutLoop>& part, const std::vector<TCutSeg>& path);
+
+// A move of a toolpath curve: in XY, with the Z at its two ends.
+struct TCutMove {
+    TCutSeg XY;
+    double ZA = 0.0, ZB = 0.0;
+};
+
+// The entry of a curve that starts above its lowest Z: the moves down to
+// that Z (a ramp's legs, a helix's turns) and the one move after them (the
+// step that joins the entry to the rest, such as a helix's way back to its
+// centre); Landing holds the points of these moves at the lowest Z, where
+// the entry meets the pass. A curve that starts at its lowest Z has none.
+struct TCutEntry {
+    std::vector<TCutSeg> Moves;
+    std::vector<TVector2D> Landing;
+};
+TCutEntry EntryOf(const std::vector<TCutMove>& curve);
+
+// The distance from the point to the nearest wall of the part.
+double WallDistance(const std::vector<TCutLoop>& part, const TVector2D& p);
+
 } // namespace kbtest

@@ -359,22 +359,67 @@ TEST(ToolpathTabs, ArcPiecesStayOnTheirCircle)
                 3.0 / 5.0, 1e-9);
 }
 
-TEST(ToolpathPlaces, RampStartFollowsTheArcsDirection)
+// A square with a round island of radius 5 about (20, 20).
+TArea SquareWithIsland(double size)
 {
-    const TArea area = Square(20);
-    // The half circle from (18, 17) starts upwards (out of the area) when
-    // counter-clockwise, downwards when clockwise.
-    for (int kind : {1, -1}) {
-        SCOPED_TRACE(kind);
-        auto c = Curve({L(18, 17), A(kind, 2, 17, 10, 17), L(2, 10)});
-        const TRampPlace place = FindRampStart(*c, 1, 5, area);
-        ASSERT_TRUE(place.Found);
-        EXPECT_EQ(place.Index, kind == 1 ? 1 : 0);
-        EXPECT_DOUBLE_EQ(place.Start.X, kind == 1 ? 2 : 18);
-        EXPECT_NEAR(place.Angle, kind == 1 ? -std::numbers::pi / 2 : std::numbers::pi, 1e-12);
+    TArea area = Square(size);
+    auto island = std::make_unique<TACurva>();
+    island->AddVertex(TAVertice::CreateAt({25, 20}, 0));
+    island->AddVertex(TAVertice::CreateFull(1, {15, 20}, {20, 20}, 0));
+    island->AddVertex(TAVertice::CreateFull(1, {25, 20}, {20, 20}, 0));
+    island->Closed = 1;
+    area.AddCurve(std::move(island));
+    return area;
+}
+
+TEST(ToolpathPlaces, RampStartTestsTheChordItRunsAlong)
+{
+    {
+        // The half circle from (18, 17) about (10, 17) starts upwards (out of
+        // the area) when counter-clockwise, downwards when clockwise; its
+        // chord, which the ramp takes, runs inside either way.
+        const TArea area = Square(20);
+        for (int kind : {1, -1}) {
+            SCOPED_TRACE(kind);
+            auto c = Curve({L(18, 17), A(kind, 2, 17, 10, 17), L(2, 10)});
+            const TRampPlace place = FindRampStart(*c, 1, 5, area);
+            ASSERT_TRUE(place.Found);
+            EXPECT_EQ(place.Index, 0);
+            EXPECT_DOUBLE_EQ(place.Start.X, 18);
+            EXPECT_NEAR(place.Angle, std::numbers::pi, 1e-12);
+        }
+        auto outside = Curve({L(50, 50), L(60, 50)});
+        EXPECT_FALSE(FindRampStart(*outside, 1, 5, area).Found);
     }
-    auto outside = Curve({L(50, 50), L(60, 50)});
-    EXPECT_FALSE(FindRampStart(*outside, 1, 5, area).Found);
+    const TArea area = SquareWithIsland(40);
+    {
+        // Round the island 3.5 clear of it: the arc starts upwards, clear,
+        // but its chord crosses the island; the line after it takes the ramp.
+        auto c = Curve({L(11.5, 20), A(-1, 28.5, 20, 20, 20), L(28.5, 5)});
+        const TRampPlace place = FindRampStart(*c, 3, 6, area);
+        ASSERT_TRUE(place.Found);
+        EXPECT_EQ(place.Index, 1);
+        EXPECT_DOUBLE_EQ(place.Start.X, 28.5);
+        EXPECT_NEAR(place.Angle, -std::numbers::pi / 2, 1e-12);
+    }
+    {
+        // A whole circle in one arc has no chord: the ramp runs along its
+        // start direction.
+        auto c = Curve({L(36, 20), A(1, 36, 20, 20, 20)});
+        const TRampPlace place = FindRampStart(*c, 3, 6, area);
+        ASSERT_TRUE(place.Found);
+        EXPECT_NEAR(place.Angle, std::numbers::pi / 2, 1e-12);
+    }
+    // A line past the island at 45 degrees, between two chord points of its
+    // circle at the chain tolerance: 0.0015 too near is refused, 0.001 clear
+    // is taken.
+    for (const double clear : {-0.0015, 0.001}) {
+        SCOPED_TRACE(clear);
+        const double d = 8 + clear, s = std::numbers::sqrt2 / 2;
+        const TVector3D p{20 - d * s, 20 - d * s, 0};
+        auto c = Curve({L(p.X - 10 * s, p.Y + 10 * s), L(p.X + 10 * s, p.Y - 10 * s)});
+        EXPECT_EQ(FindRampStart(*c, 3, 20, area).Found, clear > 0);
+    }
 }
 
 TEST(ToolpathPlaces, HelixPointOnAnArcLiesOnItsCircle)
