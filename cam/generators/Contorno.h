@@ -3,7 +3,8 @@
 // labels. Without compensation the chains themselves are cut; otherwise
 // every chain is offset pass by pass (clipping library or the own offset
 // engine), or all chains together as nested areas (outlines and islands).
-// TCiclo: the drilling cycle, one curve of hole positions per point chain.
+// TCiclo: the drilling cycle, one curve of hole positions per point chain,
+// each distinct point drilled once.
 
 #include "cam/generators/Generator2D.h"
 
@@ -42,6 +43,8 @@ class TCiclo : public TBaseOperazione2D {
 public:
     using TBaseOperazione2D::TBaseOperazione2D;
 
-    // One drill curve per chain, in order; always true.
+    // One drill curve per chain, in order, of the chain's points that no
+    // earlier point of the operation equals within the system tolerance (a
+    // chain left without a point makes none); always true.
     bool Calculate();
 };
