@@ -397,6 +397,7 @@ TEST_F(ContourTest, DrillingMakesOneCurveAtTheDepthPerChain)
     auto op = MakeOperation(OpKind::Drilling);
     TParametriOperazione& p = *op->Parameters;
     p.CycleType = 2;
+    p.StockXY = 1.5;
     p.ZDepth = -4;
     p.PassCount = 3;
     op->Chains.AddChain(ChainThrough({{0, 0}, {5, 0}}, false));
