@@ -102,11 +102,14 @@ void RestoreCompCodes(TOpManagerField& op)
     if (!EmitsClosedOffsets(p))
         return;
     const int16_t code = ClosedOffsetCompCode(p, op.Chains.DirectionReversed != 0);
-    // Islands of an offset are tagged 1 as well; with more than one pass
-    // they differ from the main curve's 17.
     const int16_t mainTag = MainCurveTag(p.RoughCount + p.FinishCount);
+    const auto marked = [](const TCurvaNci3d& curve) { return (curve.Tag & 0xFF00) == kMainCurveMark; };
+    // Documents written before the mark tell the main curves by their tag
+    // alone, which with one pass the islands (tagged 1) share.
+    const bool byMark = std::any_of(op.Toolpaths.begin(), op.Toolpaths.end(),
+                                    [&](const auto& curve) { return marked(*curve); });
     for (auto& curve : op.Toolpaths) {
-        if ((curve->Tag & 0xFF) == mainTag)
+        if ((curve->Tag & 0xFF) == mainTag && (!byMark || marked(*curve)))
             curve->CompCode = code;
     }
 }
@@ -226,7 +229,7 @@ void TContorno::EmitClosedOffsets(const TACurva& chain, TListaDiCurve3d& pass)
     }
     TACurva& mainCurve = *curves[main];
     mainCurve.StartAtPoint(start);
-    mainCurve.Tag = MainCurveTag(m_WorkArea->PassCount);
+    mainCurve.Tag = static_cast<int16_t>(MainCurveTag(m_WorkArea->PassCount) | kMainCurveMark);
     if (p.LeadAtMidSegment)
         mainCurve.StartAtFirstMidpoint();
     AddLeadInOut(mainCurve);

@@ -30,13 +30,20 @@ private:
 // The tag of the main curve of a chain's closed offsets (low byte), by the
 // number of passes of the chain.
 int16_t MainCurveTag(int32_t passCount);
+// The high byte of that main curve's tag (the nested mode, which never
+// compensates, keeps its pass numbers there): with one pass the main curve
+// and the islands share the low byte 1, and only the mark tells the curve
+// that carries the compensation code once the document is read back.
+constexpr int16_t kMainCurveMark = 0x0100;
 // The cutter-compensation code of that main curve: G41 or G42 by the
 // compensation side, swapped when the chains run reversed; 0 when the
 // operation does not emit them.
 int16_t ClosedOffsetCompCode(const TParametriOperazione& p, bool directionReversed);
 // The document keeps no compensation code with the toolpath curves: a
 // contour read back gets them again from what it keeps (parameters, chain
-// direction, curve tags), by the rule the contour generator sets them with.
+// direction, curve tags), by the rule the contour generator sets them with:
+// on the marked main curves, or, in a document written before the mark,
+// on every curve of the main curve's tag.
 void RestoreCompCodes(TOpManagerField& op);
 
 class TCiclo : public TBaseOperazione2D {

@@ -41,7 +41,7 @@ TEST_F(ContourTest, PassesComeFarthestFirstInEveryMode)
             EXPECT_NEAR(c.Vertices.front().EndPoint.Z, -1.0, 1e-12);
             EXPECT_TRUE(Ccw(c));
             if (method == 0) {
-                EXPECT_EQ(c.Tag, 17);
+                EXPECT_EQ(c.Tag, 17 | kMainCurveMark);
             } else if (method == 1) {
                 EXPECT_EQ(c.Tag >> 8, int(3 - k)); // the pass number
             }
@@ -53,7 +53,7 @@ TEST_F(ContourTest, PassesComeFarthestFirstInEveryMode)
     op->Parameters->FinishCount = 0;
     ASSERT_TRUE(Calculate(*op));
     ASSERT_EQ(op->Toolpaths.size(), 1u);
-    EXPECT_EQ(op->Toolpaths[0]->Tag, 1);
+    EXPECT_EQ(op->Toolpaths[0]->Tag, 1 | kMainCurveMark);
     EXPECT_NEAR(MinX(*op->Toolpaths[0]), 3.2, 1e-3);
 }
 
