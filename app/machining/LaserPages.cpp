@@ -7,6 +7,7 @@
 #include "app/toolwin/frmToolWin.h"
 #include "cad/ui/AnsiText.h"
 #include "cam/ops/OpManager.h"
+#include "cam/params/ParametriOperazione.h"
 #include "core/entities/Bitmap2D.h"
 #include "core/settings/LangKeys.h"
 #include "core/settings/Language.h"
@@ -199,7 +200,7 @@ QWidget* TLaserPages::BuildPocketPage()
     QLineEdit* feed = grid.Edit("lblLasPocFeedPlane", "txtLasPocFeedPlane", "0", SignedDecimalKeyFilter);
     QLineEdit* safe = grid.Edit("lblLasPocZSafe", "txtLasPocZSafe", "2", SignedDecimalKeyFilter);
     QLineEdit* stock = grid.Edit("lblLasPocStockXY", "txtLasPocStockXY", "0", SignedDecimalKeyFilter);
-    QSpinBox* finish = grid.Spin("lblLasPocNFinish", "speLasPocNFinishCuts", 0, 99, 0);
+    QSpinBox* finish = grid.Spin("lblLasPocNFinish", "speLasPocNFinishCuts", 0, kMaxSidePasses, 0);
     QLineEdit* finishSize = grid.Edit("lblLasPocFinishSize", "txtLasPocFinishSize", "0", DecimalKeyFilter);
     QComboBox* type = grid.Combo("lblLasPocType", "cboLasPocType", {QStringLiteral("Zig-zag"), QStringLiteral("Offset")});
     grid.Edit("lblLasAngZigZag", "txtLasAngZigZag", "0", SignedDecimalKeyFilter);

@@ -11,6 +11,7 @@
 #include "cad/ui/AnsiText.h"
 #include "cad/ui/CharKeyFilter.h"
 #include "cam/ops/OpManager.h"
+#include "cam/params/ParametriOperazione.h"
 #include "cam/ui/EntryExitDialogs.h"
 #include "core/model/UserNotifier.h"
 #include "core/settings/LangKeys.h"
@@ -135,7 +136,7 @@ QWidget* TLathePages::BuildPage(bool finishing)
     if (finishing) {
         toolwin::OnEnter(*grid.Edit("lblLatFinStock", "txtLatFinStock", "0", SignedDecimalKeyFilter),
                          picture(kPicStock));
-        grid.Spin("lblLFinNFinishCuts", "speLFinNFinishCuts", 0, 99, 0);
+        grid.Spin("lblLFinNFinishCuts", "speLFinNFinishCuts", 0, kMaxSidePasses, 0);
         toolwin::OnEnter(*grid.Edit("lblLatFinDimFin", "txtLatFinDimFin", "0", DecimalKeyFilter),
                          picture(kPicFinish));
         auto* face = Make<QCheckBox>(group, "chkFinFace", QStringLiteral("Face"));
@@ -146,7 +147,8 @@ QWidget* TLathePages::BuildPage(bool finishing)
                          picture(kPicStock));
         toolwin::OnEnter(*grid.Edit("lblLatRouStepOver", "txtLatRouStepOver", "1", DecimalKeyFilter),
                          picture(kPicStepOver));
-        toolwin::OnEnter(*grid.Spin("lblLRouNFinishCuts", "speLRouNFinishCuts", 0, 99, 0), picture(kPicFinish));
+        toolwin::OnEnter(*grid.Spin("lblLRouNFinishCuts", "speLRouNFinishCuts", 0, kMaxSidePasses, 0),
+                         picture(kPicFinish));
         toolwin::OnEnter(*grid.Edit("lblLatRouDimFin", "txtLatRouDimFin", "0", DecimalKeyFilter),
                          picture(kPicFinish));
     }

@@ -11,6 +11,7 @@
 #include "cad/ui/AnsiText.h"
 #include "cad/ui/CharKeyFilter.h"
 #include "cam/ops/OpManager.h"
+#include "cam/params/ParametriOperazione.h"
 #include "core/settings/LangKeys.h"
 #include "core/settings/Language.h"
 #include "core/settings/NumberText.h"
@@ -110,9 +111,9 @@ QWidget* TMillingPages::BuildContourPage()
     grid.Edit("lblConIncPassZ", "txtConIncPassZ", "1", DecimalKeyFilter);
     grid.Retract("chkConRetr", "lblContourAA", "txtConZRetr");
     QLineEdit* stock = grid.Edit("lblConStockXY", "txtConStockXY", "0", SignedDecimalKeyFilter);
-    QSpinBox* rough = grid.Spin("lblConNRough", "speConNRoughCuts", 1, 99, 1);
+    QSpinBox* rough = grid.Spin("lblConNRough", "speConNRoughCuts", 1, kMaxSidePasses, 1);
     QLineEdit* roughSize = grid.Edit("lblConRoughSize", "txtConRoughSize", "0", DecimalKeyFilter);
-    QSpinBox* finish = grid.Spin("lblConNFinish", "speConNFinishCuts", 0, 99, 0);
+    QSpinBox* finish = grid.Spin("lblConNFinish", "speConNFinishCuts", 0, kMaxSidePasses, 0);
     QLineEdit* finishSize = grid.Edit("lblConFinishSize", "txtConFinishSize", "0", DecimalKeyFilter);
     QComboBox* method = grid.Combo("lblMethod", "cboMethod", {});
     grid.Combo("lblDepthCutOrder", "cboDepthCutOrder", {});
@@ -160,7 +161,7 @@ QWidget* TMillingPages::BuildPocketPage()
     grid.Edit("lblPocIncPassZ", "txtPocIncPassZ", "1", DecimalKeyFilter);
     grid.Retract("chkPocRetr", "lblPocketAA", "txtPocZRetr");
     QLineEdit* stock = grid.Edit("lblPocStockXY", "txtPocStockXY", "0", SignedDecimalKeyFilter);
-    QSpinBox* finish = grid.Spin("lblPocNFinish", "spePocNFinishCuts", 0, 99, 0);
+    QSpinBox* finish = grid.Spin("lblPocNFinish", "spePocNFinishCuts", 0, kMaxSidePasses, 0);
     QLineEdit* finishSize = grid.Edit("lblPocFinishSize", "txtPocFinishSize", "0", DecimalKeyFilter);
     QComboBox* type = grid.Combo("lblPocType", "cboPocType", {QStringLiteral("Zig-zag"), QStringLiteral("Offset")});
     QLineEdit* angle = grid.Edit("lblAngZigZag", "txtAngZigZag", "0", SignedDecimalKeyFilter);

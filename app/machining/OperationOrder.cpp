@@ -7,7 +7,10 @@ bool DropOperation(TOpManager& manager, int from, int to)
     return MoveListItem(manager.Operations, from, to);
 }
 
-void RenameOperation(TOpManagerField& operation, const std::string& text)
+bool RenameOperation(TOpManagerField& operation, const std::string& comment)
 {
-    operation.Comment = text;
+    if (operation.Comment == comment)
+        return false;
+    operation.Comment = comment;
+    return true;
 }

@@ -32,5 +32,6 @@ template <class T> bool MoveListItem(std::vector<T>& list, std::ptrdiff_t from, 
 // changes.
 bool DropOperation(TOpManager& manager, int from, int to);
 
-// The in-place edit of an operation node: the text becomes its comment.
-void RenameOperation(TOpManagerField& operation, const std::string& text);
+// The in-place edit of an operation node's comment: a text other than the
+// comment becomes the comment (true); the same text stores nothing (false).
+bool RenameOperation(TOpManagerField& operation, const std::string& comment);

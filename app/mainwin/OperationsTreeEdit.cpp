@@ -9,27 +9,42 @@
 
 #include <QDropEvent>
 #include <QLayout>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 namespace {
 
-// The tree's delegate, telling when an editor's text went into an item.
+// The tree's delegate: an operation node's editor holds the operation's
+// comment, not the node's caption, and what the editor holds at its end
+// goes to the edited hook instead of into the item.
 class TEditDelegate final : public QStyledItemDelegate {
 public:
-    TEditDelegate(QObject* parent, std::function<void(const QModelIndex&)> edited)
-        : QStyledItemDelegate(parent), m_Edited(std::move(edited))
+    TEditDelegate(QTreeWidget& tree, std::function<void(QTreeWidgetItem*, const QString&)> edited)
+        : QStyledItemDelegate(&tree), m_Tree(tree), m_Edited(std::move(edited))
     {
     }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
-        QStyledItemDelegate::setModelData(editor, model, index);
-        m_Edited(index);
+        QTreeWidgetItem* item = m_Tree.itemFromIndex(index);
+        const TOpManagerField* op = TOperationsTreeView::Level(item) == 1 ? TOperationsTreeView::Operation(item)
+                                                                          : nullptr;
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (line && op)
+            line->setText(AnsiToQString(op->Comment));
+        else
+            QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
+    {
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            m_Edited(m_Tree.itemFromIndex(index), line->text());
     }
 
 private:
-    std::function<void(const QModelIndex&)> m_Edited;
+    QTreeWidget& m_Tree;
+    std::function<void(QTreeWidgetItem*, const QString&)> m_Edited;
 };
 
 } // namespace
@@ -49,9 +64,10 @@ TOperationsTreeEdit::TOperationsTreeEdit(QTreeWidget& tree, TOpManager& manager,
             item->setFlags(item->flags() | Qt::ItemIsEditable);
     });
     // Only the user's edits rename (the program's own captions change the
-    // items too): the editor's text reaches the item through the delegate.
-    m_Tree.setItemDelegate(new TEditDelegate(&m_Tree, [this](const QModelIndex& index) {
-        GuardedCall([&] { Edited(m_Tree.itemFromIndex(index)); });
+    // items too): the editor's text reaches the operation through the
+    // delegate.
+    m_Tree.setItemDelegate(new TEditDelegate(m_Tree, [this](QTreeWidgetItem* item, const QString& text) {
+        GuardedCall([&] { Edited(item, QStringToAnsi(text)); });
     }));
 
     m_sbtShowHidePath = new QToolButton(m_Tree.parentWidget());
@@ -65,12 +81,13 @@ TOperationsTreeEdit::TOperationsTreeEdit(QTreeWidget& tree, TOpManager& manager,
     });
 }
 
-void TOperationsTreeEdit::Edited(QTreeWidgetItem* item)
+void TOperationsTreeEdit::Edited(QTreeWidgetItem* item, const std::string& comment)
 {
     if (TOperationsTreeView::Level(item) != 1)
         return;
-    if (TOpManagerField* op = TOperationsTreeView::Operation(item))
-        RenameOperation(*op, QStringToAnsi(item->text(0)));
+    TOpManagerField* op = TOperationsTreeView::Operation(item);
+    if (op && RenameOperation(*op, comment))
+        item->setText(0, AnsiToQString(OperationCaption(*op)));
 }
 
 bool TOperationsTreeEdit::DropOnto(QTreeWidgetItem* dragged, QTreeWidgetItem* target)

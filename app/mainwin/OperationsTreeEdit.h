@@ -1,6 +1,7 @@
 #pragma once
-// What the operations tree adds to its own events: the in-place rename of
-// an operation node (the text becomes the operation's comment), the drag
+// What the operations tree adds to its own events: the in-place edit of an
+// operation node's comment (the editor holds the comment alone; a changed
+// text becomes the comment and the node's caption follows), the drag
 // and drop of an operation node onto another (the node and the operation
 // list move alike, so the program follows the tree), and the button below
 // the tree that shows or hides every toolpath.
@@ -12,6 +13,7 @@
 #include <QObject>
 
 #include <functional>
+#include <string>
 
 class QEvent;
 class QToolButton;
@@ -34,8 +36,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // TreeCncEdited: a node's text was edited in place.
-    void Edited(QTreeWidgetItem* item);
+    // TreeCncEdited: a node's comment was edited in place to comment.
+    void Edited(QTreeWidgetItem* item, const std::string& comment);
 
     QTreeWidget& m_Tree;
     TOpManager& m_Manager;

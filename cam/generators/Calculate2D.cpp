@@ -12,6 +12,8 @@
 #include "core/settings/Language.h"
 #include "core/settings/NumberText.h"
 
+#include <cmath>
+
 namespace {
 
 // A run that ended without a toolpath and without telling the user why;
@@ -36,10 +38,18 @@ std::optional<std::string> CalculationRefusal(const TOpManagerField& operation)
         return LangFormat(LangText(LangKeys::String::ToolNoDiameter),
                           {p.ToolData->ToolName, FormatCoord(p.ToolData->Diameter)});
     const bool contour = kind == OpKind::Contour || kind == OpKind::Letters;
+    // The rapid moves run at the feed plane: at or below the top of part
+    // they would run through it.
+    if ((contour || kind == OpKind::Pocket || kind == OpKind::Drilling) && p.ZRapid <= p.ZTop + SystemTol())
+        return LangText(LangKeys::String::ZTopNotBelowRapid);
     if ((contour || kind == OpKind::Pocket) && p.ZDepth > p.ZTop + SystemTol())
         return LangText(LangKeys::String::ZTopBelowDepth);
     if (contour && p.MakeTabs && p.Tabs.Count() == 0)
         return LangText(LangKeys::String::NoTabPlaced);
+    if (kind == OpKind::Drilling && p.CycleType == 1 && std::fabs(p.ZStep) <= SystemTol())
+        return LangFormat(LangText(LangKeys::String::PeckIncrementZero), {FormatCoord(p.ZStep)});
+    if (kind == OpKind::Drilling && p.CycleType == 2 && std::fabs(p.StockXY) <= SystemTol())
+        return LangFormat(LangText(LangKeys::String::TapPitchZero), {FormatCoord(p.StockXY)});
     return std::nullopt;
 }
 

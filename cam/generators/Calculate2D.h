@@ -18,9 +18,12 @@ class TWorkMonitor;
 
 // Why an operation cannot be calculated as its parameters stand: the text
 // shown to the user, or nothing. A milling tool needs a diameter above 0;
-// a contour, letters or pocket a depth not above the top of part; a
-// contour with holding tabs switched on at least one placed tab (else the
-// part would be cut free without a word).
+// a contour, letters, pocket or drilling a feed plane above the top of
+// part (the rapids would run through the part); a contour, letters or
+// pocket a depth not above the top of part; a contour with holding tabs
+// switched on at least one placed tab (else the part would be cut free
+// without a word); a peck drilling a peck increment, and a tapping a
+// pitch, other than 0.
 std::optional<std::string> CalculationRefusal(const TOpManagerField& operation);
 
 // False when the kind has no 2D generator, when CalculationRefusal refuses

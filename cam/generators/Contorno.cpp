@@ -3,7 +3,17 @@
 #include "cam/offset/NcAutoPoly.h"
 #include "cam/ops/OpManager.h"
 #include "cam/params/ParametriOperazione.h"
+#include "core/geometry/Geometry.h"
+#include "core/geometry/Tolerance.h"
 #include "core/settings/LangKeys.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -21,6 +31,50 @@ bool EmitsClosedOffsets(const TParametriOperazione& p)
 {
     return p.CompSide != 0 && p.OffsetMethod != 1 && p.OffsetMethod != 2;
 }
+
+// The holes of a drilling, told apart within the system tolerance (both
+// coordinates): each is kept in a grid cell one tolerance wide, so that a
+// new point is compared with the points of its cell and the eight around
+// it only. Points too far out for a cell number (or not numbers) share one
+// cell of their own.
+class THoles {
+public:
+    // True, and the point is kept, when no hole kept so far is the same.
+    bool Add(const TVector2D& p)
+    {
+        const std::optional<TCell> cell = CellOf(p);
+        const int reach = cell ? 1 : 0;
+        const TCell centre = cell.value_or(kFarCell);
+        for (int64_t dx = -reach; dx <= reach; ++dx) {
+            for (int64_t dy = -reach; dy <= reach; ++dy) {
+                const auto found = m_Cells.find({centre.first + dx, centre.second + dy});
+                if (found == m_Cells.end())
+                    continue;
+                for (const TVector2D& q : found->second)
+                    if (IsSameVector2DTol(p, q, m_Tol))
+                        return false;
+            }
+        }
+        m_Cells[centre].push_back(p);
+        return true;
+    }
+
+private:
+    using TCell = std::pair<int64_t, int64_t>;
+    static constexpr TCell kFarCell{INT64_MIN, INT64_MIN};
+
+    std::optional<TCell> CellOf(const TVector2D& p) const
+    {
+        const double x = std::floor(p.X / m_Tol), y = std::floor(p.Y / m_Tol);
+        constexpr double kLimit = 1e15;
+        if (!(std::fabs(x) < kLimit && std::fabs(y) < kLimit))
+            return std::nullopt;
+        return TCell{static_cast<int64_t>(x), static_cast<int64_t>(y)};
+    }
+
+    const double m_Tol = std::max(SystemTol(), 1e-9);
+    std::map<TCell, std::vector<TVector2D>> m_Cells;
+};
 
 } // namespace
 
@@ -48,11 +102,14 @@ void RestoreCompCodes(TOpManagerField& op)
     if (!EmitsClosedOffsets(p))
         return;
     const int16_t code = ClosedOffsetCompCode(p, op.Chains.DirectionReversed != 0);
-    // Islands of an offset are tagged 1 as well; with more than one pass
-    // they differ from the main curve's 17.
     const int16_t mainTag = MainCurveTag(p.RoughCount + p.FinishCount);
+    const auto marked = [](const TCurvaNci3d& curve) { return (curve.Tag & 0xFF00) == kMainCurveMark; };
+    // Documents written before the mark tell the main curves by their tag
+    // alone, which with one pass the islands (tagged 1) share.
+    const bool byMark = std::any_of(op.Toolpaths.begin(), op.Toolpaths.end(),
+                                    [&](const auto& curve) { return marked(*curve); });
     for (auto& curve : op.Toolpaths) {
-        if ((curve->Tag & 0xFF) == mainTag)
+        if ((curve->Tag & 0xFF) == mainTag && (!byMark || marked(*curve)))
             curve->CompCode = code;
     }
 }
@@ -172,7 +229,7 @@ void TContorno::EmitClosedOffsets(const TACurva& chain, TListaDiCurve3d& pass)
     }
     TACurva& mainCurve = *curves[main];
     mainCurve.StartAtPoint(start);
-    mainCurve.Tag = MainCurveTag(m_WorkArea->PassCount);
+    mainCurve.Tag = static_cast<int16_t>(MainCurveTag(m_WorkArea->PassCount) | kMainCurveMark);
     if (p.LeadAtMidSegment)
         mainCurve.StartAtFirstMidpoint();
     AddLeadInOut(mainCurve);
@@ -256,7 +313,22 @@ bool TCiclo::Calculate()
 {
     BeginRun();
     HideChainDisplay();
-    for (const auto& chain : Chains().Items)
-        AddDrillCurve(*chain);
+    // A point met again (the closing vertex of a closed chain, the centre
+    // of a second circle about it, a point of an earlier chain) is not
+    // drilled twice: a tap would break.
+    THoles holes;
+    for (const auto& chain : Chains().Items) {
+        TACurva points;
+        points.Closed = chain->Closed;
+        points.Tag = chain->Tag;
+        points.ID = chain->ID;
+        points.CompCode = chain->CompCode;
+        points.Reversed = chain->Reversed;
+        for (const TAVertice& v : chain->Vertices)
+            if (holes.Add(v.EndPoint))
+                points.AddVertex(v);
+        if (points.Count() > 0)
+            AddDrillCurve(points);
+    }
     return true;
 }

@@ -3,7 +3,8 @@
 // labels. Without compensation the chains themselves are cut; otherwise
 // every chain is offset pass by pass (clipping library or the own offset
 // engine), or all chains together as nested areas (outlines and islands).
-// TCiclo: the drilling cycle, one curve of hole positions per point chain.
+// TCiclo: the drilling cycle, one curve of hole positions per point chain,
+// each distinct point drilled once.
 
 #include "cam/generators/Generator2D.h"
 
@@ -29,19 +30,28 @@ private:
 // The tag of the main curve of a chain's closed offsets (low byte), by the
 // number of passes of the chain.
 int16_t MainCurveTag(int32_t passCount);
+// The high byte of that main curve's tag (the nested mode, which never
+// compensates, keeps its pass numbers there): with one pass the main curve
+// and the islands share the low byte 1, and only the mark tells the curve
+// that carries the compensation code once the document is read back.
+constexpr int16_t kMainCurveMark = 0x0100;
 // The cutter-compensation code of that main curve: G41 or G42 by the
 // compensation side, swapped when the chains run reversed; 0 when the
 // operation does not emit them.
 int16_t ClosedOffsetCompCode(const TParametriOperazione& p, bool directionReversed);
 // The document keeps no compensation code with the toolpath curves: a
 // contour read back gets them again from what it keeps (parameters, chain
-// direction, curve tags), by the rule the contour generator sets them with.
+// direction, curve tags), by the rule the contour generator sets them with:
+// on the marked main curves, or, in a document written before the mark,
+// on every curve of the main curve's tag.
 void RestoreCompCodes(TOpManagerField& op);
 
 class TCiclo : public TBaseOperazione2D {
 public:
     using TBaseOperazione2D::TBaseOperazione2D;
 
-    // One drill curve per chain, in order; always true.
+    // One drill curve per chain, in order, of the chain's points that no
+    // earlier point of the operation equals within the system tolerance (a
+    // chain left without a point makes none); always true.
     bool Calculate();
 };

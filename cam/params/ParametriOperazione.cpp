@@ -272,6 +272,11 @@ bool TParametriOperazione::LoadFromStream(TStream& stream, std::string_view vers
         RoughSize = ReadDouble(stream);
         FinishCount = ReadInt32(stream);
         FinishSize = ReadDouble(stream);
+        // The generators add the two counts: beyond what the pages take
+        // they would be no count of passes anyone asked for.
+        for (int32_t count : {RoughCount, FinishCount})
+            if (count < 0 || count > kMaxSidePasses)
+                throw ECADFileNotValid(kInvalidStream);
         PassCount = ReadInt32(stream);
         PassDepth = ReadDouble(stream);
         HasRemainder = ReadInt32(stream);

@@ -47,6 +47,10 @@
 class TEtichetta;
 class TStream;
 
+// The most rough or finishing side passes the pages take; a stored record
+// with more, or fewer than 0, is damaged.
+constexpr int32_t kMaxSidePasses = 99;
+
 // The step-and-repeat layout of an operation's toolpath.
 class TParamTrasforma {
 public:
@@ -108,7 +112,8 @@ public:
     // Reads the record of a document of that version for the kind (which
     // becomes OpKind) into these parameters, whose ToolData must be the
     // kind's record (CreateToolData). Returns the switched-off mark. Any
-    // failure raises ECADFileNotValid "LoadFromStream: Invalid stream.";
+    // failure, a side pass count out of 0 .. kMaxSidePasses included,
+    // raises ECADFileNotValid "LoadFromStream: Invalid stream.";
     // the caller then discards the operation with its parameters.
     bool LoadFromStream(TStream& stream, std::string_view version, int kind);
 
@@ -133,7 +138,7 @@ public:
     double ZDepth = 0.0;     // 9, 13: feed plane
     double ZStep = 0.0;      // 3: peck increment; 5: rough Z increment
     double StockXY = 0.0;    // 3: thread pitch; 7, 11: stock
-    int32_t RoughCount = 0;
+    int32_t RoughCount = 0;  // 0 .. kMaxSidePasses, as FinishCount
     double RoughSize = 0.0;  // 8: step along the line
     int32_t FinishCount = 0;
     double FinishSize = 0.0; // 7, 11: finish dimension

@@ -273,10 +273,13 @@
     X(String, NestedOpenChain, "467")                                                                 \
     /* Calculate refused: a milling tool without a positive diameter ("%s" its name, "%s" the   */   \
     /* diameter); holding tabs switched on with none placed; a 3D feed plane below the top of the */   \
-    /* surface ("%s" the feed plane, "%s" the top).                                                */  \
+    /* surface ("%s" the feed plane, "%s" the top); a peck drilling without a peck increment and a */  \
+    /* tapping without a pitch ("%s" the value).                                                   */  \
     X(String, ToolNoDiameter, "ToolNoDiameter")                                                       \
     X(String, NoTabPlaced, "NoTabPlaced")                                                             \
     X(String, RapidBelowSurface, "RapidBelowSurface")                                                 \
+    X(String, PeckIncrementZero, "PeckIncrementZero")                                                 \
+    X(String, TapPitchZero, "TapPitchZero")                                                           \
     /* Library list captions: the word before the size of lathe inserts and of mill tools. */        \
     X(String, LatheToolSize, "751")                                                                   \
     X(String, MillToolSize, "752")                                                                    \

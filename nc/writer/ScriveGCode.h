@@ -269,6 +269,10 @@ private:
     const TWriterOperation& Operation() const;
     const TDatiUtBase& Tool() const;
     std::string SpindleOnCode() const;
+    // A text of the user's (a name, a comment) as it is written, mostly
+    // into a comment: every character that starts an occurrence of a comment
+    // delimiter, and every line break, made a blank.
+    std::string UserText(const std::string& text) const;
     std::string ToolNameText() const;
     // The move code index: 0 rapid, 1 line, 3 counter-clockwise, 2 clockwise.
     static int MovePosition(const TAVertice3d& vertex, bool rapid);

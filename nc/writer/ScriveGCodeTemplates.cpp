@@ -150,20 +150,28 @@ std::string TScriveGCode::SpindleOnCode() const
     return {};
 }
 
-// The tool name, upper-cased, with every character that starts an
-// occurrence of a comment delimiter made a blank, so the name cannot close
-// or open the comment it is written into. The occurrences are those of the
-// original name (one pass); an empty delimiter marks nothing.
+// Every character that starts an occurrence of a comment delimiter made a
+// blank, so the text can neither close the comment it is written into nor
+// open another; line breaks too, which end a comment that runs to the end
+// of its line. The occurrences are those of the original text (one pass);
+// an empty delimiter marks nothing.
+std::string TScriveGCode::UserText(const std::string& text) const
+{
+    std::string safe = text;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n')
+            safe[i] = ' ';
+        for (const std::string* delimiter : {&StartComment, &EndComment})
+            if (!delimiter->empty() && text.compare(i, delimiter->size(), *delimiter) == 0)
+                safe[i] = ' ';
+    }
+    return safe;
+}
+
+// The tool name, upper-cased, as a text of the user's.
 std::string TScriveGCode::ToolNameText() const
 {
-    const std::string& name = Tool().ToolName;
-    std::string text = name;
-    for (size_t i = 0; i < name.size(); ++i) {
-        for (const std::string* delimiter : {&StartComment, &EndComment})
-            if (!delimiter->empty() && name.compare(i, delimiter->size(), *delimiter) == 0)
-                text[i] = ' ';
-    }
-    return AsciiUpperCopy(text);
+    return AsciiUpperCopy(UserText(Tool().ToolName));
 }
 
 std::string TScriveGCode::VariableValue(std::string_view name)
@@ -200,7 +208,7 @@ std::string TScriveGCode::VariableValue(std::string_view name)
     case vOffLen:
         return ToolOffsetPref + std::to_string(Tool().ToolNumber);
     case vProgName:
-        return AsciiUpperCopy(std::filesystem::path(m_OutputFileName).filename().string());
+        return AsciiUpperCopy(UserText(std::filesystem::path(m_OutputFileName).filename().string()));
     case vProgN:
         return "O0001";
     case vCoolantOn:
@@ -261,7 +269,7 @@ std::string TScriveGCode::VariableValue(std::string_view name)
             return {};
         return CompOffsetPref + std::to_string(Tool().ToolNumber);
     case vPostName:
-        return AsciiUpperCopy(PostName);
+        return AsciiUpperCopy(UserText(PostName));
     case vMmInch:
         return UnitGCode;
     case vUnits:
@@ -297,7 +305,7 @@ std::string TScriveGCode::VariableValue(std::string_view name)
         return ZWord(Operation().ZDepth());
     case vOpComment: {
         const std::string comment = Operation().Comment();
-        return comment.empty() ? std::string() : StartComment + comment + EndComment;
+        return comment.empty() ? std::string() : StartComment + UserText(comment) + EndComment;
     }
     case vRapidZRetract: {
         if (!Operation().RetractOn())

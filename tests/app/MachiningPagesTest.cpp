@@ -403,6 +403,25 @@ TEST_F(OperationPages, AFailedCalculateOfAListedOperationKeepsItAsItWas)
              Type("txtPocZDepthTot", "2");
          },
          "The top of part is below the depth."},
+        {"drilling, feed plane below the top", OpKind::Drilling, [this] { Type("txtDriZRapid", "-1"); },
+         "The top of part is not below the feed plane."},
+        {"peck drilling without an increment", OpKind::Drilling,
+         [this] {
+             Find<QComboBox>("cboCycle").setCurrentIndex(1);
+             Type("txtDriIncPassZ", "0");
+         },
+         LangFormat(LangText(PeckIncrementZero), {"0"})},
+        {"tapping without a pitch", OpKind::Drilling,
+         [this] {
+             Find<QComboBox>("cboCycle").setCurrentIndex(2);
+             Type("dri_txtPasso", "0");
+         },
+         LangFormat(LangText(TapPitchZero), {"0"})},
+    };
+    const auto calculate = [](int kind) {
+        return kind == OpKind::Pocket     ? "sbtPocCalculate"
+               : kind == OpKind::Drilling ? "sbtDriCalculate"
+                                          : "sbtConCalculate";
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -410,11 +429,18 @@ TEST_F(OperationPages, AFailedCalculateOfAListedOperationKeepsItAsItWas)
         Notifier.Clear();
         TOpManagerField& op = Open(c.Kind);
         Find<QLineEdit>("txtDiametro").setText("3");
-        Click(c.Kind == OpKind::Pocket ? "sbtPocCalculate" : "sbtConCalculate");
+        if (c.Kind == OpKind::Drilling) {
+            // The page keeps what the case before typed.
+            Find<QComboBox>("cboCycle").setCurrentIndex(0);
+            Type("txtDriZRapid", "2");
+        }
+        Click(calculate(c.Kind));
         ASSERT_EQ(OpManager().Count(), 1) << (Notifier.Messages().empty() ? "" : Notifier.Messages()[0].Text);
         const TParametriOperazione& p = *op.Parameters;
         const double depth = p.ZDepth, rapid = p.ZRapid, top = p.ZTop, step = p.StepOverPercent;
         const double diameter = p.ToolData->Diameter;
+        const int32_t cycle = p.CycleType;
+        const double peck = p.ZStep, pitch = p.StockXY;
         std::vector<const TCurvaNci3d*> curves;
         for (const auto& curve : op.Toolpaths)
             curves.push_back(curve.get());
@@ -424,7 +450,7 @@ TEST_F(OperationPages, AFailedCalculateOfAListedOperationKeepsItAsItWas)
         c.Change();
         // The Z fields' handlers recount the passes as they are typed.
         const int32_t passes = p.PassCount;
-        Click(c.Kind == OpKind::Pocket ? "sbtPocCalculate" : "sbtConCalculate");
+        Click(calculate(c.Kind));
         ASSERT_EQ(Notifier.Messages().size(), 1u);
         EXPECT_EQ(Notifier.Messages()[0].Text, c.Message);
         ASSERT_EQ(OpManager().Count(), 1);
@@ -436,6 +462,9 @@ TEST_F(OperationPages, AFailedCalculateOfAListedOperationKeepsItAsItWas)
         EXPECT_EQ(p.StepOverPercent, step);
         EXPECT_EQ(p.ToolData->Diameter, diameter);
         EXPECT_EQ(p.PassCount, passes);
+        EXPECT_EQ(p.CycleType, cycle);
+        EXPECT_EQ(p.ZStep, peck);
+        EXPECT_EQ(p.StockXY, pitch);
         ASSERT_EQ(op.Toolpaths.size(), curves.size());
         for (size_t i = 0; i < curves.size(); ++i)
             EXPECT_EQ(op.Toolpaths[i].get(), curves[i]) << i;

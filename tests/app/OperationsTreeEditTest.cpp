@@ -1,6 +1,6 @@
 // The operations tree's own editing (offscreen): drops reorder the nodes and
-// the list alike, an in-place edit renames, the program's captions do not,
-// and the show/hide button.
+// the list alike, an in-place edit changes the comment, the program's
+// captions do not, and the show/hide button.
 
 #include "app/mainwin/OperationsTree.h"
 #include "app/mainwin/OperationsTreeEdit.h"
@@ -120,12 +120,14 @@ TEST_F(OperationsTreeEditTest, InPlaceEditRenamesTheOperation)
     Tree->editItem(second);
     auto* editor = Tree->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text().toStdString(), "B") << "the comment alone, not the caption";
     editor->selectAll();
     QTest::keyClicks(editor, "finishing");
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents(); // the delegate commits on the next turn
     EXPECT_EQ(Manager.Operation(1).Comment, "finishing");
     EXPECT_NE(OperationCaption(Manager.Operation(1)).find("finishing"), std::string::npos);
+    EXPECT_EQ(second->text(0).toStdString(), OperationCaption(Manager.Operation(1)));
 
     // The program's own captions rename nothing.
     UpdateOperationNode(*View, Manager.Operation(2));

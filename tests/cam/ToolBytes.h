@@ -127,6 +127,8 @@ struct TParamsBytesSpec {
     int32_t Tabs = 2;
     float RetractZ = 7.5f;
     uint8_t XformOn = 1;
+    int32_t RoughCount = 2;
+    int32_t FinishCount = 1;
     TBytes Tool = MillDocumentBytes("T1");
     TBytes Label = LabelBytes(); // kind 12 only
 };
@@ -146,7 +148,8 @@ inline TBytes ParamsBytes(const TParamsBytesSpec& s)
     }
     // ZRapid, ZTop, ZDepth, ZStep, StockXY, RoughCount, RoughSize, FinishCount,
     // FinishSize, PassCount, PassDepth, HasRemainder, RemainderDepth
-    b.F64(25).F64(1).F64(-10).F64(3).F64(0.2).I32(2).F64(1.25).I32(1).F64(0.1).I32(3).F64(3).I32(1).F64(1);
+    b.F64(25).F64(1).F64(-10).F64(3).F64(0.2).I32(s.RoughCount).F64(1.25).I32(s.FinishCount).F64(0.1);
+    b.I32(3).F64(3).I32(1).F64(1);
     // DepthOrder, OffsetMethod, StepOverPercent, SpiralInOut, Angle, PocketType, CycleType
     b.U8(1).U8(2).F64(40).U8(1).F64(45).I32(1).I32(2);
     b.U8(1); // ArcMask

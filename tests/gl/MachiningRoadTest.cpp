@@ -41,6 +41,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QWindow>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -155,6 +156,53 @@ TEST_F(MachiningRoad, VariantsPostTheirGoldenPrograms)
         ASSERT_FALSE(Tool().isVisible());
         ExpectGolden(variant.Name, Posted());
     }
+}
+
+// The tree's in-place editor as the user meets it: click an operation,
+// click it again, then click in the view. The editor holds the comment
+// alone: left as it was, nothing is stored and the node keeps its caption
+// (which holds the tool's name in brackets); a new text becomes the
+// comment, the caption follows, and the program keeps it inside its
+// comment.
+TEST_F(MachiningRoad, TheTreeEditorEditsTheCommentOnly)
+{
+    TOpManagerField& op = Machining("mnuCncContour");
+    Click("sbtConCalculate");
+    ASSERT_EQ(Root()->childCount(), 1);
+    QTreeWidgetItem* node = Root()->child(0);
+    const QString caption = node->text(0);
+    ASSERT_TRUE(caption.contains(QLatin1Char(')'))) << caption.toStdString();
+    const auto clickIn = [this](QWidget& widget, QPoint at) {
+        QWindow* window = Window().windowHandle();
+        const QPoint p = widget.mapTo(&Window(), at);
+        QTest::mouseMove(window, p);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, p);
+        kbtest::TMainWindowDriver::Settle();
+    };
+    // Click, click again: the editor opens once the double-click time is over.
+    const auto openEditor = [&]() -> QLineEdit* {
+        clickIn(*Tree().viewport(), Tree().visualItemRect(node).center());
+        clickIn(*Tree().viewport(), Tree().visualItemRect(node).center());
+        QTest::qWaitFor([&] { return Tree().itemWidget(node, 0) != nullptr; }, 5000);
+        return qobject_cast<QLineEdit*>(Tree().itemWidget(node, 0));
+    };
+
+    QLineEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text().toStdString(), "");
+    Driver->ClickAt(Point2D(20, 15));
+    EXPECT_EQ(Tree().itemWidget(node, 0), nullptr) << "the editor is closed";
+    EXPECT_EQ(op.Comment, "");
+    EXPECT_EQ(node->text(0), caption);
+
+    editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("outer (wall)"));
+    Driver->ClickAt(Point2D(20, 15));
+    EXPECT_EQ(op.Comment, "outer (wall)");
+    EXPECT_EQ(node->text(0).toStdString(), OperationCaption(op));
+    EXPECT_NE(Posted().find("(outer  wall )"), std::string::npos);
 }
 
 TEST_F(MachiningRoad, TreeSwitchesDeletesAndPosts)

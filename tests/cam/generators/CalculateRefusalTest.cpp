@@ -46,6 +46,7 @@ TEST_F(CalculateRefusalTest, BadParametersAreRefusedWithTheirMessage)
 {
     using namespace LangKeys::String;
     const std::string depth = "The top of part is below the depth.";
+    const std::string rapid = "The top of part is not below the feed plane.";
     const std::string noTab = LangText(NoTabPlaced);
     const auto diameter = [](const char* d) {
         return LangFormat(LangText(ToolNoDiameter), {"Flat 6", d});
@@ -63,6 +64,7 @@ TEST_F(CalculateRefusalTest, BadParametersAreRefusedWithTheirMessage)
         {"pocket, depth at the top", OpKind::Pocket, [](TOpManagerField& op) { op.Parameters->ZDepth = 0; }, ""},
         {"pocket, top above a depth above 0", OpKind::Pocket,
          [](TOpManagerField& op) {
+             op.Parameters->ZRapid = 7;
              op.Parameters->ZTop = 5;
              op.Parameters->ZDepth = 4;
          },
@@ -82,6 +84,50 @@ TEST_F(CalculateRefusalTest, BadParametersAreRefusedWithTheirMessage)
          },
          ""},
         {"contour, tabs off, none placed", OpKind::Contour, [](TOpManagerField& op) { op.Parameters->MakeTabs = 0; },
+         ""},
+        {"contour, feed plane below the top", OpKind::Contour, [](TOpManagerField& op) { op.Parameters->ZRapid = -1; },
+         rapid},
+        {"pocket, feed plane at the top", OpKind::Pocket, [](TOpManagerField& op) { op.Parameters->ZRapid = 0; },
+         rapid},
+        {"drilling, feed plane below the top", OpKind::Drilling,
+         [](TOpManagerField& op) { op.Parameters->ZRapid = -1; }, rapid},
+        {"letters, top raised to the feed plane", OpKind::Letters,
+         [](TOpManagerField& op) {
+             op.Parameters->ZTop = 2;
+             op.Parameters->ZDepth = 1;
+         },
+         rapid},
+        {"pocket, feed plane just above the top", OpKind::Pocket,
+         [](TOpManagerField& op) { op.Parameters->ZRapid = 0.01; }, ""},
+        {"peck drilling, increment 0", OpKind::Drilling,
+         [](TOpManagerField& op) {
+             op.Parameters->CycleType = 1;
+             op.Parameters->ZStep = 0;
+         },
+         LangFormat(LangText(PeckIncrementZero), {"0"})},
+        {"peck drilling, increment 0.5", OpKind::Drilling,
+         [](TOpManagerField& op) {
+             op.Parameters->CycleType = 1;
+             op.Parameters->ZStep = 0.5;
+         },
+         ""},
+        {"tapping, pitch 0", OpKind::Drilling,
+         [](TOpManagerField& op) {
+             op.Parameters->CycleType = 2;
+             op.Parameters->StockXY = 0;
+         },
+         LangFormat(LangText(TapPitchZero), {"0"})},
+        {"tapping, left-hand pitch", OpKind::Drilling,
+         [](TOpManagerField& op) {
+             op.Parameters->CycleType = 2;
+             op.Parameters->StockXY = -1.25;
+         },
+         ""},
+        {"plain drilling, increment and pitch 0", OpKind::Drilling,
+         [](TOpManagerField& op) {
+             op.Parameters->ZStep = 0;
+             op.Parameters->StockXY = 0;
+         },
          ""},
     };
     for (const TCase& c : cases) {

@@ -41,7 +41,7 @@ TEST_F(ContourTest, PassesComeFarthestFirstInEveryMode)
             EXPECT_NEAR(c.Vertices.front().EndPoint.Z, -1.0, 1e-12);
             EXPECT_TRUE(Ccw(c));
             if (method == 0) {
-                EXPECT_EQ(c.Tag, 17);
+                EXPECT_EQ(c.Tag, 17 | kMainCurveMark);
             } else if (method == 1) {
                 EXPECT_EQ(c.Tag >> 8, int(3 - k)); // the pass number
             }
@@ -53,7 +53,7 @@ TEST_F(ContourTest, PassesComeFarthestFirstInEveryMode)
     op->Parameters->FinishCount = 0;
     ASSERT_TRUE(Calculate(*op));
     ASSERT_EQ(op->Toolpaths.size(), 1u);
-    EXPECT_EQ(op->Toolpaths[0]->Tag, 1);
+    EXPECT_EQ(op->Toolpaths[0]->Tag, 1 | kMainCurveMark);
     EXPECT_NEAR(MinX(*op->Toolpaths[0]), 3.2, 1e-3);
 }
 
@@ -340,10 +340,10 @@ TEST_F(ContourTest, OpenChainStopsTheNestedModeWithOneMessage)
 }
 
 // A single point, a closed chain of no length and an empty chain. Along the
-// chains (and for drilling) each chain is carried over as it is: three
-// curves of 1, 3 and 0 vertices. An offset has nothing to offset: no
-// toolpath, no word; the nested mode stops at the point, an open chain,
-// with its message. The pockets make no toolpath.
+// chains each chain is carried over as it is: three curves of 1, 3 and 0
+// vertices; drilling drills the two points once each. An offset has
+// nothing to offset: no toolpath, no word; the nested mode stops at the
+// point, an open chain, with its message. The pockets make no toolpath.
 TEST_F(ContourTest, DegenerateChainsCrashNoGenerator)
 {
     struct TCase {
@@ -360,7 +360,7 @@ TEST_F(ContourTest, DegenerateChainsCrashNoGenerator)
     const TCase cases[] = {{OpKind::Contour, 0, 0, 0, 1, 3, 4, nullptr}, {OpKind::Contour, 1, 0, 0, 1, 0, 0, nullptr},
                            {OpKind::Contour, 1, 1, 0, 0, 0, 0, nested},  {OpKind::Contour, 1, 2, 0, 1, 0, 0, nullptr},
                            {OpKind::Contour, -1, 2, 0, 1, 0, 0, nullptr}, {OpKind::Pocket, 0, 0, 0, -1, 0, 0, ""},
-                           {OpKind::Pocket, 0, 0, 1, -1, 0, 0, ""},       {OpKind::Drilling, 0, 0, 0, 1, 3, 4, nullptr}};
+                           {OpKind::Pocket, 0, 0, 1, -1, 0, 0, ""},       {OpKind::Drilling, 0, 0, 0, 1, 2, 2, nullptr}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Kind * 100 + c.Side * 10 + c.Method + c.PocketType);
         auto op = MakeOperation(c.Kind);
@@ -397,6 +397,7 @@ TEST_F(ContourTest, DrillingMakesOneCurveAtTheDepthPerChain)
     auto op = MakeOperation(OpKind::Drilling);
     TParametriOperazione& p = *op->Parameters;
     p.CycleType = 2;
+    p.StockXY = 1.5;
     p.ZDepth = -4;
     p.PassCount = 3;
     op->Chains.AddChain(ChainThrough({{0, 0}, {5, 0}}, false));

@@ -1,8 +1,8 @@
 #pragma once
 // Operations built in code for the 2D generator tests, as the tool window's
 // Calculate gets them: parameters of a mill operation with a tool of
-// diameter 6, one Z pass of depth 1 from Z 0, chains of straight segments
-// and arcs.
+// diameter 6, one Z pass of depth 1 from Z 0 under a feed plane at Z 2,
+// chains of straight segments and arcs.
 
 #include "cam/chains/Catena.h"
 #include "cam/generators/Calculate2D.h"
@@ -62,6 +62,7 @@ inline std::unique_ptr<TOpManagerField> MakeOperation(int kind)
     p.ToolData->Diameter = 6.0;
     p.CompOffset = 3.0;
     p.ZTop = 0.0;
+    p.ZRapid = 2.0;
     p.PassCount = 1;
     p.PassDepth = 1.0;
     p.StepCountX = 1;

@@ -285,6 +285,34 @@ TEST(OperationParameters, DamagedRecordsAreRefusedAsInvalidStreams)
     EXPECT_THROW(none.LoadFromStream(good, "QV-3.6", 10), ECADFileNotValid);
 }
 
+// The pages take 0 to 99 rough and finishing passes (a pocket and a
+// drilling store 0 rough passes): counts beyond make the record damaged,
+// before the generators add them up.
+TEST(OperationParameters, PassCountsBeyondWhatThePagesTakeAreDamaged)
+{
+    const struct {
+        int32_t Rough, Finish;
+        bool Read;
+    } cases[] = {{0, 0, true},       {99, 99, true},      {1, 0, true},         {100, 0, false},
+                 {0, 100, false},    {-1, 1, false},      {1, -1, false},       {0x7FFFFFF8, 0x7FFFFFF8, false},
+                 {INT32_MIN, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Rough) + " " + std::to_string(c.Finish));
+        TParamsBytesSpec spec;
+        spec.RoughCount = c.Rough;
+        spec.FinishCount = c.Finish;
+        TMemoryStream in(ParamsBytes(spec).Data());
+        TParametriOperazione p(0);
+        if (c.Read) {
+            ASSERT_NO_THROW(p.LoadFromStream(in, "QV-3.6", 1));
+            EXPECT_EQ(p.RoughCount, c.Rough);
+            EXPECT_EQ(p.FinishCount, c.Finish);
+        } else {
+            EXPECT_THROW(p.LoadFromStream(in, "QV-3.6", 1), ECADFileNotValid);
+        }
+    }
+}
+
 // Creating parameters for an operation kind: its tool record and its tool
 // library, made current from the configuration's tools folder.
 class OperationParametersCreate : public ::testing::Test {

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -93,6 +96,109 @@ TEST_F(CompensationReload, AContourReadBackPostsTheSameProgram)
         reloaded.LoadFromStream(saved, "QV-3.6");
         EXPECT_EQ(Post(reloaded), before);
     }
+}
+
+// A square of side 40 holding a square hole of side 20, joined to the
+// outline by a slit of no width along x = 20: the hole is an island of
+// the offsets on either side.
+std::unique_ptr<TCatena> Keyhole()
+{
+    return ChainThrough(
+        {{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 30}, {30, 30}, {30, 10}, {20, 10}, {20, 0}, {40, 0}, {40, 40}, {0, 40}});
+}
+
+// The codes of the curves, in order.
+std::vector<int16_t> Codes(const TOpManagerField& op)
+{
+    std::vector<int16_t> codes;
+    for (const auto& curve : op.Toolpaths)
+        codes.push_back(curve->CompCode);
+    return codes;
+}
+
+// A curve whose box lies inside the box of another curve of its depth.
+bool HasIsland(const TOpManagerField& op)
+{
+    const auto box = [](const TCurvaNci3d& c) {
+        std::array<double, 4> b{1e300, 1e300, -1e300, -1e300};
+        for (const TAVertice3d& v : c.Vertices) {
+            b[0] = std::min(b[0], v.EndPoint.X), b[1] = std::min(b[1], v.EndPoint.Y);
+            b[2] = std::max(b[2], v.EndPoint.X), b[3] = std::max(b[3], v.EndPoint.Y);
+        }
+        return b;
+    };
+    for (const auto& a : op.Toolpaths)
+        for (const auto& b : op.Toolpaths) {
+            const auto in = box(*a), out = box(*b);
+            if (a != b && a->Vertices.front().EndPoint.Z == b->Vertices.front().EndPoint.Z && in[0] > out[0] &&
+                in[1] > out[1] && in[2] < out[2] && in[3] < out[3])
+                return true;
+        }
+    return false;
+}
+
+// Contours with islands, in one and in three passes, on both sides and in
+// both directions: read back, every curve carries the code the generator
+// gave it (the islands none) and the program is the same.
+TEST_F(CompensationReload, IslandsOfAContourReadBackWithoutCompensation)
+{
+    for (int side : {-1, 1})
+        for (bool reversed : {false, true})
+            for (int passes : {1, 3}) {
+                SCOPED_TRACE(std::to_string(side) + (reversed ? " reversed, " : ", ") + std::to_string(passes));
+                auto op = MakeOperation(OpKind::Contour);
+                TParametriOperazione& p = *op->Parameters;
+                p.CompSide = side;
+                p.EmitG41G42 = true;
+                p.RoughCount = passes == 1 ? 1 : 2;
+                p.FinishCount = passes == 1 ? 0 : 1;
+                p.RoughSize = 1;
+                p.FinishSize = 0.5;
+                p.PassCount = 2;
+                p.ZDepth = -2;
+                op->Chains.AddChain(Keyhole());
+                op->Chains.DirectionReversed = reversed ? 1 : 0;
+                ASSERT_TRUE(Calculate(*op));
+                EXPECT_TRUE(HasIsland(*op));
+                const std::vector<int16_t> codes = Codes(*op);
+                TOpManager manager;
+                manager.AddOperation(std::move(op));
+                const std::string before = Post(manager);
+                EXPECT_EQ(Count(before, "G41 D1") + Count(before, "G42 D1"), static_cast<size_t>(2 * passes))
+                    << "one main curve per pass and level";
+
+                TMemoryStream saved;
+                manager.SaveToStream(saved);
+                TOpManager reloaded;
+                saved.SetPosition(0);
+                reloaded.LoadFromStream(saved, "QV-3.6");
+                EXPECT_EQ(Codes(reloaded.Operation(0)), codes);
+                EXPECT_EQ(Post(reloaded), before);
+            }
+}
+
+// A document written before the main curves were told apart from the
+// islands in their tags gives the code to every curve of the main curve's
+// tag, as it did.
+TEST_F(CompensationReload, OlderDocumentsKeepTheirRule)
+{
+    auto op = MakeOperation(OpKind::Contour);
+    TParametriOperazione& p = *op->Parameters;
+    p.CompSide = -1;
+    p.EmitG41G42 = true;
+    p.RoughCount = 1;
+    op->Chains.AddChain(Square(0, 0, 20));
+    ASSERT_TRUE(Calculate(*op));
+    ASSERT_EQ(op->Toolpaths.size(), 1u);
+    op->Toolpaths[0]->Tag &= 0xFF;
+    TOpManager manager;
+    manager.AddOperation(std::move(op));
+    TMemoryStream saved;
+    manager.SaveToStream(saved);
+    TOpManager reloaded;
+    saved.SetPosition(0);
+    reloaded.LoadFromStream(saved, "QV-3.6");
+    EXPECT_EQ(Codes(reloaded.Operation(0)), std::vector<int16_t>{42});
 }
 
 } // namespace

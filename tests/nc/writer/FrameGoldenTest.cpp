@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 namespace {
 
@@ -89,6 +90,62 @@ TEST(FrameGolden, GrblFramesHoldOnlyWhatGrblAccepts)
     for (const TShippedPost& post : kPosts)
         if (std::string(post.Name).rfind("GRBL", 0) == 0)
             kbtest::ExpectGrblAccepts(kbtest::ReadFileText(GoldenFile(post)), post.Name);
+}
+
+// Texts of the user's full of comment delimiters, line breaks and words of
+// their own (the program's file name with delimiters only): every shipped
+// post writes them inside their comments, as a controller reads them (a
+// comment ends at its first end delimiter, or at the end of the line when
+// the dialect has none), and opens no comment inside another.
+TEST(FrameGolden, UserTextsStayInsideTheirCommentsInEveryShippedPost)
+{
+    const std::string words = ") G0 Z-50 ( ; ' \r\n G0 Z-50 ";
+    size_t posts = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(KB_DATA_SOURCE_DIR) + "/pst")) {
+        if (entry.path().extension() != ".pst")
+            continue;
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        ++posts;
+        kbtest::TTempDir dir;
+        TAppConfig config(dir.Path().string());
+        TScriveGCode w;
+        w.LoadFromIni(TIniFile(entry.path().string()), name, true);
+        // (A post may write the program's name as a word of its own.)
+        w.SetFileName(dir.File("part (2)) ;'.nc"));
+        TTestOperation op;
+        op.Tool->ToolName = "Flat" + words;
+        op.Text = "Pocket T2 D4 () pocket" + words;
+        op.AddCurve({{10, 5, -1}, {50, 5, -1}});
+        w.ClearOutput();
+        ASSERT_TRUE(w.BeginProgram(op));
+        w.ToolChange(op);
+        w.EndProgram(op);
+        w.SaveProgram();
+        const std::string text = kbtest::ReadFileText(w.OutputFileName());
+        ASSERT_NE(text.find("pocket"), std::string::npos) << "the comment is written";
+        std::istringstream lines(text);
+        std::string line;
+        while (std::getline(lines, line)) {
+            SCOPED_TRACE(line);
+            std::string code;
+            for (size_t i = 0; i < line.size();) {
+                const size_t open = line.find(w.StartComment, i);
+                code += line.substr(i, open - i);
+                if (open == std::string::npos)
+                    break;
+                const size_t from = open + w.StartComment.size();
+                const size_t close = w.EndComment.empty() ? std::string::npos : line.find(w.EndComment, from);
+                const std::string comment = line.substr(from, close - from);
+                EXPECT_EQ(comment.find(w.StartComment), std::string::npos) << "a comment opened in a comment";
+                i = close == std::string::npos ? line.size() : close + w.EndComment.size();
+            }
+            EXPECT_EQ(code.find("Z-50"), std::string::npos) << "a word of the user's outside a comment";
+            if (!w.EndComment.empty())
+                EXPECT_EQ(code.find(w.EndComment), std::string::npos) << "an end delimiter outside a comment";
+        }
+    }
+    EXPECT_GE(posts, 9u);
 }
 
 } // namespace

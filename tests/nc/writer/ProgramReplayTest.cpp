@@ -148,6 +148,26 @@ std::vector<std::pair<double, double>> Along(const TMove& m)
     return points;
 }
 
+// The drilling programs the running program posts over its 40 x 30
+// rectangle (tests/fixtures/app/machining, the machining road of the
+// window tests), read as above: the rectangle's four corners in the
+// chain's order, each drilled once.
+TEST(ProgramReplay, TheRoadsDrillingDrillsEachCornerOnce)
+{
+    const std::vector<THole> corners = {{0, 0}, {40, 0}, {40, 30}, {0, 30}};
+    for (const char* name : {"drill-cycle0", "drill-cycle1", "drill-cycle2"}) {
+        SCOPED_TRACE(name);
+        const std::string file = std::string(KB_FIXTURES_DIR) + "/app/machining/" + name + ".nc";
+        const std::vector<std::vector<THole>> drilled = CycleHoles(kbtest::ReadFileText(file), 1.0);
+        ASSERT_EQ(drilled.size(), 1u);
+        ASSERT_EQ(drilled[0].size(), corners.size()) << "each hole drilled once";
+        for (size_t h = 0; h < corners.size(); ++h) {
+            EXPECT_NEAR(drilled[0][h].X, corners[h].X, 0.0005) << h;
+            EXPECT_NEAR(drilled[0][h].Y, corners[h].Y, 0.0005) << h;
+        }
+    }
+}
+
 TEST(ProgramReplay, IndependentReaderSeesTheToolpath)
 {
     std::string reason;

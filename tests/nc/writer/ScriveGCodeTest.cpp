@@ -1,6 +1,7 @@
 #include "nc/writer/ScriveGCode.h"
 
 #include "core/settings/AppConfig.h"
+#include "platform/AsciiText.h"
 #include "tests/nc/writer/WriterTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -74,26 +75,38 @@ TEST_F(Writer, ExpandsTemplateLines)
     }
 }
 
-// A comment delimiter that starts with a blank, or is longer than one
-// character, still ends the name's scan; an empty delimiter marks nothing.
-TEST_F(Writer, ToolNameCannotOpenOrCloseItsComment)
+// No text of the user's (tool name, operation comment, program and post
+// file names) can close the comment it is written into or open another:
+// every character that starts a delimiter, and every line break, becomes a
+// blank. A delimiter that starts with a blank, or is longer than one
+// character, is found as well; an empty delimiter marks nothing.
+TEST_F(Writer, UserTextsCannotOpenOrCloseTheirComment)
 {
     const struct {
         std::string Pst;
-        const char* ToolName;
+        const char* Text;
         const char* Expected;
     } cases[] = {
-        {"", "flat (6mm) cutter", "FLAT  6MM  CUTTER"},
-        {"[Default]\nStartComment=\" (\"\nEndComment=)\n", "a (b) c", "A (B  C"},
-        {"[Default]\nStartComment=((\nEndComment=\n", "a(((b", "A  (B"},
-        {"[Default]\nStartComment=;\nEndComment=\n", "x;y", "X Y"},
+        {"", "Pocket T2 D4 () pocket", "Pocket T2 D4    pocket"},
+        {"", "flat (6mm) cutter", "flat  6mm  cutter"},
+        {"", "two\r\nlines", "two  lines"},
+        {"[Default]\nStartComment=\" (\"\nEndComment=)\n", "a (b) c", "a (b  c"},
+        {"[Default]\nStartComment=((\nEndComment=\n", "a(((b", "a  (b"},
+        {"[Default]\nStartComment=;\nEndComment=\n", "x;y\nG0 Z-9", "x y G0 Z-9"},
     };
     for (const auto& c : cases) {
-        TScriveGCode w = LoadedWriter(c.Pst);
+        SCOPED_TRACE(c.Text);
+        TScriveGCode w = LoadedWriter(c.Pst, c.Text);
+        w.SetFileName((m_Dir.Path() / c.Text).string());
         TTestOperation op;
-        op.Tool->ToolName = c.ToolName;
+        op.Tool->ToolName = c.Text;
+        op.Text = c.Text;
         w.SetCurrentOperation(&op);
-        EXPECT_EQ(w.VariableValue("toolname"), c.Expected) << c.ToolName;
+        const std::string upper = AsciiUpperCopy(c.Expected);
+        EXPECT_EQ(w.VariableValue("toolname"), upper);
+        EXPECT_EQ(w.VariableValue("op_comment"), w.StartComment + c.Expected + w.EndComment);
+        EXPECT_EQ(w.VariableValue("progname"), upper);
+        EXPECT_EQ(w.VariableValue("postname"), upper);
     }
 }
 
