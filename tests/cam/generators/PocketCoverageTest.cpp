@@ -162,8 +162,17 @@ TEST(PocketCoverageCheck, MeasuresKnownAreas)
                                     Line({3, 17}, {3, 3})};
     const TCutReport r = CheckCut(square, ring, check);
     EXPECT_NEAR(r.UncutArea, 64, 0.5);
+    EXPECT_NEAR(r.LargestUncutPiece, r.UncutArea, 1e-9);
+    EXPECT_NEAR(r.LargestUncutAt.X, 10, 0.05);
+    EXPECT_NEAR(r.LargestUncutAt.Y, 10, 0.05);
     EXPECT_NEAR(r.MinWallDistance, 3, 1e-9);
     EXPECT_EQ(r.PointsOutside, 0);
+    // A pass across the middle leaves two pieces of 8 x 1.
+    std::vector<TCutSeg> split = ring;
+    split.push_back(Line({3, 10}, {17, 10}));
+    const TCutReport two = CheckCut(square, split, check);
+    EXPECT_NEAR(two.UncutArea, 16, 0.4);
+    EXPECT_NEAR(two.LargestUncutPiece, 8, 0.2);
     // Half the ring outside the square, and an arc through a wall.
     const TCutReport out = CheckCut(square, {Line({-1, 10}, {1, 10}), Arc({10, 18}, {10, 22}, {10, 20}, -1)}, check);
     EXPECT_NEAR(out.MinWallDistance, 0, 1e-9);
