@@ -565,15 +565,15 @@ bool TTasca::CalculateParallel()
         if (collection.Count() == 0)
             continue;
         ResetPassCounters();
-        if (!OffsetChainArea(collection, FinishDistance())) {
-            m_WorkArea.reset();
-            continue;
+        // A group too narrow for the passes still gets its finishing rings,
+        // as the ring strategy gives them.
+        if (OffsetChainArea(collection, FinishDistance())) {
+            // A break ends the bands of this group only: the strips made so
+            // far are cut and the next group follows.
+            HatchArea(*m_WorkArea, step);
+            TakeStrips();
         }
-        // A break ends the bands of this group only: the strips made so
-        // far are cut and the next group follows.
-        HatchArea(*m_WorkArea, step);
         m_WorkArea.reset();
-        TakeStrips();
         m_LinkArea = AreaFromChains(collection);
         JoinInOrder(*m_LinkArea, FinishDistance());
         FinishGroup(collection);

@@ -113,6 +113,12 @@ std::vector<TShapeCase> Shapes()
             {"circle", {CircleLoop(0, 0, 20)}, 6, 50, 0.06, 2.5}};
 }
 
+// 40 x 4, half circles at both ends.
+std::vector<TCutLoop> NarrowSlot()
+{
+    return {{Line({2, 0}, {38, 0}), Arc({38, 0}, {38, 4}, {38, 2}), Line({38, 4}, {2, 4}), Arc({2, 4}, {2, 0}, {2, 2})}};
+}
+
 const double kAngles[] = {0, 30, 90, 135};
 
 } // namespace
@@ -181,7 +187,12 @@ TEST(PocketCoverageCheck, MeasuresKnownAreas)
 
 TEST_F(PocketCoverageTest, WithAFinishingRingEverythingReachableIsCut)
 {
-    for (const TShapeCase& shape : Shapes()) {
+    std::vector<TShapeCase> shapes = Shapes();
+    // Too narrow for the passes at the finishing ring's distance: the ring
+    // alone cuts it.
+    shapes.push_back({"R2 circle", {CircleLoop(0, 0, 2)}, 3, 50, 0.01, 0});
+    shapes.push_back({"40 x 4 slot", NarrowSlot(), 3, 50, 0.02, 0});
+    for (const TShapeCase& shape : shapes) {
         for (double angle : kAngles) {
             SCOPED_TRACE(shape.Name + " at " + std::to_string(angle));
             const TCutReport r = Run(shape, angle, 1);
