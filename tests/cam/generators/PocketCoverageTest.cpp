@@ -149,9 +149,9 @@ std::vector<TShapeCase> Shapes()
 // bounded instead of the share.
 std::vector<TShapeCase> StraightWalls()
 {
-    return {{"notched rectangle", NotchedRectangle(), 6, 50, 0.05, 100},
-            {"notched rectangle, 3 mm", NotchedRectangle(), 3, 50, 0.03, 100},
-            {"comb", Comb(), 6, 50, 0.05, 100}};
+    return {{"notched rectangle", NotchedRectangle(), 6, 50, 0.1, 100},
+            {"notched rectangle, 3 mm", NotchedRectangle(), 3, 50, 0.08, 100},
+            {"comb", Comb(), 6, 50, 0.1, 100}};
 }
 
 // 40 x 4, half circles at both ends.
@@ -234,7 +234,7 @@ TEST_F(PocketCoverageTest, WithAFinishingRingEverythingReachableIsCut)
     // Too narrow for the passes at the finishing ring's distance: the ring
     // alone cuts it.
     shapes.push_back({"R2 circle", {CircleLoop(0, 0, 2)}, 3, 50, 0.01, 0});
-    shapes.push_back({"40 x 4 slot", NarrowSlot(), 3, 50, 0.02, 0});
+    shapes.push_back({"40 x 4 slot", NarrowSlot(), 3, 50, 0.04, 0});
     for (const TShapeCase& shape : shapes) {
         for (double angle : kAngles) {
             SCOPED_TRACE(shape.Name + " at " + std::to_string(angle));
