@@ -54,6 +54,42 @@ private:
     double m_Saved;
 };
 
+bool OnLevel(const TVector2D& p, double level)
+{
+    return std::fabs(p.Y - level) < kBandTol;
+}
+
+// The straight moves along the level among the walk's first vertices.
+void AddCover(std::vector<std::pair<double, double>>& cover, const std::vector<TAVertice>& walk, size_t count,
+              double level)
+{
+    for (size_t i = 1; i < count; ++i) {
+        const TVector2D& a = walk[i - 1].EndPoint;
+        const TVector2D& b = walk[i].EndPoint;
+        if (walk[i].Kind == 0 && OnLevel(a, level) && OnLevel(b, level))
+            cover.emplace_back(std::min(a.X, b.X), std::max(a.X, b.X));
+    }
+}
+
+// How much of the stretch between a and b the sorted cover leaves.
+double Uncovered(double a, double b, const std::vector<std::pair<double, double>>& cover)
+{
+    if (a > b)
+        std::swap(a, b);
+    double left = 0.0;
+    for (const auto& [from, to] : cover) {
+        if (to <= a)
+            continue;
+        if (from >= b)
+            break;
+        left += std::max(0.0, from - a);
+        a = to;
+        if (a >= b)
+            return left;
+    }
+    return left + (b - a);
+}
+
 } // namespace
 
 void TTasca::SetAngle(double degrees)
@@ -94,6 +130,11 @@ bool TTasca::HatchArea(TArea& area, double step)
     double y = box.MinY;
     m_Alternate = true;
     m_Strips.clear();
+    // A band's strips are made once the next band shows which stretches of
+    // their upper line it cuts.
+    std::vector<TBandWalk> pending;
+    double pendingTop = 0.0, pendingBottom = 0.0;
+    TBandCover below;
     for (int k = 0; k < n; ++k) {
         const double y0 = y;
         y += step;
@@ -108,13 +149,26 @@ bool TTasca::HatchArea(TArea& area, double step)
         rect->Closed = 1;
         band.AddCurve(std::move(rect));
         band.Intersection(area);
+        const double upper = last ? std::numeric_limits<double>::infinity() : y;
+        std::vector<TBandWalk> walks;
         for (auto& curve : band.Curves)
-            ExtractBandPath(*curve, last ? std::numeric_limits<double>::infinity() : y, y0);
+            AddBandWalk(*curve, upper, y0, walks);
         m_Alternate = !m_Alternate;
-        GroupStrips();
-        if (Progress().StepProgress(n - 1, k))
+        if (k > 0) {
+            TBandCover above;
+            for (const TBandWalk& w : walks)
+                AddCover(above, w.Walk, w.Strip, pendingTop);
+            below = MakeBandStrips(pending, pendingTop, pendingBottom, std::move(below), &above);
+        }
+        pending = std::move(walks);
+        pendingTop = upper;
+        pendingBottom = y0;
+        if (Progress().StepProgress(n - 1, k)) {
+            MakeBandStrips(pending, pendingTop, pendingBottom, std::move(below), nullptr);
             return false;
+        }
     }
+    MakeBandStrips(pending, pendingTop, pendingBottom, std::move(below), nullptr);
     return true;
 }
 
@@ -177,7 +231,6 @@ std::vector<TAVertice> TTasca::BandPieceWalk(const TACurva& piece, double yBotto
             bottom = {e.Centre.X, y};
         }
     }
-    auto onLevel = [&](const TVector2D& p, double level) { return std::fabs(p.Y - level) < kBandTol; };
     // A straight cut along the band's lower line, or else along the piece's
     // own lowest level: of several pieces of it (an island dipping into the
     // band) the walk starts at the one its travel meets first.
@@ -187,7 +240,7 @@ std::vector<TAVertice> TTasca::BandPieceWalk(const TACurva& piece, double yBotto
         for (int s = 1; s <= segments; ++s) {
             const int before = s == 1 ? segments : s - 1;
             auto flat = [&](int t) {
-                return v[size_t(t)].Kind == 0 && onLevel(v[size_t(t)].EndPoint, level) && onLevel(from(t), level);
+                return v[size_t(t)].Kind == 0 && OnLevel(v[size_t(t)].EndPoint, level) && OnLevel(from(t), level);
             };
             if (!flat(s) || flat(before))
                 continue;
@@ -210,34 +263,82 @@ std::vector<TAVertice> TTasca::BandPieceWalk(const TACurva& piece, double yBotto
     return walkFrom(lowSegment, bottom, &firstPart);
 }
 
-void TTasca::ExtractBandPath(TACurva& curve, double yTop, double yBottom)
+void TTasca::AddBandWalk(TACurva& piece, double yTop, double yBottom, std::vector<TBandWalk>& walks)
 {
     if (m_Alternate)
-        curve.Reverse();
-    if (curve.Count() < 2)
+        piece.Reverse();
+    if (piece.Count() < 2)
         return;
-    auto onUpper = [&](const TVector2D& p) { return std::fabs(p.Y - yTop) < kBandTol; };
     // A sliver along the upper line is the next band's cut.
-    if (std::all_of(curve.Vertices.begin(), curve.Vertices.end(),
-                    [&](const TAVertice& v) { return onUpper(v.EndPoint); }))
+    if (std::all_of(piece.Vertices.begin(), piece.Vertices.end(),
+                    [&](const TAVertice& v) { return OnLevel(v.EndPoint, yTop); }))
         return;
     // Every piece gets its pass: from the start of its bottom (a cut along
     // the lower line, or the lowest point of an arc, a tip or a flat that
     // lies above the line) along its boundary up the wall to the upper line,
     // where the next band's cut begins; round the whole piece when it does
     // not reach the upper line.
-    const std::vector<TAVertice> walk = BandPieceWalk(curve, yBottom);
-    auto strip = std::make_unique<TACurva>();
-    strip->AddVertex(TAVertice::CreateAt(Turned(walk.front().EndPoint, m_Sin, m_Cos), 0));
-    for (size_t k = 1; k < walk.size(); ++k) {
-        TAVertice turned = walk[k];
-        TurnVertex(turned, m_Sin, m_Cos);
-        strip->AddVertex(turned);
-        if (onUpper(walk[k].EndPoint))
+    TBandWalk& w = walks.emplace_back();
+    w.Walk = BandPieceWalk(piece, yBottom);
+    w.Strip = w.Walk.size();
+    for (size_t k = 1; k < w.Walk.size(); ++k) {
+        if (OnLevel(w.Walk[k].EndPoint, yTop)) {
+            w.Strip = k + 1;
             break;
+        }
     }
-    if (strip->Count() > 1)
-        m_Strips.push_back(std::move(strip));
+}
+
+TTasca::TBandCover TTasca::MakeBandStrips(const std::vector<TBandWalk>& walks, double yTop, double yBottom,
+                                          TBandCover below, const TBandCover* above)
+{
+    for (const TBandWalk& w : walks)
+        AddCover(below, w.Walk, w.Strip, yBottom);
+    std::sort(below.begin(), below.end());
+    TBandCover upper = above ? *above : TBandCover{};
+    std::sort(upper.begin(), upper.end());
+    // A wall along the passes is cut by nothing but its own strip: inside
+    // the band, and on a band line where the band beside has no pass along
+    // it (a top wall that lies on the line, a piece of the next band that
+    // holds only a tip). A wall shorter than half the step leaves less than
+    // half a square of the step and is left, as are the short chords that
+    // stand for a round wall.
+    const double least = 0.5 * (yTop - yBottom);
+    auto uncut = [&](const TVector2D& a, const TVector2D& b) {
+        if (OnLevel(a, yBottom))
+            return Uncovered(a.X, b.X, below);
+        if (OnLevel(a, yTop))
+            return Uncovered(a.X, b.X, upper);
+        return std::fabs(b.X - a.X);
+    };
+    TBandCover cut;
+    for (const TBandWalk& w : walks) {
+        size_t count = w.Strip;
+        // Past the upper line the strip goes on to the end of the last
+        // such wall of the piece.
+        const std::vector<TAVertice>& v = w.Walk;
+        for (size_t i = w.Strip; above && i < v.size();) {
+            double length = 0.0;
+            size_t end = i;
+            for (; end < v.size() && v[end].Kind == 0 && OnLevel(v[end].EndPoint, v[i - 1].EndPoint.Y); ++end)
+                length += uncut(v[end - 1].EndPoint, v[end].EndPoint);
+            if (length >= least)
+                count = end;
+            i = std::max(end, i + 1);
+        }
+        AddCover(cut, w.Walk, count, yTop);
+        auto strip = std::make_unique<TACurva>();
+        strip->AddVertex(TAVertice::CreateAt(Turned(w.Walk.front().EndPoint, m_Sin, m_Cos), 0));
+        for (size_t k = 1; k < count; ++k) {
+            TAVertice turned = w.Walk[k];
+            TurnVertex(turned, m_Sin, m_Cos);
+            strip->AddVertex(turned);
+        }
+        if (strip->Count() > 1)
+            m_Strips.push_back(std::move(strip));
+    }
+    GroupStrips();
+    return cut;
 }
 
 void TTasca::GroupStrips()
@@ -565,15 +666,15 @@ bool TTasca::CalculateParallel()
         if (collection.Count() == 0)
             continue;
         ResetPassCounters();
-        if (!OffsetChainArea(collection, FinishDistance())) {
-            m_WorkArea.reset();
-            continue;
+        // A group too narrow for the passes still gets its finishing rings,
+        // as the ring strategy gives them.
+        if (OffsetChainArea(collection, FinishDistance())) {
+            // A break ends the bands of this group only: the strips made so
+            // far are cut and the next group follows.
+            HatchArea(*m_WorkArea, step);
+            TakeStrips();
         }
-        // A break ends the bands of this group only: the strips made so
-        // far are cut and the next group follows.
-        HatchArea(*m_WorkArea, step);
         m_WorkArea.reset();
-        TakeStrips();
         m_LinkArea = AreaFromChains(collection);
         JoinInOrder(*m_LinkArea, FinishDistance());
         FinishGroup(collection);

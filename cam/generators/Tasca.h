@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TDropPath;
@@ -86,10 +87,26 @@ private:
     // The group's closed chains, oriented by level; an open one is left out
     // after its message (once a run).
     void CollectClosedChains(const TNestingGroup& group, TListaDiCurve& copies, TListaCatene& collection);
-    // The strip of one band piece (in the band frame, turned back into the
-    // drawing frame), ending on the upper line; an infinite top walks the
-    // whole piece.
-    void ExtractBandPath(TACurva& curve, double yTop, double yBottom);
+    // One band piece in the band frame: its boundary from where its pass
+    // begins, and how many vertices of it its strip takes to reach the
+    // upper line (all of them for an infinite top).
+    struct TBandWalk {
+        std::vector<TAVertice> Walk;
+        size_t Strip = 0;
+    };
+    // Stretches of a band line that strips cut, as X ranges in the band frame.
+    using TBandCover = std::vector<std::pair<double, double>>;
+    // The walk of one piece of a band, reversed on alternate bands; none
+    // for a sliver along the upper line.
+    void AddBandWalk(TACurva& piece, double yTop, double yBottom, std::vector<TBandWalk>& walks);
+    // The band's strips, turned back into the drawing frame and grouped.
+    // Where a piece's boundary runs along the passes and no pass cuts it
+    // (below: what the band before cut along the lower line; above: what
+    // the next band cuts along the upper line; without it no wall is
+    // followed) the strip goes on round the piece to the end of the last
+    // such wall. What the strips cut along the upper line is returned.
+    TBandCover MakeBandStrips(const std::vector<TBandWalk>& walks, double yTop, double yBottom, TBandCover below,
+                              const TBandCover* above);
     // The piece's boundary from where its pass begins, once round.
     std::vector<TAVertice> BandPieceWalk(const TACurva& piece, double yBottom) const;
     void GroupStrips();

@@ -243,6 +243,46 @@ int CountPiecesWithoutPass(const TGrid& g, const std::vector<uint8_t>& centres, 
     return without;
 }
 
+// The uncut cells (state 1) in pieces joined across edges and corners:
+// the largest one's area and centre.
+void LargestUncutPiece(const TGrid& g, const std::vector<uint8_t>& state, TCutReport& report)
+{
+    std::vector<uint8_t> seen(state.size(), 0);
+    size_t largest = 0;
+    for (int j = 0; j < g.Ny; ++j) {
+        for (int i = 0; i < g.Nx; ++i) {
+            if (state[g.Index(i, j)] != 1 || seen[g.Index(i, j)])
+                continue;
+            size_t size = 0;
+            TVector2D sum{0, 0};
+            std::deque<std::pair<int, int>> queue{{i, j}};
+            seen[g.Index(i, j)] = 1;
+            while (!queue.empty()) {
+                const auto [a, b] = queue.front();
+                queue.pop_front();
+                ++size;
+                sum = {sum.X + g.Centre(a, b).X, sum.Y + g.Centre(a, b).Y};
+                for (int y = b - 1; y <= b + 1; ++y) {
+                    for (int x = a - 1; x <= a + 1; ++x) {
+                        if (x < 0 || y < 0 || x >= g.Nx || y >= g.Ny)
+                            continue;
+                        const size_t n = g.Index(x, y);
+                        if (state[n] == 1 && !seen[n]) {
+                            seen[n] = 1;
+                            queue.emplace_back(x, y);
+                        }
+                    }
+                }
+            }
+            if (size > largest) {
+                largest = size;
+                report.LargestUncutAt = {sum.X / double(size), sum.Y / double(size)};
+            }
+        }
+    }
+    report.LargestUncutPiece = double(largest) * g.H * g.H;
+}
+
 } // namespace
 
 double Distance(const TVector2D& p, const TCutSeg& s)
@@ -374,6 +414,7 @@ TCutReport CheckCut(const std::vector<TCutLoop>& part, const std::vector<TCutSeg
     }
     report.ReachableArea = double(reachable) * h * h;
     report.UncutArea = double(uncut) * h * h;
+    LargestUncutPiece(g, state, report);
 
     // The tool centre against the walls.
     const TClearance clearance = CheckClearance(part, path);

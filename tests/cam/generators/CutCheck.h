@@ -25,6 +25,9 @@ using TCutLoop = std::vector<TCutSeg>;
 struct TCutReport {
     double ReachableArea = 0.0;
     double UncutArea = 0.0;
+    // The largest connected piece of the uncut cells, and its centre.
+    double LargestUncutPiece = 0.0;
+    TVector2D LargestUncutAt;
     // The nearest a point of the path comes to a wall.
     double MinWallDistance = 1e300;
     TVector2D NearestToWall;

@@ -63,6 +63,36 @@ std::vector<TCutLoop> RoundWithIslands()
     return {CircleLoop(0, 0, 30), CircleLoop(-12, 4, 6), CircleLoop(12, -6, 5), CircleLoop(6, 17, 4)};
 }
 
+// 40 x 30 with corner fillets of 1, a bump of radius 1 on the bottom wall
+// and a notch of radius 1 in the top one: with a 6 mm tool at step 3 the
+// top wall's offset lies on a band line and only a tip reaches above it.
+std::vector<TCutLoop> NotchedRectangle()
+{
+    return {{Line({1, 0}, {14, 0}), Arc({14, 0}, {16, 0}, {15, 0}, -1), Line({16, 0}, {39, 0}),
+             Arc({39, 0}, {40, 1}, {39, 1}), Line({40, 1}, {40, 29}), Arc({40, 29}, {39, 30}, {39, 29}),
+             Line({39, 30}, {26, 30}), Arc({26, 30}, {24, 30}, {25, 30}), Line({24, 30}, {1, 30}),
+             Arc({1, 30}, {0, 29}, {1, 29}), Line({0, 29}, {0, 1}), Arc({0, 1}, {1, 0}, {1, 1})}};
+}
+
+// 70 x 30 with slots 0.5, 2, 4 and 7 wide and 15 deep from the top wall:
+// teeth whose walls run along the passes at 90 degrees.
+std::vector<TCutLoop> Comb()
+{
+    TCutLoop loop{Line({0, 0}, {70, 0}), Line({70, 0}, {70, 30})};
+    TVector2D at{70, 30};
+    for (const auto& [centre, width] : {std::pair{56.0, 7.0}, {42.0, 4.0}, {28.0, 2.0}, {14.0, 0.5}}) {
+        const std::vector<TVector2D> corners{
+            {centre + width / 2, 30}, {centre + width / 2, 15}, {centre - width / 2, 15}, {centre - width / 2, 30}};
+        for (const TVector2D& p : corners) {
+            loop.push_back(Line(at, p));
+            at = p;
+        }
+    }
+    loop.push_back(Line(at, {0, 30}));
+    loop.push_back(Line({0, 30}, {0, 0}));
+    return {loop};
+}
+
 // The chain of a loop, as drawn.
 std::unique_ptr<TCatena> ChainOf(const TCutLoop& loop)
 {
@@ -98,19 +128,36 @@ struct TShapeCase {
     double Diameter;
     double StepOverPercent;
     double Cell;
-    // The most left on the walls without a finishing ring, in percent of
-    // the reachable region (the passes follow one wall per band); 100 sets
-    // no bound, the band pieces are checked instead.
+    // The most left on the walls without a finishing ring at any of the
+    // angles, in percent of the reachable region (the passes climb one
+    // wall per band): what was left before the walls along the passes were
+    // followed, so that following them never leaves more.
     double MostUncut;
 };
 
 std::vector<TShapeCase> Shapes()
 {
-    return {{"slot", Slot(), 6, 60, 0.05, 100},
-            {"round bottom", RoundBottom(), 3, 60, 0.03, 100},
-            {"star", Star(), 3, 60, 0.06, 100},
-            {"islands", RoundWithIslands(), 6, 60, 0.1, 100},
-            {"circle", {CircleLoop(0, 0, 20)}, 6, 50, 0.06, 2.5}};
+    return {{"slot", Slot(), 6, 60, 0.05, 6.0},
+            {"round bottom", RoundBottom(), 3, 60, 0.03, 4.3},
+            {"star", Star(), 3, 60, 0.06, 5.0},
+            {"islands", RoundWithIslands(), 6, 60, 0.1, 2.9},
+            {"circle", {CircleLoop(0, 0, 20)}, 6, 50, 0.06, 2.1}};
+}
+
+// Walls that lie along the passes at one of the angles where no other
+// band's pass runs along them; steps 3 and 1.5. The pieces left are
+// bounded instead of the share.
+std::vector<TShapeCase> StraightWalls()
+{
+    return {{"notched rectangle", NotchedRectangle(), 6, 50, 0.1, 100},
+            {"notched rectangle, 3 mm", NotchedRectangle(), 3, 50, 0.08, 100},
+            {"comb", Comb(), 6, 50, 0.1, 100}};
+}
+
+// 40 x 4, half circles at both ends.
+std::vector<TCutLoop> NarrowSlot()
+{
+    return {{Line({2, 0}, {38, 0}), Arc({38, 0}, {38, 4}, {38, 2}), Line({38, 4}, {2, 4}), Arc({2, 4}, {2, 0}, {2, 2})}};
 }
 
 const double kAngles[] = {0, 30, 90, 135};
@@ -162,8 +209,17 @@ TEST(PocketCoverageCheck, MeasuresKnownAreas)
                                     Line({3, 17}, {3, 3})};
     const TCutReport r = CheckCut(square, ring, check);
     EXPECT_NEAR(r.UncutArea, 64, 0.5);
+    EXPECT_NEAR(r.LargestUncutPiece, r.UncutArea, 1e-9);
+    EXPECT_NEAR(r.LargestUncutAt.X, 10, 0.05);
+    EXPECT_NEAR(r.LargestUncutAt.Y, 10, 0.05);
     EXPECT_NEAR(r.MinWallDistance, 3, 1e-9);
     EXPECT_EQ(r.PointsOutside, 0);
+    // A pass across the middle leaves two pieces of 8 x 1.
+    std::vector<TCutSeg> split = ring;
+    split.push_back(Line({3, 10}, {17, 10}));
+    const TCutReport two = CheckCut(square, split, check);
+    EXPECT_NEAR(two.UncutArea, 16, 0.4);
+    EXPECT_NEAR(two.LargestUncutPiece, 8, 0.2);
     // Half the ring outside the square, and an arc through a wall.
     const TCutReport out = CheckCut(square, {Line({-1, 10}, {1, 10}), Arc({10, 18}, {10, 22}, {10, 20}, -1)}, check);
     EXPECT_NEAR(out.MinWallDistance, 0, 1e-9);
@@ -172,7 +228,14 @@ TEST(PocketCoverageCheck, MeasuresKnownAreas)
 
 TEST_F(PocketCoverageTest, WithAFinishingRingEverythingReachableIsCut)
 {
-    for (const TShapeCase& shape : Shapes()) {
+    std::vector<TShapeCase> shapes = Shapes();
+    for (TShapeCase& shape : StraightWalls())
+        shapes.push_back(std::move(shape));
+    // Too narrow for the passes at the finishing ring's distance: the ring
+    // alone cuts it.
+    shapes.push_back({"R2 circle", {CircleLoop(0, 0, 2)}, 3, 50, 0.01, 0});
+    shapes.push_back({"40 x 4 slot", NarrowSlot(), 3, 50, 0.04, 0});
+    for (const TShapeCase& shape : shapes) {
         for (double angle : kAngles) {
             SCOPED_TRACE(shape.Name + " at " + std::to_string(angle));
             const TCutReport r = Run(shape, angle, 1);
@@ -197,6 +260,26 @@ TEST_F(PocketCoverageTest, WithoutOneEveryBandPieceGetsItsPass)
                 << "at " << r.NearestToWall.X << " " << r.NearestToWall.Y;
             EXPECT_EQ(r.PointsOutside, 0);
             EXPECT_LE(r.UncutPercent(), shape.MostUncut);
+        }
+    }
+}
+
+TEST_F(PocketCoverageTest, WithoutOneNoStripIsLeftAlongAWall)
+{
+    // The top wall's offset on a band line with only the notch's tip above
+    // it, a tooth's wall inside a band: the strips follow them. What is
+    // left are cusps, each smaller than a square of the step.
+    for (const TShapeCase& shape : StraightWalls()) {
+        const double step = shape.Diameter * shape.StepOverPercent / 100;
+        for (double angle : kAngles) {
+            SCOPED_TRACE(shape.Name + " at " + std::to_string(angle));
+            const TCutReport r = Run(shape, angle, 0);
+            EXPECT_GT(r.ReachableArea, 0.0);
+            EXPECT_LE(r.LargestUncutPiece, step * step)
+                << "at " << r.LargestUncutAt.X << " " << r.LargestUncutAt.Y;
+            EXPECT_GE(r.MinWallDistance, shape.Diameter / 2 - 0.001)
+                << "at " << r.NearestToWall.X << " " << r.NearestToWall.Y;
+            EXPECT_EQ(r.PointsOutside, 0);
         }
     }
 }

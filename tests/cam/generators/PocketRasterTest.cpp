@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <set>
@@ -139,10 +140,19 @@ TEST(PocketRasterTest, IslandsSplittingTheAreaStartNewRuns)
         if (!Near(First(*strips[k]), Last(*strips[k - 1])))
             ++runs;
     }
-    EXPECT_EQ(runs, 3);
-    // The first run goes on across the bands on the left, then over the
-    // islands in the top band: its last strip cuts the whole lower line.
+    EXPECT_EQ(runs, 4);
+    // The islands' lower walls lie along the passes between the first
+    // band's lines, where no other band cuts: its strip goes on under both
+    // of them to the end of the second.
     EXPECT_TRUE(Near(First(*strips[0]), {50, 0}));
+    for (const TVector2D& p : {TVector2D{10, 2}, TVector2D{20, 2}, TVector2D{30, 2}}) {
+        EXPECT_TRUE(std::any_of(strips[0]->Vertices.begin(), strips[0]->Vertices.end(),
+                                [&](const TAVertice& v) { return Near(v.EndPoint, p); }));
+    }
+    EXPECT_TRUE(Near(Last(*strips[0]), {40, 2}));
+    // The next run goes on across the bands on the left, then over the
+    // islands in the top band: its last strip cuts the whole lower line.
+    EXPECT_TRUE(Near(First(*strips[1]), {0, 3}));
     EXPECT_TRUE(Near(First(*strips[3]), {0, 9}));
     double minX = 1e9, maxX = -1e9;
     for (const TAVertice& v : strips[3]->Vertices) {
@@ -151,6 +161,29 @@ TEST(PocketRasterTest, IslandsSplittingTheAreaStartNewRuns)
     }
     EXPECT_NEAR(minX, 0, 1e-6);
     EXPECT_NEAR(maxX, 50, 1e-6);
+}
+
+TEST(PocketRasterTest, AWallOnABandLineIsFollowedWhereTheNextBandHasNoPass)
+{
+    // The top wall lies on the third band's upper line and only a tip
+    // between X 9 and 11 reaches above it: the strips cut the whole line.
+    TArea area;
+    area.AddCurve(Polygon({{0, 0}, {20, 0}, {20, 9}, {11, 9}, {10, 9.5}, {9, 9}, {0, 9}}));
+    std::vector<std::pair<double, double>> along;
+    for (const auto& s : Hatch(area, 3.0)) {
+        for (size_t i = 1; i < s->Vertices.size(); ++i) {
+            const TVector2D a = s->Vertices[i - 1].EndPoint, b = s->Vertices[i].EndPoint;
+            if (std::fabs(a.Y - 9) < 1e-6 && std::fabs(b.Y - 9) < 1e-6)
+                along.emplace_back(std::min(a.X, b.X), std::max(a.X, b.X));
+        }
+    }
+    std::sort(along.begin(), along.end());
+    double reached = 0;
+    for (const auto& [from, to] : along) {
+        EXPECT_LE(from, reached + 1e-6) << "nothing cuts from " << reached << " to " << from;
+        reached = std::max(reached, to);
+    }
+    EXPECT_NEAR(reached, 20, 1e-6);
 }
 
 TEST(PocketRasterTest, StepNotPositiveMakesNoBands)
