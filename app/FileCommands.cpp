@@ -41,6 +41,8 @@
 #include <filesystem>
 #include <vector>
 
+#include <malloc.h>
+
 namespace {
 
 std::string FullName(const std::string& fileName)
@@ -380,6 +382,11 @@ TFileCommands::TRead TFileCommands::ReplaceDrawing(const std::string& fileName, 
             read.Message += "\r\n";
         read.Message += LangText(LangKeys::String::OperationsKept);
     }
+    // The read, the old drawing and the rebuild of the view and the tree
+    // leave their passing buffers in the heap's free lists (tens of bytes
+    // per entity of a large drawing: arrays that grew by doubling); the
+    // pages of those lists go back to the system.
+    malloc_trim(0);
     return read;
 }
 
