@@ -53,10 +53,10 @@ void ExpectIndexExact(TGraphicObjList& list, const std::vector<int32_t>& everUse
     std::vector<int32_t> ids = everUsed;
     for (const auto& [id, object] : firstOf)
         ids.push_back(id);
-    if (!firstOf.empty()) {
+    if (!firstOf.empty() && firstOf.begin()->first > INT32_MIN)
         ids.push_back(firstOf.begin()->first - 1);
+    if (!firstOf.empty() && firstOf.rbegin()->first < INT32_MAX)
         ids.push_back(firstOf.rbegin()->first + 1);
-    }
     for (const int32_t id : ids) {
         const auto found = firstOf.find(id);
         TGraphicObject* expected = found == firstOf.end() ? nullptr : found->second;
