@@ -41,6 +41,8 @@
 #include <filesystem>
 #include <vector>
 
+#include <malloc.h>
+
 namespace {
 
 std::string FullName(const std::string& fileName)
@@ -257,6 +259,11 @@ void TFileCommands::OpenGeo(const std::string& fileName, bool merge)
     if (m_SkippedFacets > 0)
         ReportSkippedStlFacets(m_SkippedFacets);
     m_SkippedFacets = 0;
+    // The read, the old drawing, the rebuild of the view and the tree and
+    // the first frame leave their passing buffers in the heap's free lists
+    // (tens of bytes per entity of a large drawing: arrays that grew by
+    // doubling, the GL driver's staging); their pages go back to the system.
+    malloc_trim(0);
 }
 
 // --- Reading -------------------------------------------------------------------

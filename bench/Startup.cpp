@@ -24,6 +24,7 @@
 // (Plain main, not Google Benchmark: the three kinds of start alternate
 // within each round, so a change of load on the machine reaches all three.)
 
+#include "bench/ChildProcess.h"
 #include "cad/scene/QVScene.h"
 #include "cad/ui/FirstFrameReport.h"
 #include "cad/ui/SceneViewer.h"
@@ -51,8 +52,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -87,34 +86,6 @@ struct TStart {
     double PeakMb = 0;
 };
 
-// The children's environment: this one with the home and XDG folders moved
-// to the scratch folder, the report switched on and Qt's platform left to
-// the display.
-std::vector<std::string> ChildEnvironment(const fs::path& scratch)
-{
-    const std::array<std::pair<const char*, fs::path>, 5> moved = {{{"HOME", scratch / "home"},
-                                                                    {"XDG_DATA_HOME", scratch / "data"},
-                                                                    {"XDG_CONFIG_HOME", scratch / "config"},
-                                                                    {"XDG_CACHE_HOME", scratch / "cache"},
-                                                                    {"XDG_RUNTIME_DIR", scratch / "run"}}};
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('='));
-        const bool replaced = name == "QT_QPA_PLATFORM" || name == "KB_FIRST_FRAME_EXIT" ||
-                              std::any_of(moved.begin(), moved.end(), [&](const auto& m) { return name == m.first; });
-        if (!replaced)
-            env.push_back(entry);
-    }
-    for (const auto& [name, folder] : moved) {
-        fs::create_directories(folder);
-        env.push_back(std::string(name) + "=" + folder.string());
-    }
-    fs::permissions(scratch / "run", fs::perms::owner_all, fs::perm_options::replace);
-    env.push_back("KB_FIRST_FRAME_EXIT=1");
-    return env;
-}
-
 // Reads the child's output until the report line; false on its end or the
 // time-out.
 bool WaitForReport(int fd)
@@ -142,27 +113,11 @@ std::optional<TStart> TimeStart(const std::string& program, const std::vector<st
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0)
         return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-
     const Clock::time_point start = Clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = kbbench::SpawnChild(program, args, env, out[1], log);
     close(out[1]);
-    if (spawned != 0) {
+    if (pid < 0) {
         close(out[0]);
-        std::fprintf(stderr, "cannot start %s: %s\n", program.c_str(), std::strerror(spawned));
         return std::nullopt;
     }
     const bool reported = WaitForReport(out[0]);
@@ -202,7 +157,7 @@ int RunRounds(const std::string& self, int rounds)
         return 1;
     }
     const fs::path scratch = scratchName;
-    const std::vector<std::string> env = ChildEnvironment(scratch);
+    const std::vector<std::string> env = kbbench::ChildEnvironment(scratch, true);
     const fs::path settingsFolder = scratch / "data" / "Kestrabel 3";
     const std::string program = KB_PROGRAM;
     const fs::path log = scratch / "child-stderr.txt";

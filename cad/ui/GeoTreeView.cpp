@@ -8,6 +8,7 @@
 #include "core/model/QV_01Cmp2D.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -97,6 +98,15 @@ const TGeoTreeView::TNode* TGeoTreeView::Node(TTreeNodeId id) const
     return slot == 0 ? nullptr : &m_Nodes[slot - 1];
 }
 
+namespace {
+
+int16_t SmallImage(int image)
+{
+    return static_cast<int16_t>(std::clamp(image, static_cast<int>(INT16_MIN), static_cast<int>(INT16_MAX)));
+}
+
+} // namespace
+
 TGeoTreeView::TNode& TGeoTreeView::NewNode(TTreeNodeId id, QString text, int image, int32_t data, int level,
                                            TTreeNodeId parent)
 {
@@ -117,8 +127,8 @@ TGeoTreeView::TNode& TGeoTreeView::NewNode(TTreeNodeId id, QString text, int ima
     made.Id = id;
     made.Parent = parent;
     made.Data = data;
-    made.Image = image;
-    made.Level = level;
+    made.Image = SmallImage(image);
+    made.Level = static_cast<int8_t>(level);
     made.Expanded = false;
     return made;
 }
@@ -364,6 +374,19 @@ TGeoTreeItem TGeoTreeView::Root() const
     return m_Root == NoTreeNode ? TGeoTreeItem() : TGeoTreeItem(this, m_Root);
 }
 
+size_t TGeoTreeView::HeldBytes() const
+{
+    size_t bytes = m_Nodes.capacity() * sizeof(TNode) + m_FreeNodes.capacity() * sizeof(uint32_t) +
+                   m_Slots.capacity() * sizeof(uint32_t) + m_Layers.capacity() * sizeof(TLayerRows);
+    for (const TLayerRows& layer : m_Layers)
+        bytes += layer.Entities.HeldBytes();
+    for (const TNode& node : m_Nodes) {
+        if (std::none_of(m_Texts.begin(), m_Texts.end(), [&](const auto& t) { return t.second.isSharedWith(node.Text); }))
+            bytes += static_cast<size_t>(node.Text.capacity()) * sizeof(QChar);
+    }
+    return bytes;
+}
+
 std::vector<TGeoTreeItem> TGeoTreeView::Items() const
 {
     std::vector<TGeoTreeItem> items;
@@ -410,7 +433,7 @@ void TGeoTreeView::SetNodeImage(const TGeoTreeItem& item, int image)
     if (item.m_View != this)
         return;
     if (TNode* node = Node(item.Id())) {
-        node->Image = image;
+        node->Image = SmallImage(image);
         viewport()->update();
     }
 }

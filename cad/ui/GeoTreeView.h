@@ -115,6 +115,9 @@ public:
     TGeoTreeItem Root() const;
     // Every node, each before its children, in the order of the rows.
     std::vector<TGeoTreeItem> Items() const;
+    // Bytes held by the nodes, their id slots and the layers' id lists,
+    // capacity included; texts shared with other nodes are not counted.
+    size_t HeldBytes() const;
     // The node of an id; none when the tree has no such node.
     TGeoTreeItem Item(TTreeNodeId node) const;
     static TTreeNodeId NodeId(const TGeoTreeItem& item);
@@ -171,13 +174,15 @@ protected:
 private:
     friend class TGeoTreeItem;
 
+    // 48 bytes: a large drawing has a node per entity. Images are small
+    // indexes (one beyond int16 is kept as the largest, which shows none).
     struct TNode {
         QString Text;
         TTreeNodeId Id = NoTreeNode;
         TTreeNodeId Parent = NoTreeNode;
         int32_t Data = 0;
-        int Image = 0;
-        int Level = 0;
+        int16_t Image = 0;
+        int8_t Level = 0;
         bool Expanded = false;
     };
     // A layer node and its entity node ids in order (ascending).

@@ -92,3 +92,11 @@ void TNodeIdBlocks::clear()
     m_Starts.clear();
     m_Size = 0;
 }
+
+size_t TNodeIdBlocks::HeldBytes() const
+{
+    size_t bytes = m_Blocks.capacity() * sizeof(m_Blocks[0]) + m_Starts.capacity() * sizeof(size_t);
+    for (const std::vector<TTreeNodeId>& block : m_Blocks)
+        bytes += block.capacity() * sizeof(TTreeNodeId);
+    return bytes;
+}

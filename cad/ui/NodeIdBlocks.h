@@ -26,6 +26,8 @@ public:
     // Removes the id; false when the list does not hold it.
     bool Erase(TTreeNodeId id);
     void clear();
+    // Bytes held by the blocks and their starts, capacity included.
+    size_t HeldBytes() const;
 
     template <class F>
     void ForEach(F&& visit) const

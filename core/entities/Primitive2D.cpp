@@ -125,7 +125,8 @@ void TPrimitive2D::BindPoints()
 
 void TPrimitive2D::WatchPoints()
 {
-    m_Points.SetOnChange([this](TPointsSet2D&) { UpdateBounds(); });
+    m_Points.SetOnChange([](void* entity, TPointsSet2D&) { static_cast<TPrimitive2D*>(entity)->UpdateBounds(); },
+                         this);
 }
 
 std::mutex& TPrimitive2D::OwedPointsMutex()

@@ -174,7 +174,9 @@ private:
     // Makes the entity's UpdateBounds the points set's change callback.
     void WatchPoints();
 
+    // Before the set, so that it takes the padding at the end of the
+    // object part.
+    mutable std::atomic<bool> m_PointsOwed = false;
     // Held in the entity itself: one block less per entity.
     TPointsSet2D m_Points;
-    mutable std::atomic<bool> m_PointsOwed = false;
 };

@@ -60,7 +60,8 @@ std::unique_ptr<TPointsSet3D> TPrimitive3D::CreatePointsSet(int capacity)
 
 void TPrimitive3D::BindPoints()
 {
-    m_Points->SetOnChange([this](TPointsSet3D&) { UpdateBounds(); });
+    m_Points->SetOnChange([](void* entity, TPointsSet3D&) { static_cast<TPrimitive3D*>(entity)->UpdateBounds(); },
+                          this);
 }
 
 void TPrimitive3D::ComputeBounds()

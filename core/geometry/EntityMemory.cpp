@@ -6,6 +6,7 @@
 #include <new>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -108,19 +109,24 @@ void TBlockPool::TouchLoop()
 
 void* TBlockPool::Allocate(size_t bytes)
 {
-    if (bytes > kLargestBlock)
-        return ::operator new(bytes);
+    if (bytes > kLargestBlock) {
+        void* block = ::operator new(bytes);
+        m_Large.fetch_add(bytes, std::memory_order_relaxed);
+        return block;
+    }
     const size_t sizeClass = ClassOf(bytes);
+    const size_t size = sizeClass * kGranule;
     const std::lock_guard lock(m_Mutex);
     if (TFreeBlock* block = m_Free[sizeClass]) {
         m_Free[sizeClass] = block->Next;
+        m_InUse += size;
         return block;
     }
-    const size_t size = sizeClass * kGranule;
     if (static_cast<size_t>(m_End - m_Next) < size)
         NewRegion();
     void* block = m_Next;
     m_Next += size;
+    m_InUse += size;
     if (reinterpret_cast<uintptr_t>(m_Next) + kTouchAhead / 2 > reinterpret_cast<uintptr_t>(m_TouchTarget))
         TouchAhead();
     return block;
@@ -132,10 +138,12 @@ void TBlockPool::Free(void* block, size_t bytes) noexcept
         return;
     if (bytes > kLargestBlock) {
         ::operator delete(block);
+        m_Large.fetch_sub(bytes, std::memory_order_relaxed);
         return;
     }
     const size_t sizeClass = ClassOf(bytes);
     const std::lock_guard lock(m_Mutex);
+    m_InUse -= sizeClass * kGranule;
     auto* freed = static_cast<TFreeBlock*>(block);
     freed->Next = m_Free[sizeClass];
     m_Free[sizeClass] = freed;
@@ -145,6 +153,22 @@ size_t TBlockPool::RegionCount() const
 {
     const std::lock_guard lock(m_Mutex);
     return m_Regions.size();
+}
+
+TBlockPool::TUsage TBlockPool::Usage() const
+{
+    const std::lock_guard lock(m_Mutex);
+    TUsage usage{m_InUse, m_Large.load(std::memory_order_relaxed), 0};
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident;
+    for (const auto& [start, bytes] : m_Regions) {
+        resident.assign((bytes + page - 1) / page, 0);
+        if (mincore(start, bytes, resident.data()) != 0)
+            continue;
+        for (const unsigned char r : resident)
+            usage.Resident += (r & 1) * page;
+    }
+    return usage;
 }
 
 namespace {
@@ -199,4 +223,14 @@ void* AllocateListNodeMemory(size_t bytes)
 void FreeListNodeMemory(void* block, size_t bytes) noexcept
 {
     FreeTo(ListNodePool(), block, bytes);
+}
+
+TBlockPool::TUsage EntityMemoryUsage()
+{
+    return UseHeap ? TBlockPool::TUsage{} : EntityPool().Usage();
+}
+
+TBlockPool::TUsage ListNodeMemoryUsage()
+{
+    return UseHeap ? TBlockPool::TUsage{} : ListNodePool().Usage();
 }

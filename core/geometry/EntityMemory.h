@@ -19,6 +19,7 @@
 // Blocks above kLargestBlock bytes come from the ordinary heap. Every block
 // is aligned for any type (16 bytes). All members are thread-safe.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -46,6 +47,14 @@ public:
     // How many regions the pool has taken from the system.
     size_t RegionCount() const;
 
+    // What the pool holds, for measuring where memory goes.
+    struct TUsage {
+        size_t InUse = 0;    // blocks handed out, in whole size classes
+        size_t Large = 0;    // blocks above kLargestBlock, on the ordinary heap
+        size_t Resident = 0; // pages of the regions that are in memory
+    };
+    TUsage Usage() const;
+
 private:
     // A block of 0 bytes is one of 1.
     static size_t ClassOf(size_t bytes) { return ((bytes == 0 ? 1 : bytes) + kGranule - 1) / kGranule; }
@@ -63,6 +72,8 @@ private:
     size_t m_RegionBytes;
     std::vector<std::pair<void*, size_t>> m_Regions; // as mapped, for unmapping
     char* m_Next = nullptr;                           // the unused rest of the newest region
+    size_t m_InUse = 0;
+    std::atomic<size_t> m_Large = 0;
     char* m_End = nullptr;
     TFreeBlock* m_Free[kLargestBlock / kGranule + 1] = {};
 
@@ -87,6 +98,9 @@ void FreeEntityMemory(void* block, size_t bytes) noexcept;
 // re-indexing them reads memory in order.
 void* AllocateListNodeMemory(size_t bytes);
 void FreeListNodeMemory(void* block, size_t bytes) noexcept;
+// What each pool holds (all zero where the blocks go to the ordinary heap).
+TBlockPool::TUsage EntityMemoryUsage();
+TBlockPool::TUsage ListNodeMemoryUsage();
 
 // A standard allocator on one of the pools above.
 template <class T, void* (*AllocateBlock)(size_t), void (*FreeBlock)(void*, size_t) noexcept>

@@ -3,14 +3,78 @@
 #include "core/model/CADSysException.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <type_traits>
 
 template <class TPointT, class TSelf>
 TPointsSetBase<TPointT, TSelf>::TPointsSetBase(int capacity)
 {
     capacity = std::clamp(capacity, 0, kMaxPoints);
-    m_Points.resize(static_cast<size_t>(capacity));
+    m_Points = NewSlots(capacity, nullptr, 0);
     m_Capacity = static_cast<uint16_t>(capacity);
+}
+
+template <class TPointT, class TSelf>
+TPointsSetBase<TPointT, TSelf>::~TPointsSetBase()
+{
+    DropCallback();
+    FreeSlots(m_Points, m_Capacity);
+}
+
+template <class TPointT, class TSelf>
+TPointT* TPointsSetBase<TPointT, TSelf>::NewSlots(int n, const TPointT* from, int keep)
+{
+    static_assert(std::is_trivially_copyable_v<TPointT> && std::is_trivially_destructible_v<TPointT>);
+    if (n == 0)
+        return nullptr;
+    auto* slots = static_cast<TPointT*>(AllocateEntityMemory(static_cast<size_t>(n) * sizeof(TPointT)));
+    if (keep > 0)
+        std::memcpy(static_cast<void*>(slots), from, static_cast<size_t>(keep) * sizeof(TPointT));
+    std::uninitialized_fill(slots + keep, slots + n, TPointT{});
+    return slots;
+}
+
+template <class TPointT, class TSelf>
+void TPointsSetBase<TPointT, TSelf>::FreeSlots(TPointT* slots, int n) noexcept
+{
+    if (slots)
+        FreeEntityMemory(slots, static_cast<size_t>(n) * sizeof(TPointT));
+}
+
+template <class TPointT, class TSelf>
+void TPointsSetBase<TPointT, TSelf>::CallHeld(void* function, TSelf& set)
+{
+    (*static_cast<TOnChange*>(function))(set);
+}
+
+template <class TPointT, class TSelf>
+void TPointsSetBase<TPointT, TSelf>::DropCallback() noexcept
+{
+    if (m_Notify == &CallHeld)
+        delete static_cast<TOnChange*>(m_Context);
+    m_Notify = nullptr;
+    m_Context = nullptr;
+}
+
+template <class TPointT, class TSelf>
+void TPointsSetBase<TPointT, TSelf>::SetOnChange(TOnChange onChange)
+{
+    auto* held = onChange ? new TOnChange(std::move(onChange)) : nullptr;
+    DropCallback();
+    if (held) {
+        m_Notify = &CallHeld;
+        m_Context = held;
+    }
+}
+
+template <class TPointT, class TSelf>
+void TPointsSetBase<TPointT, TSelf>::SetOnChange(TNotify notify, void* context)
+{
+    DropCallback();
+    m_Notify = notify;
+    m_Context = notify ? context : nullptr;
 }
 
 template <class TPointT, class TSelf>
@@ -34,7 +98,9 @@ void TPointsSetBase<TPointT, TSelf>::EnsureCapacity(int n)
         return;
     if (n > kMaxPoints)
         Raise("EnsureCapacity", "Vector out of bound");
-    m_Points.resize(static_cast<size_t>(n));
+    TPointT* grown = NewSlots(n, m_Points, m_Capacity);
+    FreeSlots(m_Points, m_Capacity);
+    m_Points = grown;
     m_Capacity = static_cast<uint16_t>(n);
 }
 
@@ -72,7 +138,9 @@ void TPointsSetBase<TPointT, TSelf>::CopyFrom(const TSelf& source)
 {
     if (&source == this)
         return;
-    m_Points = source.m_Points;
+    TPointT* copy = NewSlots(source.m_Capacity, source.m_Points, source.m_Capacity);
+    FreeSlots(m_Points, m_Capacity);
+    m_Points = copy;
     m_Capacity = source.m_Capacity;
     m_Count = source.m_Count;
     m_Growable = source.m_Growable;
@@ -81,14 +149,14 @@ void TPointsSetBase<TPointT, TSelf>::CopyFrom(const TSelf& source)
 template <class TPointT, class TSelf>
 void TPointsSetBase<TPointT, TSelf>::NotifyChanged()
 {
-    if (m_DisableEvents || !m_OnChange)
+    if (m_DisableEvents || !m_Notify)
         return;
     m_DisableEvents = true;
     struct TRestore {
         bool& Flag;
         ~TRestore() { Flag = false; }
     } restore{m_DisableEvents};
-    m_OnChange(static_cast<TSelf&>(*this));
+    m_Notify(m_Context, static_cast<TSelf&>(*this));
 }
 
 template class TPointsSetBase<TPoint2D, TPointsSet2D>;
@@ -114,7 +182,7 @@ void TPointsSet2D::Insert(int index, const TPoint2D& point)
     if (index < 0 || index >= m_Count)
         Raise("Insert", "Vector out of bound");
     Put(m_Count, point);
-    std::move_backward(m_Points.begin() + index, m_Points.begin() + (m_Count - 1), m_Points.begin() + m_Count);
+    std::move_backward(m_Points + index, m_Points + (m_Count - 1), m_Points + m_Count);
     m_Points[static_cast<size_t>(index)] = point;
     NotifyChanged();
 }
@@ -123,7 +191,7 @@ void TPointsSet2D::Delete(int index)
 {
     if (index < 0 || index >= m_Count)
         Raise("Delete", "Vector out of bound");
-    std::move(m_Points.begin() + index + 1, m_Points.begin() + m_Count, m_Points.begin() + index);
+    std::move(m_Points + index + 1, m_Points + m_Count, m_Points + index);
     --m_Count;
     NotifyChanged();
 }

@@ -23,7 +23,6 @@
 #include <cstdint>
 #include <functional>
 #include <span>
-#include <vector>
 
 // The storage and the rules shared by the 2D and the 3D set. TSelf is the
 // concrete set: the callback receives it and the error messages carry its
@@ -32,6 +31,8 @@ template <class TPointT, class TSelf>
 class TPointsSetBase {
 public:
     using TOnChange = std::function<void(TSelf&)>;
+    // A callback that needs no memory of its own: notify(context, set).
+    using TNotify = void (*)(void* context, TSelf& set);
     // Sets and their points live in the entities' pool, with the entities.
     KB_ENTITY_MEMORY
     // The largest number of points a set holds.
@@ -47,13 +48,16 @@ public:
     void SetGrowable(bool growable) { m_Growable = growable; }
     bool DisableEvents() const { return m_DisableEvents; }
     void SetDisableEvents(bool disable) { m_DisableEvents = disable; }
-    void SetOnChange(TOnChange onChange) { m_OnChange = std::move(onChange); }
+    // The change callback (an empty one for none); it replaces the one set
+    // before, of either form.
+    void SetOnChange(TOnChange onChange);
+    void SetOnChange(TNotify notify, void* context);
 
     // The point at index; index >= count raises "<class>.Get: Index out of
     // bound".
     TPointT Get(int index) const;
     // The first Count() points, for reading in bulk.
-    std::span<const TPointT> Points() const { return {m_Points.data(), m_Count}; }
+    std::span<const TPointT> Points() const { return {m_Points, m_Count}; }
 
     // Stores without firing the callback: inside the capacity the point is
     // stored and count becomes at least index + 1; beyond it a growable set
@@ -83,16 +87,28 @@ public:
 
 protected:
     explicit TPointsSetBase(int capacity);
-    ~TPointsSetBase() = default;
+    ~TPointsSetBase();
 
     [[noreturn]] void Raise(const char* method, const char* what) const;
 
-    bool m_Growable = true;
-    bool m_DisableEvents = false;
-    std::vector<TPointT, TEntityAllocator<TPointT>> m_Points; // size() is the capacity
-    TOnChange m_OnChange;
+    // Held in as few bytes as can be: a drawing holds a set per entity.
+    // m_Capacity slots from the entities' pool (none for capacity 0).
+    TPointT* m_Points = nullptr;
+    // The callback; a TOnChange is held on the heap, its address the
+    // context of CallHeld.
+    TNotify m_Notify = nullptr;
+    void* m_Context = nullptr;
     uint16_t m_Count = 0;
     uint16_t m_Capacity = 0;
+    bool m_Growable = true;
+    bool m_DisableEvents = false;
+
+private:
+    static void CallHeld(void* function, TSelf& set);
+    void DropCallback() noexcept;
+    // A block of n slots: the first keep slots of from, the rest new.
+    static TPointT* NewSlots(int n, const TPointT* from, int keep);
+    static void FreeSlots(TPointT* slots, int n) noexcept;
 };
 
 class TPointsSet2D : public TPointsSetBase<TPoint2D, TPointsSet2D> {

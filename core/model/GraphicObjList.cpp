@@ -195,23 +195,22 @@ void TGraphicObjList::AddReference(TGraphicObject& object)
 TGraphicObjList::TNodes::iterator TGraphicObjList::FindNode(int32_t id) const
 {
     auto found = m_Nodes.end();
-    const auto [from, to] = m_Index.equal_range(id);
-    for (auto entry = from; entry != to; ++entry) {
+    m_Index.ForEach(id, [&](TNodes::iterator node) {
         // An entry whose object has changed its ID since is no answer.
-        const auto node = entry->second;
         if (node->Object->ID() == id && (found == m_Nodes.end() || node->Order < found->Order))
             found = node;
-    }
+    });
     return found;
 }
 
 TGraphicObjList::TNodes::iterator TGraphicObjList::NodeOf(const TGraphicObject& object) const
 {
-    const auto [from, to] = m_Index.equal_range(object.ID());
-    for (auto entry = from; entry != to; ++entry)
-        if (entry->second->Object == &object)
-            return entry->second;
-    return m_Nodes.end();
+    auto found = m_Nodes.end();
+    m_Index.ForEach(object.ID(), [&](TNodes::iterator node) {
+        if (node->Object == &object)
+            found = node;
+    });
+    return found;
 }
 
 bool TGraphicObjList::Holds(const TGraphicObject& object) const
@@ -245,34 +244,21 @@ TGraphicObject* TGraphicObjList::Find(int32_t id) const
 
 void TGraphicObjList::Index(TNodes::iterator node)
 {
-    m_Index.emplace(node->Object->ID(), node);
+    m_Index.Insert(node->Object->ID(), node);
 }
 
 void TGraphicObjList::Unindex(TNodes::iterator node) noexcept
 {
     // The entry sits under the ID the object had when it was indexed, which
     // is its ID now unless it was changed behind the list's back.
-    const auto drop = [&](int32_t key) {
-        const auto [from, to] = m_Index.equal_range(key);
-        for (auto entry = from; entry != to; ++entry)
-            if (entry->second == node) {
-                m_Index.erase(entry);
-                return true;
-            }
-        return false;
-    };
-    if (!drop(node->Object->ID()))
-        for (auto entry = m_Index.begin(); entry != m_Index.end(); ++entry)
-            if (entry->second == node) {
-                m_Index.erase(entry);
-                break;
-            }
+    if (!m_Index.Erase(node->Object->ID(), node))
+        m_Index.EraseAnywhere(node);
 }
 
 void TGraphicObjList::Reindex()
 {
     std::lock_guard lock(m_Lock);
-    m_Index.clear();
+    m_Index.Clear();
     for (auto node = m_Nodes.begin(); node != m_Nodes.end(); ++node)
         Index(node);
 }
@@ -346,7 +332,7 @@ void TGraphicObjList::FreeAll() noexcept
         m_Watcher->ListCleared();
     TNodes nodes;
     nodes.swap(m_Nodes);
-    m_Index.clear();
+    m_Index.Clear();
     if (m_OwnsObjects)
         for (const TNode& node : nodes)
             delete node.Object;

@@ -27,13 +27,13 @@
 
 #include "core/geometry/EntityMemory.h"
 #include "core/model/GraphicObject.h"
+#include "core/model/ObjectIdIndex.h"
 
 #include <concepts>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 class TGraphicObjList;
@@ -164,6 +164,9 @@ public:
     TGraphicObject* Find(int32_t id) const;
     // Builds the index again from the objects' IDs as they now stand.
     void Reindex();
+    // Bytes held by the ID index; the list's nodes come from the list
+    // nodes' pool (ListNodeMemoryUsage).
+    size_t IndexBytes() const { return m_Index.HeldBytes(); }
     // Whether the list holds that very object (found through the index by
     // its ID, then compared by address).
     bool Holds(const TGraphicObject& object) const;
@@ -216,9 +219,7 @@ private:
 
     mutable TNodes m_Nodes;
     // ID (as added) -> node; several nodes only where IDs are shared.
-    std::unordered_multimap<int32_t, TNodes::iterator, std::hash<int32_t>, std::equal_to<int32_t>,
-                            TListNodeAllocator<std::pair<const int32_t, TNodes::iterator>>>
-        m_Index;
+    TObjectIdIndex<TNodes::iterator> m_Index;
     uint64_t m_NextOrder = 0;
     TGraphicObjListWatcher* m_Watcher = nullptr;
     bool m_OwnsObjects = true;

@@ -91,8 +91,49 @@ void TGraphicObject::UpdateBounds()
 {
     ComputeBounds();
     PickShapeChanged();
-    if (m_OnChange)
-        m_OnChange(*this);
+    if (m_ChangeListener)
+        m_ChangeListener->GraphicObjectChanged(*this);
+}
+
+namespace {
+
+// The listener SetOnChange makes to hold a function.
+class TFunctionListener final : public TObjectChangeListener {
+public:
+    explicit TFunctionListener(TGraphicObject::TOnChange function) : m_Function(std::move(function)) {}
+    void GraphicObjectChanged(TGraphicObject& object) override { m_Function(object); }
+
+private:
+    TGraphicObject::TOnChange m_Function;
+};
+
+} // namespace
+
+TGraphicObject::~TGraphicObject()
+{
+    DropChangeListener();
+}
+
+void TGraphicObject::DropChangeListener() noexcept
+{
+    if (m_OwnsChangeListener)
+        delete static_cast<TFunctionListener*>(m_ChangeListener);
+    m_ChangeListener = nullptr;
+    m_OwnsChangeListener = false;
+}
+
+void TGraphicObject::SetOnChange(TOnChange onChange)
+{
+    auto* held = onChange ? new TFunctionListener(std::move(onChange)) : nullptr;
+    DropChangeListener();
+    m_ChangeListener = held;
+    m_OwnsChangeListener = held != nullptr;
+}
+
+void TGraphicObject::SetChangeListener(TObjectChangeListener* listener)
+{
+    DropChangeListener();
+    m_ChangeListener = listener;
 }
 
 // --- TObject2DHandler ------------------------------------------------------

@@ -57,13 +57,25 @@ struct TCloneTag {
     explicit TCloneTag() = default;
 };
 
+class TGraphicObject;
+
+// Hears of the changes of the objects it listens to (see
+// TGraphicObject::SetChangeListener): the document that drew them.
+class TObjectChangeListener {
+public:
+    virtual void GraphicObjectChanged(TGraphicObject& object) = 0;
+
+protected:
+    ~TObjectChangeListener() = default;
+};
+
 class TGraphicObject {
 public:
     using TOnChange = std::function<void(TGraphicObject&)>;
     // Entities live in the entities' pool (see EntityMemory.h).
     KB_ENTITY_MEMORY
 
-    virtual ~TGraphicObject() = default;
+    virtual ~TGraphicObject();
     TGraphicObject(const TGraphicObject&) = delete;
     TGraphicObject& operator=(const TGraphicObject&) = delete;
 
@@ -92,6 +104,11 @@ public:
 
     // ComputeBounds, then the change event when one is set.
     void UpdateBounds();
+    // The change event: a function the object keeps, or a listener it does
+    // not own (nothing kept, so that a drawing's objects stay small); each
+    // replaces the other, an empty function or null removes either.
+    void SetOnChange(TOnChange onChange);
+    void SetChangeListener(TObjectChangeListener* listener);
 
     int32_t ID() const { return m_ID; }
     void SetID(int32_t id) { m_ID = id; }
@@ -114,7 +131,6 @@ public:
     // drawn in their own colour and width instead of their layer's pen.
     bool Pickable() const { return m_Pickable; }
     void SetPickable(bool pickable) { m_Pickable = pickable; }
-    void SetOnChange(TOnChange onChange) { m_OnChange = std::move(onChange); }
     // The document that holds the object; null until added. The pick
     // indexes of the old and the new owner hear of the change.
     TQV_01Cmp* Owner() const { return m_Owner; }
@@ -152,6 +168,8 @@ protected:
     void PickShapeChanged();
 
 private:
+    void DropChangeListener() noexcept;
+
     int32_t m_ID = 0;
     uint32_t m_PickSlot = 0;
     TTreeNodeId m_TreeNode = NoTreeNode;
@@ -161,7 +179,9 @@ private:
     bool m_Enabled = true;
     bool m_Saved = true;
     bool m_Pickable = true;
-    TOnChange m_OnChange;
+    // A listener made by SetOnChange to hold its function.
+    bool m_OwnsChangeListener = false;
+    TObjectChangeListener* m_ChangeListener = nullptr;
     TQV_01Cmp* m_Owner = nullptr;
     TSceneNodeId m_SceneNode = NoSceneNode;
     TSceneNodeId m_ViewNode = NoSceneNode;

@@ -371,3 +371,11 @@ bool TPickIndex::Candidates(const TPoint2D& point, double aperture, std::vector<
         candidates.push_back(m_Slots[i].Object);
     return true;
 }
+
+size_t TPickIndex::HeldBytes() const
+{
+    return m_Slots.capacity() * sizeof(TSlot) + m_States.capacity() +
+           (m_Loose.capacity() + m_Pending.capacity() + m_Big.capacity() + m_CellStart.capacity() +
+            m_CellSlots.capacity()) *
+               sizeof(uint32_t);
+}

@@ -54,6 +54,9 @@ public:
     // Fills candidates (emptied first) as promised above and returns true,
     // or returns false when the caller must walk the whole list.
     bool Candidates(const TPoint2D& point, double aperture, std::vector<TObject2D*>& candidates);
+    // Bytes held by the slots, the lists and the grid, capacity included
+    // (nothing while the index is not kept).
+    size_t HeldBytes() const;
 
 private:
     // An object's pick extent, rounded outwards to floats; infinite sides

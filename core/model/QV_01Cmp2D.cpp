@@ -116,7 +116,7 @@ void TQV_01Cmp::DrawObject(TGraphicObject& object)
         throw;
     }
     object.SetViewNode(scene ? scene->EndObject() : NoSceneNode);
-    object.SetOnChange([this](TGraphicObject& changed) { NotifyObjectChanged(changed); });
+    object.SetChangeListener(this);
 }
 
 void TQV_01Cmp::NotifyObjectChanged(TGraphicObject& object)

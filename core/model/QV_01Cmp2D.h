@@ -56,7 +56,7 @@ struct TDocumentLoadResult;
 // The version signature this program writes.
 inline constexpr std::string_view DocumentSignature = "QV-3.6";
 
-class TQV_01Cmp {
+class TQV_01Cmp : public TObjectChangeListener {
 public:
     using TOnAddObject = std::function<void(TQV_01Cmp& sender, TObject2D& object)>;
     // code 0 for a document, 1 for a block library; setting accept takes
@@ -269,6 +269,8 @@ protected:
 
 protected:
     void NotifyObjectChanged(TGraphicObject& object);
+    // The objects it drew tell it of their changes (see DrawObject).
+    void GraphicObjectChanged(TGraphicObject& object) override { NotifyObjectChanged(object); }
     // Tells every view that the object is about to be freed.
     void NotifyObjectDeleting(const TGraphicObject& object);
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -194,6 +196,62 @@ TEST(PointsSet, CallbackDoesNotRecurseAndEventsComeBackAfterAThrow)
     s.SetDisableEvents(true);
     s.Add(P(3));
     EXPECT_EQ(fired, 2);
+}
+
+// A function callback is held by the set until it is replaced (by either
+// form) or the set goes; the plain form holds nothing.
+TEST(PointsSet, ACallbackOfEitherFormReplacesTheOtherAndAHeldOneIsLetGo)
+{
+    auto token = std::make_shared<int>(0);
+    std::vector<std::string> heard;
+    {
+        TPointsSet2D s(0);
+        s.SetOnChange([&heard, token](TPointsSet2D&) { heard.push_back("function"); });
+        EXPECT_EQ(token.use_count(), 2);
+        s.Add(P(1));
+        s.SetOnChange([](void* log, TPointsSet2D& set) {
+            static_cast<std::vector<std::string>*>(log)->push_back("plain " + std::to_string(set.Count()));
+        }, &heard);
+        EXPECT_EQ(token.use_count(), 1) << "the replaced function is let go";
+        s.Add(P(2));
+        s.SetOnChange([&heard, token](TPointsSet2D&) { heard.push_back("function again"); });
+        s.Add(P(3));
+        s.SetOnChange(nullptr);
+        EXPECT_EQ(token.use_count(), 1);
+        s.Add(P(4));
+        s.SetOnChange([&heard, token](TPointsSet2D&) { heard.push_back("last"); });
+        s.Add(P(5));
+        EXPECT_EQ(token.use_count(), 2);
+        EXPECT_EQ(Xs(s), (std::vector<double>{1, 2, 3, 4, 5}));
+    }
+    EXPECT_EQ(token.use_count(), 1) << "the set let go of its function when it went";
+    EXPECT_EQ(heard, (std::vector<std::string>{"function", "plain 2", "function again", "last"}));
+}
+
+// Growing keeps every stored slot, also those beyond the count, and a copy
+// takes them all with the capacity and the growable flag.
+TEST(PointsSet, GrowingAndCopyingKeepEverySlot)
+{
+    TPointsSet2D s(2);
+    s.Put(1, P(7)); // count 2, slot 0 the origin
+    s.EnsureCapacity(40);
+    s.Put(30, P(30));
+    s.Clear();
+    s.Put(0, P(1));
+    s.SetGrowable(false);
+    TPointsSet2D copy(5);
+    copy.CopyFrom(s);
+    EXPECT_EQ(copy.Capacity(), 40);
+    EXPECT_FALSE(copy.Growable());
+    EXPECT_EQ(Xs(copy), (std::vector<double>{1}));
+    // A slot beyond the count is read by storing past it.
+    for (const auto& [index, x] : std::vector<std::pair<int, double>>{{1, 7}, {2, 0}, {30, 30}, {38, 0}}) {
+        TPointsSet2D read(0);
+        read.CopyFrom(s);
+        read.Put(index + 1, P(99));
+        EXPECT_EQ(read.Get(index).X, x) << "slot " << index;
+        EXPECT_EQ(read.Get(index).W, 1.0) << "slot " << index;
+    }
 }
 
 TEST(PointsSet, SizeStaysWithinTheSixteenBitRange)

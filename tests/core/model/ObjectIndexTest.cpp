@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -51,10 +53,10 @@ void ExpectIndexExact(TGraphicObjList& list, const std::vector<int32_t>& everUse
     std::vector<int32_t> ids = everUsed;
     for (const auto& [id, object] : firstOf)
         ids.push_back(id);
-    if (!firstOf.empty()) {
+    if (!firstOf.empty() && firstOf.begin()->first > INT32_MIN)
         ids.push_back(firstOf.begin()->first - 1);
+    if (!firstOf.empty() && firstOf.rbegin()->first < INT32_MAX)
         ids.push_back(firstOf.rbegin()->first + 1);
-    }
     for (const int32_t id : ids) {
         const auto found = firstOf.find(id);
         TGraphicObject* expected = found == firstOf.end() ? nullptr : found->second;
@@ -259,6 +261,57 @@ TEST(ObjectIndex, AnIDChangedBehindTheListsBackIsNeverAWrongAnswer)
     EXPECT_EQ(list.Find(1), second);
     list.Delete(1);
     EXPECT_EQ(list.Count(), 0);
+}
+
+// IDs far apart, negative, at the ends of the range and on the edges of
+// the index's pages, shared by up to three objects; objects added, removed
+// from the head, the middle or the tail, renumbered behind the list's back
+// and reindexed, in a fixed pseudo-random order, the index checked after
+// every step.
+TEST(ObjectIndex, StaysExactForIDsAnywhereInTheRange)
+{
+    const std::vector<int32_t> ids = {INT32_MIN, INT32_MIN + 1, -65, -64, -1, 0, 1, 63, 64, 65,
+                                      127, 128, 4095, 4096, 1000000, INT32_MAX - 64, INT32_MAX};
+    TGraphicObjList list;
+    std::vector<TLine2D*> held;
+    uint32_t state = 12345;
+    const auto next = [&state](uint32_t n) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % n;
+    };
+    for (int step = 0; step < 400; ++step) {
+        const uint32_t what = next(10);
+        if (what < 5 || held.empty()) {
+            held.push_back(list.Add(Line(step, ids[next(static_cast<uint32_t>(ids.size()))])));
+        } else if (what < 8) {
+            const size_t at = what == 5 ? 0 : what == 6 ? held.size() - 1 : next(static_cast<uint32_t>(held.size()));
+            EXPECT_TRUE(list.Remove(*held[at]));
+            held.erase(held.begin() + static_cast<std::ptrdiff_t>(at));
+        } else if (what == 8) {
+            // Renumbered while listed: found under its new ID after Reindex.
+            held[next(static_cast<uint32_t>(held.size()))]->SetID(ids[next(static_cast<uint32_t>(ids.size()))]);
+            list.Reindex();
+        } else {
+            TLine2D* renamed = held[next(static_cast<uint32_t>(held.size()))];
+            renamed->SetID(ids[next(static_cast<uint32_t>(ids.size()))]);
+            // Taken out by a walk before any Reindex: the index lets go of
+            // it all the same.
+            TExclusiveGraphicObjIterator it = list.GetExclusiveIterator();
+            TGraphicObject* current = it.First();
+            while (current && current != renamed)
+                current = it.Next();
+            ASSERT_EQ(current, renamed);
+            EXPECT_NE(it.RemoveCurrent(), nullptr);
+            held.erase(std::find(held.begin(), held.end(), renamed));
+        }
+        ExpectIndexExact(list, ids, "step " + std::to_string(step + 1));
+        for (TLine2D* object : held)
+            ASSERT_TRUE(list.Holds(*object)) << "step " << step + 1;
+    }
+    list.Clear();
+    ExpectIndexExact(list, ids, "after Clear");
+    list.Add(Line(0.0, 64));
+    ExpectIndexExact(list, ids, "an add after Clear");
 }
 
 } // namespace
