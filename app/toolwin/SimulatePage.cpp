@@ -545,6 +545,8 @@ void TSimulatePage::SetTrueWidthEnabled(bool enabled)
 void TSimulatePage::SetSolidSimEnabled(bool enabled)
 {
     m_chkSolidSim->setEnabled(enabled);
+    if (!enabled)
+        m_chkSolidSim->setChecked(false);
 }
 
 void TSimulatePage::SetSimStatus(const std::string& text)
@@ -627,6 +629,19 @@ void TSimulatePage::MemoSelectLine(int32_t i)
     QTextCursor cursor(block);
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     m_MemoNc->setTextCursor(cursor);
+}
+
+void TSimulatePage::SimulatedOperationChanged(const TSimOperation* operation)
+{
+    m_MemoLines.clear();
+    if (operation) {
+        m_MemoLines.assign(5, ".....");
+        if (const auto* field = dynamic_cast<const TOpFieldSimOperation*>(operation))
+            m_MemoLines[2] = OperationCaption(field->Operation());
+    } else {
+        m_txtSimStatus->clear();
+    }
+    ShowMemo();
 }
 
 void TSimulatePage::ShowMemo()
