@@ -60,6 +60,10 @@
     X(String, DxfDamaged, "DxfDamaged")                                                               \
     /* A closed ellipse whose two corners lie on one line has no area. */                            \
     X(String, EllipseFlat, "EllipseFlat")                                                             \
+    /* A line, circle or rectangle whose second point gives it no length, radius, width or height. */ \
+    X(String, NoSize, "NoSize")                                                                       \
+    /* The same for a polar line, circle by diameter or polar arc of the values typed on the panel. */ \
+    X(String, NoSizeTyped, "NoSizeTyped")                                                             \
     X(String, DxfTruncated, "DxfTruncated")                                                           \
     X(String, DxfNoEndMarker, "DxfNoEof")                                                             \
     /* Long computations: status text while one runs; the warning after the user's break, three     */ \
