@@ -222,6 +222,15 @@ void TFileCommands::OpenGeo(const std::string& fileName, bool merge)
         throw;
     }
 
+    if (read.Outcome == TReadOutcome::Nothing) {
+        WorkMonitor().ShowStatusMessage(std::string());
+        m_Opened = TOpenedFile{previousName, TOpenedFileKind::Failed};
+        // A damaged document is a reader's error, as a refused one is.
+        const bool damagedDocument = read.Kind == TOpenedFileKind::Document && !read.Reason.empty();
+        UserNotifier().ShowMessage(damagedDocument ? EMessageKind::Error : EMessageKind::Warning, read.Message,
+                                   LangText(LangKeys::String::ErrorCaption));
+        return;
+    }
     if (read.Outcome == TReadOutcome::Failed) {
         WorkMonitor().ShowStatusMessage(std::string());
         m_Opened = TOpenedFile{previousName, TOpenedFileKind::Failed};
@@ -369,9 +378,13 @@ TFileCommands::TRead TFileCommands::ReplaceDrawing(const std::string& fileName, 
     const bool nothing = m_Document.ObjectsCount() == 0 && operations.Held.empty() && !image;
     if (read.Outcome == TReadOutcome::Failed || nothing) {
         PutBack(*aside);
-        if (read.Outcome != TReadOutcome::Failed)
-            read.Message = read.Reason;
-        read.Outcome = TReadOutcome::Failed;
+        // A file read whole or in part that brought nothing: one warning,
+        // with the damage it met, that the drawing stayed as it was.
+        if (read.Outcome != TReadOutcome::Failed) {
+            read.Message = read.Reason.empty() ? LangText(LangKeys::String::NothingRead)
+                                               : read.Reason + "\r\n" + LangText(LangKeys::String::NothingRead);
+            read.Outcome = TReadOutcome::Nothing;
+        }
         return read;
     }
     if (!Commit(*aside, operationsToo, read.Kind)) {
@@ -445,6 +458,8 @@ TFileCommands::TRead TFileCommands::ReadDxfFile(const std::string& fileName)
         return read;
     read.Kind = TOpenedFileKind::DXF;
     read.Outcome = result.Importer->Incomplete() ? TReadOutcome::InPart : TReadOutcome::Whole;
+    read.Message = result.Report;
+    read.Reason = result.Report;
     m_DxfImporter = std::move(result.Importer);
     return read;
 }
@@ -466,6 +481,7 @@ TFileCommands::TRead TFileCommands::ReadSvgFile(const std::string& fileName)
     if (result.Skipped > 0 || result.Truncated) {
         read.Outcome = TReadOutcome::InPart;
         read.Message = LangText(LangKeys::String::SvgPartlyRead);
+        read.Reason = read.Message;
     }
     return read;
 }
@@ -494,8 +510,13 @@ TFileCommands::TRead TFileCommands::ReadStlFile(const std::string& fileName)
         read.Message = error.what();
         return read;
     }
-    if (mesh.Facets.empty())
+    if (mesh.Facets.empty()) {
+        // Read, but nothing to draw: with the facets it left out, if any.
+        read.Outcome = mesh.SkippedFacets > 0 ? TReadOutcome::InPart : TReadOutcome::Whole;
+        if (mesh.SkippedFacets > 0)
+            read.Reason = LangFormat(LangText(LangKeys::String::StlFacetsSkipped), {std::to_string(mesh.SkippedFacets)});
         return read;
+    }
     m_SkippedFacets = mesh.SkippedFacets;
     m_ReadSurface = m_Document.AddObject(-1, std::make_unique<TQV_STLSurf>(-1, std::move(mesh)));
     // The facets left out are reported once the surface is shown.
@@ -747,7 +768,8 @@ bool TFileCommands::scriveKBelFile(const std::string& fileName)
         TBusySection busy(WorkMonitor());
         m_Document.SaveToFile(fileName);
     } catch (const std::exception& error) {
-        UserNotifier().ShowMessage(EMessageKind::Error, error.what(), LangText(LangKeys::String::ErrorCaption));
+        UserNotifier().ShowMessage(EMessageKind::Error, WithoutRoutineName(error.what()),
+                                   LangText(LangKeys::String::ErrorCaption));
         return false;
     }
     return true;

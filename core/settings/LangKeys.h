@@ -575,6 +575,13 @@
     X(frmToolWin, CaptionVectorize, "twVect")                                                         \
     /* An SVG read in part: shapes with coordinates that are not numbers, or too many points. */      \
     X(String, SvgPartlyRead, "SvgPartly")                                                             \
+    /* Pictures read in part: a BMP whose pixels end early, a JPEG without its end, or the reader's  */ \
+    /* own complaint ("%s").                                                                         */ \
+    X(String, BmpPartlyRead, "BmpPartly")                                                             \
+    X(String, JpegCutShort, "JpegCut")                                                                \
+    X(String, JpegPartlyRead, "JpegPartly")                                                           \
+    /* An open that found nothing to draw in the file (empty, or nothing before its damage). */       \
+    X(String, NothingRead, "NothingRead")                                                             \
     /* The title's mark of a file read only in part; an open that left out the file's operations. */  \
     X(String, PartlyReadTitle, "PartlyReadTitle")                                                     \
     X(String, OperationsKept, "OpsKept")                                                              \

@@ -199,13 +199,28 @@ TEST_F(FileCommands, AFailedOpenLeavesTheDrawingAndItsFileAsTheyWere)
     kbtest::WriteFileText(emptySvg, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"></svg>");
     const std::string emptyStl = Dir.File("empty.stl");
     kbtest::WriteFileText(emptyStl, "solid e\nendsolid e\n");
+    // A document and a DXF file without a fault, and nothing in them.
+    const std::string emptyKvx = Dir.File("empty.kvx");
+    TQV_01Cmp2D().SaveToFile(emptyKvx);
+    const std::string emptyDxf = Dir.File("empty.dxf");
+    kbtest::WriteFileText(emptyDxf, "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
+    const std::string refused = LangText(LangKeys::String::FileNotOpened);
+    const std::string nothing = LangText(LangKeys::String::NothingRead);
+    const std::string damage = LangText(LangKeys::String::DxfDamaged).substr(0, 20);
     const struct {
         std::string File;
         EMessageKind Last; // the open's one message after the question
-    } cases[] = {{text, EMessageKind::Warning},         {Dir.File("missing.dxf"), EMessageKind::Warning},
-                 {foreign, EMessageKind::Error},        {Dir.File("missing.kvx"), EMessageKind::Error},
-                 {cutDxf, EMessageKind::Warning},       {cutKvx, EMessageKind::Error},
-                 {emptySvg, EMessageKind::Warning},     {emptyStl, EMessageKind::Warning}};
+        std::string Starts, Ends; // of its text
+    } cases[] = {{text, EMessageKind::Warning, refused, refused},
+                 {Dir.File("missing.dxf"), EMessageKind::Warning, refused, refused},
+                 {foreign, EMessageKind::Error, "", ""},
+                 {Dir.File("missing.kvx"), EMessageKind::Error, "", ""},
+                 {cutDxf, EMessageKind::Warning, damage, nothing},
+                 {cutKvx, EMessageKind::Error, "", nothing},
+                 {emptySvg, EMessageKind::Warning, nothing, nothing},
+                 {emptyStl, EMessageKind::Warning, nothing, nothing},
+                 {emptyKvx, EMessageKind::Warning, nothing, nothing},
+                 {emptyDxf, EMessageKind::Warning, nothing, nothing}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);
         Notifier.Clear();
@@ -214,11 +229,11 @@ TEST_F(FileCommands, AFailedOpenLeavesTheDrawingAndItsFileAsTheyWere)
         Commands.OnFileOpened = [&](const std::string&) { told = true; };
         Commands.OnFilePartlyRead = [&](const std::string&) { told = true; };
         Commands.OpenGeo(c.File, false);
-        ASSERT_GE(Notifier.Messages().size(), 2u); // the question, then the failure
+        ASSERT_EQ(Notifier.Messages().size(), 2u); // the question, then one box that says what happened
         EXPECT_EQ(Notifier.Messages().back().Kind, c.Last);
-        if (c.Last == EMessageKind::Warning) {
-            EXPECT_EQ(Notifier.Messages().back().Text, LangText(LangKeys::String::FileNotOpened));
-        }
+        const std::string& said = Notifier.Messages().back().Text;
+        EXPECT_TRUE(said.starts_with(c.Starts)) << said;
+        EXPECT_TRUE(said.ends_with(c.Ends)) << said;
         // The reader's texts without the names of its routines.
         EXPECT_EQ(Notifier.Messages().back().Text.find("TQVCmp."), std::string::npos);
         EXPECT_FALSE(told);
@@ -463,7 +478,11 @@ TEST_F(FileCommands, AFailedSaveReportsAndKeepsTheDrawing)
     EXPECT_EQ(Commands.OpenedFile().FileName, good);
     ASSERT_EQ(Notifier.Messages().size(), 1u);
     EXPECT_EQ(Notifier.Messages()[0].Kind, EMessageKind::Error);
-    EXPECT_FALSE(Notifier.Messages()[0].Text.empty());
+    // What went wrong, without the name of the writer's routine.
+    const std::string& said = Notifier.Messages()[0].Text;
+    EXPECT_FALSE(said.empty());
+    EXPECT_EQ(said.find("SaveToFile"), std::string::npos) << said;
+    EXPECT_NE(said.find("lost.kvx"), std::string::npos) << said;
     EXPECT_EQ(kbtest::ReadFileBytes(good), before);
 }
 

@@ -134,6 +134,14 @@ TEST_F(OpenFiles, AnImageIsVectorisedOntoTheCurrentLayer)
     ASSERT_TRUE(Tool().isVisible());
     EXPECT_EQ(Tool().ShownPages(), std::vector<std::string>{"tabVectorize"});
     EXPECT_FALSE(Page("sbtVectDone").isEnabled());
+    // The status text names the buttons the page has, as it shows them.
+    const std::string status = Window().StatusMessage().toStdString();
+    EXPECT_EQ(status, LangText(LangKeys::String::StatusVectorize));
+    for (const char* button : {"sbtPreviewVect", "sbtVectDone"}) {
+        const std::string caption = Page<QAbstractButton>(button).text().remove(QLatin1Char('&')).toStdString();
+        ASSERT_FALSE(caption.empty());
+        EXPECT_NE(status.find(caption), std::string::npos) << caption;
+    }
     Press("sbtPreviewVect");
     // The tracing notice goes when the tracing is done.
     EXPECT_NE(Window().StatusMessage().toStdString(), LangText(LangKeys::String::TraceStarted));
