@@ -3,6 +3,7 @@
 #include "cam/chains/Catena.h"
 
 #include "app/LayerDefaults.h"
+#include "app/PictureFile.h"
 #include "cad/program/QV_00Prog.h"
 #include "core/settings/AppConfig.h"
 #include "core/file/DocumentFile.h"
@@ -30,7 +31,6 @@
 #include "core/entities/Etichetta.h"
 #include "core/file/Stream.h"
 
-#include <QImageReader>
 #include <QTimer>
 #include <QWidget>
 
@@ -489,12 +489,12 @@ TFileCommands::TRead TFileCommands::ReadSvgFile(const std::string& fileName)
 TFileCommands::TRead TFileCommands::ReadBitmapFile(const std::string& fileName, bool isBmp)
 {
     TRead read;
-    QImageReader reader(QString::fromStdString(fileName), isBmp ? "bmp" : "jpeg");
-    const QImage loaded = reader.read();
-    if (loaded.isNull())
+    TPictureFile picture = ReadPictureFile(fileName, isBmp);
+    if (picture.Image.isNull())
         return read;
-    m_ReadImage = loaded.convertToFormat(QImage::Format_ARGB32);
-    read.Outcome = TReadOutcome::Whole;
+    m_ReadImage = std::move(picture.Image);
+    read.Outcome = picture.Partial ? TReadOutcome::InPart : TReadOutcome::Whole;
+    read.Message = std::move(picture.Message);
     read.Kind = isBmp ? TOpenedFileKind::BMP : TOpenedFileKind::JPEG;
     return read;
 }
