@@ -55,8 +55,9 @@ namespace {
 
 QAction* AddTool(QToolBar& bar, const char* name, int image)
 {
-    QAction* action = bar.addAction(ListImage(TImageList::Sim, image), QString());
+    QAction* action = bar.addAction(QString());
     action->setObjectName(QString::fromLatin1(name));
+    SetImage(*action, TImageList::Sim, image);
     return action;
 }
 
@@ -330,7 +331,7 @@ void TSimulatePage::SetPlayButton(bool stops)
 {
     m_PlayStops = stops;
     m_PlayImage = stops ? StopImage : PlayImage;
-    m_sbtPlay->setIcon(ListImage(TImageList::Sim, m_PlayImage));
+    SetImage(*m_sbtPlay, TImageList::Sim, m_PlayImage);
     for (QAction* action : {m_sbtToStart, m_sbtStep, m_sbtPrevOp, m_sbtNextOp})
         action->setEnabled(!stops);
 }

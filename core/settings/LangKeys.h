@@ -516,6 +516,7 @@
     X(frmToolWin, twLaserPocket, "twLaserPocket")                                                     \
     X(frmToolWin, twSim, "twSim")                                                                     \
     X(frmToolWin, twPostSel, "twPostSel")                                                             \
+    X(frmToolWin, twSettings, "twSettings")                                                           \
     X(frmToolWin, cboMethod0, "cboMethod0")                                                           \
     X(frmToolWin, cboMethod1, "cboMethod1")                                                           \
     X(frmToolWin, cboMethod2, "cboMethod2")                                                           \
@@ -677,6 +678,7 @@
     X(frmMain, mnuEditNc, true, false, 0)                                   \
     X(frmMain, mnuCncGrbl, true, false, 0)                                  \
     X(frmMain, sbtCnc, false, true, 0)                                      \
+    X(frmMain, sbtAbout, false, true, 0)                                    \
     X(frmMain, mnuLayerDialog, true, false, 0)                              \
     X(frmMain, mnuLayerOnOff, true, false, 0)                               \
     X(frmMain, mnuLayerHide, true, false, 0)                                \
