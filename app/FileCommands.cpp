@@ -3,6 +3,7 @@
 #include "cam/chains/Catena.h"
 
 #include "app/LayerDefaults.h"
+#include "app/PictureFile.h"
 #include "cad/program/QV_00Prog.h"
 #include "core/settings/AppConfig.h"
 #include "core/file/DocumentFile.h"
@@ -30,7 +31,6 @@
 #include "core/entities/Etichetta.h"
 #include "core/file/Stream.h"
 
-#include <QImageReader>
 #include <QTimer>
 #include <QWidget>
 
@@ -224,6 +224,15 @@ void TFileCommands::OpenGeo(const std::string& fileName, bool merge)
         throw;
     }
 
+    if (read.Outcome == TReadOutcome::Nothing) {
+        WorkMonitor().ShowStatusMessage(std::string());
+        m_Opened = TOpenedFile{previousName, TOpenedFileKind::Failed};
+        // A damaged document is a reader's error, as a refused one is.
+        const bool damagedDocument = read.Kind == TOpenedFileKind::Document && !read.Reason.empty();
+        UserNotifier().ShowMessage(damagedDocument ? EMessageKind::Error : EMessageKind::Warning, read.Message,
+                                   LangText(LangKeys::String::ErrorCaption));
+        return;
+    }
     if (read.Outcome == TReadOutcome::Failed) {
         WorkMonitor().ShowStatusMessage(std::string());
         m_Opened = TOpenedFile{previousName, TOpenedFileKind::Failed};
@@ -376,9 +385,13 @@ TFileCommands::TRead TFileCommands::ReplaceDrawing(const std::string& fileName, 
     const bool nothing = m_Document.ObjectsCount() == 0 && operations.Held.empty() && !image;
     if (read.Outcome == TReadOutcome::Failed || nothing) {
         PutBack(*aside);
-        if (read.Outcome != TReadOutcome::Failed)
-            read.Message = read.Reason;
-        read.Outcome = TReadOutcome::Failed;
+        // A file read whole or in part that brought nothing: one warning,
+        // with the damage it met, that the drawing stayed as it was.
+        if (read.Outcome != TReadOutcome::Failed) {
+            read.Message = read.Reason.empty() ? LangText(LangKeys::String::NothingRead)
+                                               : read.Reason + "\r\n" + LangText(LangKeys::String::NothingRead);
+            read.Outcome = TReadOutcome::Nothing;
+        }
         return read;
     }
     if (!Commit(*aside, operationsToo, read.Kind)) {
@@ -452,6 +465,8 @@ TFileCommands::TRead TFileCommands::ReadDxfFile(const std::string& fileName)
         return read;
     read.Kind = TOpenedFileKind::DXF;
     read.Outcome = result.Importer->Incomplete() ? TReadOutcome::InPart : TReadOutcome::Whole;
+    read.Message = result.Report;
+    read.Reason = result.Report;
     m_DxfImporter = std::move(result.Importer);
     return read;
 }
@@ -473,6 +488,7 @@ TFileCommands::TRead TFileCommands::ReadSvgFile(const std::string& fileName)
     if (result.Skipped > 0 || result.Truncated) {
         read.Outcome = TReadOutcome::InPart;
         read.Message = LangText(LangKeys::String::SvgPartlyRead);
+        read.Reason = read.Message;
     }
     return read;
 }
@@ -480,12 +496,12 @@ TFileCommands::TRead TFileCommands::ReadSvgFile(const std::string& fileName)
 TFileCommands::TRead TFileCommands::ReadBitmapFile(const std::string& fileName, bool isBmp)
 {
     TRead read;
-    QImageReader reader(QString::fromStdString(fileName), isBmp ? "bmp" : "jpeg");
-    const QImage loaded = reader.read();
-    if (loaded.isNull())
+    TPictureFile picture = ReadPictureFile(fileName, isBmp);
+    if (picture.Image.isNull())
         return read;
-    m_ReadImage = loaded.convertToFormat(QImage::Format_ARGB32);
-    read.Outcome = TReadOutcome::Whole;
+    m_ReadImage = std::move(picture.Image);
+    read.Outcome = picture.Partial ? TReadOutcome::InPart : TReadOutcome::Whole;
+    read.Message = std::move(picture.Message);
     read.Kind = isBmp ? TOpenedFileKind::BMP : TOpenedFileKind::JPEG;
     return read;
 }
@@ -501,8 +517,13 @@ TFileCommands::TRead TFileCommands::ReadStlFile(const std::string& fileName)
         read.Message = error.what();
         return read;
     }
-    if (mesh.Facets.empty())
+    if (mesh.Facets.empty()) {
+        // Read, but nothing to draw: with the facets it left out, if any.
+        read.Outcome = mesh.SkippedFacets > 0 ? TReadOutcome::InPart : TReadOutcome::Whole;
+        if (mesh.SkippedFacets > 0)
+            read.Reason = LangFormat(LangText(LangKeys::String::StlFacetsSkipped), {std::to_string(mesh.SkippedFacets)});
         return read;
+    }
     m_SkippedFacets = mesh.SkippedFacets;
     m_ReadSurface = m_Document.AddObject(-1, std::make_unique<TQV_STLSurf>(-1, std::move(mesh)));
     // The facets left out are reported once the surface is shown.
@@ -754,7 +775,8 @@ bool TFileCommands::scriveKBelFile(const std::string& fileName)
         TBusySection busy(WorkMonitor());
         m_Document.SaveToFile(fileName);
     } catch (const std::exception& error) {
-        UserNotifier().ShowMessage(EMessageKind::Error, error.what(), LangText(LangKeys::String::ErrorCaption));
+        UserNotifier().ShowMessage(EMessageKind::Error, WithoutRoutineName(error.what()),
+                                   LangText(LangKeys::String::ErrorCaption));
         return false;
     }
     return true;

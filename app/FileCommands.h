@@ -26,9 +26,13 @@
 //   no operation) changes nothing: drawing, operations, layers, undo steps,
 //   title, recent files and current file name stay; the record says Failed.
 //   A document's reason is shown as an error (caption "450") without the
-//   reader's routine name; other kinds show the warning "458".
-// - A file read only in part shows what was read with a warning that says
-//   so (a document: the reason and PartlyReadMessage). Its name is not
+//   reader's routine name; other kinds show the warning "458". A file that
+//   was read but yields nothing shows one warning: the damage it met (if
+//   any), then "NothingRead".
+// - A file read only in part shows what was read with one warning that says
+//   so (a document: the reason and PartlyReadMessage; a DXF file: the
+//   import's report; a picture whose file ends before its pixels, or the
+//   image reader's complaint: "BmpPartly", "JpegPartly"). Its name is not
 //   taken: the record keeps the kind with an empty name (Save asks for a
 //   name, suggesting none) and OnFilePartlyRead tells the window, whose
 //   title says the file is incomplete; the recent files do not get it.
@@ -44,7 +48,8 @@
 //   extension (.dxf, .txt, .hgl) gives the information "403" and an unknown
 //   one the warning "458"; in both cases nothing is written and the current
 //   file stays what it was. A failed write shows the error (caption "450")
-//   and keeps the drawing and the current file as they were; the old file
+//   (the writer's routine name taken off) and keeps the drawing and the
+//   current file as they were; the old file
 //   on disk stays whole (the document writes beside it and renames).
 // - An opened DXF, SVG, image or STL file gets the open-geometry panel on
 //   the tool window's page (OpenPageSheet, ShowOpenPage; the status text
@@ -154,15 +159,18 @@ public:
     void sbtVectClick();
 
 private:
-    enum class TReadOutcome { Whole, InPart, Failed };
+    // Nothing: the file was read, whole or in part, but brought nothing to
+    // draw; the drawing was put back.
+    enum class TReadOutcome { Whole, InPart, Failed, Nothing };
     struct TRead {
         TReadOutcome Outcome = TReadOutcome::Failed;
         TOpenedFileKind Kind = TOpenedFileKind::Failed;
-        // The warning of a partial read, or the reason of a failed one;
-        // empty when the reader has told the user itself or has nothing to say.
+        // The warning of a partial read or of one that brought nothing, or
+        // the reason of a failed one; empty when the reader has nothing to
+        // say.
         std::string Message;
-        // Why a document was read only in part: its reason should nothing
-        // have been read at all.
+        // Why a document or DXF file was read only in part: its reason
+        // should nothing have been read at all.
         std::string Reason;
     };
     struct TAside;

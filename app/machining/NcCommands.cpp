@@ -26,6 +26,7 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -134,7 +135,13 @@ void TNcCommands::mnuTP2GeoClick(TOpManagerField& operation)
     if (!accepted)
         return;
     if (!m_Config.Tlp2DXF) {
+        // The entities get the next free IDs: the views show them at once.
+        const int64_t first = m_Document.NextObjectID();
         operation.ToolpathToGeometry(m_Document);
+        std::vector<int32_t> added;
+        for (int64_t id = first; id < m_Document.NextObjectID(); ++id)
+            added.push_back(static_cast<int32_t>(id));
+        m_Document.RefreshViewports(added);
         return;
     }
     const std::string layerName = m_Document.Layers().GetLayer(m_Document.CurrentLayer()).Name();

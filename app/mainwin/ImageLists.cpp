@@ -53,7 +53,7 @@ const std::map<TKey, TPicture>& Pictures()
         {{L::File, 37}, Std("document-save-as")},  {{L::File, 38}, Own("letters")},
         // View toolbar.
         {{L::View, 0}, Std("zoom-in")},            {{L::View, 1}, Std("zoom-fit-best")},
-        {{L::View, 2}, Std("zoom-out")},           {{L::View, 3}, Std("zoom-select")},
+        {{L::View, 2}, Std("zoom-out")},           {{L::View, 3}, Own("zoom-window")},
         {{L::View, 4}, Std("transform-move")},     {{L::View, 5}, Std("view-refresh")},
         {{L::View, 6}, Own("view-top")},           {{L::View, 7}, Own("view-front")},
         {{L::View, 8}, Own("view-side")},          {{L::View, 9}, Own("view-iso")},

@@ -6,6 +6,7 @@
 #include "cad/ui/CharKeyFilter.h"
 #include "core/model/UserNotifier.h"
 #include "core/settings/AppConfig.h"
+#include "core/settings/LangKeys.h"
 #include "core/settings/Language.h"
 #include "core/settings/NumberText.h"
 #include "nc/post/PostProcessor.h"
@@ -495,7 +496,7 @@ void TSettingsPages::sbtConfigClick()
     m_cboLang->setCurrentIndex(m_cboLang->findText(current));
     m_cboLang->setEditText(current);
     m_Loading = false;
-    m_Window.ShowPages({"tabSettings"}, "twSettings", 332, 388);
+    m_Window.ShowPages({"tabSettings"}, std::string(LangKeys::frmToolWin::twSettings), 332, 388);
 }
 
 // --- Handlers -----------------------------------------------------------------------------------

@@ -55,8 +55,9 @@ namespace {
 
 QAction* AddTool(QToolBar& bar, const char* name, int image)
 {
-    QAction* action = bar.addAction(ListImage(TImageList::Sim, image), QString());
+    QAction* action = bar.addAction(QString());
     action->setObjectName(QString::fromLatin1(name));
+    SetImage(*action, TImageList::Sim, image);
     return action;
 }
 
@@ -330,7 +331,7 @@ void TSimulatePage::SetPlayButton(bool stops)
 {
     m_PlayStops = stops;
     m_PlayImage = stops ? StopImage : PlayImage;
-    m_sbtPlay->setIcon(ListImage(TImageList::Sim, m_PlayImage));
+    SetImage(*m_sbtPlay, TImageList::Sim, m_PlayImage);
     for (QAction* action : {m_sbtToStart, m_sbtStep, m_sbtPrevOp, m_sbtNextOp})
         action->setEnabled(!stops);
 }
@@ -545,6 +546,8 @@ void TSimulatePage::SetTrueWidthEnabled(bool enabled)
 void TSimulatePage::SetSolidSimEnabled(bool enabled)
 {
     m_chkSolidSim->setEnabled(enabled);
+    if (!enabled)
+        m_chkSolidSim->setChecked(false);
 }
 
 void TSimulatePage::SetSimStatus(const std::string& text)
@@ -627,6 +630,19 @@ void TSimulatePage::MemoSelectLine(int32_t i)
     QTextCursor cursor(block);
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     m_MemoNc->setTextCursor(cursor);
+}
+
+void TSimulatePage::SimulatedOperationChanged(const TSimOperation* operation)
+{
+    m_MemoLines.clear();
+    if (operation) {
+        m_MemoLines.assign(5, ".....");
+        if (const auto* field = dynamic_cast<const TOpFieldSimOperation*>(operation))
+            m_MemoLines[2] = OperationCaption(field->Operation());
+    } else {
+        m_txtSimStatus->clear();
+    }
+    ShowMemo();
 }
 
 void TSimulatePage::ShowMemo()

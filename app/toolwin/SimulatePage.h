@@ -122,6 +122,8 @@ public:
     bool TrueWidthChecked() const override;
     bool SolidSimChecked() const override;
     void SetTrueWidthEnabled(bool enabled) override;
+    // A box switched off is unticked too: an operation of a kind without the
+    // solid simulation gets no stock model it could not switch off.
     void SetSolidSimEnabled(bool enabled) override;
     void SetSimStatus(const std::string& text) override;
     void SetZGaugeVisible(bool visible) override;
@@ -136,6 +138,9 @@ public:
     void MemoAdd(const std::string& line) override;
     void MemoSetLine(int32_t i, const std::string& line) override;
     void MemoSelectLine(int32_t i) override;
+    // The memo as a rewind leaves it, with the operation's caption in its
+    // third line; emptied, with the move counter, for none.
+    void SimulatedOperationChanged(const TSimOperation* operation) override;
     void RestorePlayButtons() override;
     int32_t SolidQuality() const override;
     void SetSolidControlsEnabled(bool enabled) override;

@@ -343,8 +343,14 @@ TMyArcoTan2::TMyArcoTan2(TQV_00CADProg& prg, TCADStateParam param, TCADStateClas
         TObject2D* second = nullptr;
         TakeSelectedPair(document, *selection, first, second);
         ClearEditOverlay(prg);
-        FilletPair(document, first, second, SelectionPickPoints, true);
-        prg.MarkSceneDirty();
+        // A radius of 0 would give an arc without a size: nothing is added.
+        if (IsSameCoord(FilletRadius, 0.0)) {
+            UserNotifier().ShowMessage(EMessageKind::Warning, LangText(LangKeys::String::NoSizeTyped),
+                                       LangText(LangKeys::String::ErrorCaption));
+        } else {
+            FilletPair(document, first, second, SelectionPickPoints, true);
+            prg.MarkSceneDirty();
+        }
     }
     nextState = prg.IdleClass();
     ClearParam();

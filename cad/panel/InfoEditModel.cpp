@@ -14,6 +14,8 @@
 namespace {
 
 constexpr double RadToDeg = 180.0 / std::numbers::pi;
+// The End point row of the line's page.
+constexpr int LineEndPointRow = 1;
 
 TInfoEditModel* g_Panel = nullptr;
 
@@ -105,6 +107,7 @@ void TInfoEditModel::BuildCommandPage(const TCommandPageSpec& spec)
     m_Cells.assign(rows, std::vector<std::string>(cols));
     m_Editable.assign(rows, std::vector<bool>(cols, false));
     m_Kind = TPanelPageKind::Command;
+    m_EntryRow = -1;
     m_EditedID = -1;
     m_EntityPage = TEntityPage{};
     m_ValueRows = spec.ValueBase >= 0 ? std::min<int>(spec.ValueRows, static_cast<int>(rows)) : 0;
@@ -163,6 +166,7 @@ void TInfoEditModel::ShowEntityPage(TEntityPage page)
     ++m_LayoutRevision;
     m_Kind = TPanelPageKind::Entity;
     m_ValueRows = 0;
+    m_EntryRow = -1;
     m_Cells.clear();
     m_Editable.clear();
     for (const std::vector<TEntityCell>& row : m_EntityPage.Cells) {
@@ -234,6 +238,7 @@ void TInfoEditModel::ClearPage()
     m_Cells.clear();
     m_Editable.clear();
     m_ValueRows = 0;
+    m_EntryRow = -1;
     m_ReadOnly = false;
     Notify();
 }
@@ -269,11 +274,52 @@ void TInfoEditModel::CellEdited(int row, int col, std::string text)
 {
     if (row < 0 || row >= RowCount() || col < 0 || col >= static_cast<int>(m_Cells[row].size()))
         return;
+    if (m_Kind == TPanelPageKind::Command && row == m_EntryRow) {
+        std::replace(text.begin(), text.end(), ',', '.');
+        m_Cells[row][col] = text;
+        Notify();
+        if (ParseDecimal(text) && OnUserEvent)
+            OnUserEvent(TCADUserEvent::PointTyped);
+        return;
+    }
     m_Cells[row][col] = text;
     if (m_Kind == TPanelPageKind::Command && col == 0 && row < m_ValueRows)
         SetValueText(row, text);
     else
         Notify();
+}
+
+void TInfoEditModel::OpenEndPointEntry()
+{
+    if (m_Kind != TPanelPageKind::Command || m_PageType != InfoEditPage::Line || RowCount() <= LineEndPointRow)
+        return;
+    m_EntryRow = LineEndPointRow;
+    m_Editable[LineEndPointRow].assign(m_Editable[LineEndPointRow].size(), true);
+    m_ReadOnly = false;
+    Notify();
+}
+
+void TInfoEditModel::CloseEndPointEntry()
+{
+    if (m_EntryRow < 0)
+        return;
+    m_Editable[m_EntryRow].assign(m_Editable[m_EntryRow].size(), false);
+    m_EntryRow = -1;
+    // The end of the command may have made the grid editable already.
+    if (m_PageType == InfoEditPage::Line)
+        m_ReadOnly = true;
+    Notify();
+}
+
+std::optional<TPoint2D> TInfoEditModel::TypedEndPoint() const
+{
+    if (m_EntryRow < 0 || ColumnCount() < 2)
+        return std::nullopt;
+    const std::optional<double> x = ParseDecimal(m_Cells[m_EntryRow][0]);
+    const std::optional<double> y = ParseDecimal(m_Cells[m_EntryRow][1]);
+    if (!x || !y)
+        return std::nullopt;
+    return Point2D(*x, *y);
 }
 
 void TInfoEditModel::WriteReadout(int row, int col, const std::string& text)

@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,18 @@ public:
     // to SetValueText.
     void CellEdited(int row, int col, std::string text);
 
+    // The end point of a line being drawn, typed. While the line command
+    // has its start point, the End point row of the line's page takes typed
+    // numbers: OpenEndPointEntry makes that row's two cells editable (the
+    // other rows stay read-outs) until CloseEndPointEntry or another page;
+    // nothing on another page. A cell of the row edited to a number ("," read
+    // as ".") sends the program user event PointTyped, and TypedEndPoint
+    // then gives the row's point; empty while a cell of it is no number.
+    void OpenEndPointEntry();
+    void CloseEndPointEntry();
+    bool EndPointEntryOpen() const { return m_EntryRow >= 0; }
+    std::optional<TPoint2D> TypedEndPoint() const;
+
     // Live read-outs, each one update of the grid. Only cells of a command
     // page's read-out rows are written, and each read-out writes only on
     // the pages of the commands that draw its kind of entity: ShowLineInfo
@@ -164,6 +177,7 @@ private:
     uint8_t m_PageType = 0;
     TPanelPageKind m_Kind = TPanelPageKind::None;
     int m_ValueRows = 0; // value rows of the command page on screen
+    int m_EntryRow = -1; // the row open for a typed point, or -1
     TPanelLayout m_Layout;
     uint64_t m_LayoutRevision = 0;
     std::vector<std::vector<std::string>> m_Cells;

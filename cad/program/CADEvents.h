@@ -37,6 +37,7 @@ enum class TCADUserEvent : int16_t {
     Translation = 6,  // translation edited
     StepBack = 7,     // step back one vertex of the polyline or spline
     MirrorAxis = 8,   // mirror axis chosen
+    PointTyped = 9,   // a point typed into the properties panel (the line's end point)
 };
 
 // One event as the current state receives it.

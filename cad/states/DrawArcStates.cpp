@@ -71,6 +71,12 @@ bool TQV_40DrawFourPointState::HandleEvent(const TCADEvent& event, TCADStateClas
         NoteClick(s);
         if (k < FourPointClicks)
             entity.Points().SetPoint(k, q);
+        if (k + 1 == FourPointLeast && HasNoSize(entity)) {
+            // No radius, or a flat box: the point is asked for again.
+            SetPrompt(NoSizeText(entity));
+            ShowDrag(entity);
+            return false;
+        }
         ++k;
         if (k >= FourPointClicks) {
             Finish(nextState);
@@ -87,6 +93,10 @@ bool TQV_40DrawFourPointState::HandleEvent(const TCADEvent& event, TCADStateClas
     if (event.IsUser(TCADUserEvent::Accept)) {
         if (k < FourPointLeast)
             return false;
+        if (HasNoSize(entity)) {
+            SetPrompt(NoSizeText(entity));
+            return false;
+        }
         Finish(nextState);
         return true;
     }

@@ -10,7 +10,9 @@
 // the second click both angle points go to angle 0 on the curve and the
 // prompt asks for the angles. The fourth click adds the entity. Accept adds
 // it as it stands once its first two points (centre and radius point, or
-// the box) are taken; before that it is ignored.
+// the box) are taken; before that it is ignored. A second point that leaves
+// the arc without radius or the box flat is refused, the prompt says why
+// and asks for it again (HasNoSize).
 //
 // TQV_40DrawArco3Pt (TQV_40DrawArcoPrimitiveParam) draws an arc (arc flag
 // set: from the first point through the second to the third) or a full

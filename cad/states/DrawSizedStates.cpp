@@ -1,12 +1,10 @@
 #include "cad/states/DrawSizedStates.h"
 
+#include "cad/panel/InfoEditModel.h"
 #include "cad/program/QV_00CADProg.h"
 #include "core/model/CADSysException.h"
-#include "core/entities/Ellipse2D.h"
+#include "core/entities/Line2D.h"
 #include "core/entities/Primitive2D.h"
-#include "core/geometry/Geometry.h"
-#include "core/settings/LangKeys.h"
-#include "core/settings/Language.h"
 #include "core/entities/Punto2D.h"
 
 namespace {
@@ -14,16 +12,6 @@ namespace {
 constexpr std::string_view ParamCheckName = "TQV2D_DrawSizedPrimitiveParam";
 // Prompt slot "474".
 constexpr size_t PromptSlot = 4;
-
-// A closed ellipse whose corners share a coordinate: no height or no width.
-bool IsFlatEllipse(const TPrimitive2D& entity)
-{
-    if (!dynamic_cast<const TEllipse2D*>(&entity) || entity.Points().Count() < 2)
-        return false;
-    const TPoint2D a = entity.Points().Get(0);
-    const TPoint2D b = entity.Points().Get(1);
-    return IsSameCoord(a.X, b.X) || IsSameCoord(a.Y, b.Y);
-}
 
 } // namespace
 
@@ -54,6 +42,28 @@ void TQV_40DrawSizedPrimitive::Finish(TCADStateClass& nextState)
     FinishEntity(param, param.PrimitiveSlot(), nextState);
 }
 
+TQV_40DrawSizedPrimitive::~TQV_40DrawSizedPrimitive()
+{
+    if (TInfoEditModel* panel = InfoEditPanel())
+        panel->CloseEndPointEntry();
+}
+
+void TQV_40DrawSizedPrimitive::TakeTypedEndPoint()
+{
+    TQV_40DrawSizedPrimitiveParam& param = SizedParam();
+    TPrimitive2D& entity = *param.Primitive();
+    const TInfoEditModel* panel = InfoEditPanel();
+    if (param.CurrentIndex != 1 || !dynamic_cast<TLine2D*>(&entity) || !panel)
+        return;
+    const std::optional<TPoint2D> end = panel->TypedEndPoint();
+    if (!end)
+        return;
+    entity.Points().SetPoint(1, entity.InverseTransformPoint(*end));
+    m_EndTyped = true;
+    SetPromptSlot(PromptSlot);
+    ShowDrag(entity);
+}
+
 bool TQV_40DrawSizedPrimitive::HandleEvent(const TCADEvent& event, TCADStateClass& nextState)
 {
     TQV_40DrawSizedPrimitiveParam& param = SizedParam();
@@ -63,7 +73,7 @@ bool TQV_40DrawSizedPrimitive::HandleEvent(const TCADEvent& event, TCADStateClas
 
     if (event.Kind == TCADEventKind::MouseMove) {
         const int k = param.CurrentIndex;
-        if ((k > 0 || dynamic_cast<TPunto2D*>(&entity)) && k < n) {
+        if ((k > 0 || dynamic_cast<TPunto2D*>(&entity)) && k < n && !m_EndTyped) {
             TPoint2D s;
             points.SetPoint(k, TakePoint(s));
             ShowDrag(entity);
@@ -80,10 +90,10 @@ bool TQV_40DrawSizedPrimitive::HandleEvent(const TCADEvent& event, TCADStateClas
         else
             for (int i = 0; i < n; ++i)
                 points.SetPoint(i, q);
-        if (k + 1 >= n && IsFlatEllipse(entity)) {
-            // An ellipse without area cannot be drawn or machined: the
-            // second corner is asked for again.
-            SetPrompt(LangText(LangKeys::String::EllipseFlat));
+        m_EndTyped = false;
+        if (k + 1 >= n && HasNoSize(entity)) {
+            // The point is asked for again.
+            SetPrompt(NoSizeText(entity));
             ShowDrag(entity);
             return false;
         }
@@ -94,12 +104,23 @@ bool TQV_40DrawSizedPrimitive::HandleEvent(const TCADEvent& event, TCADStateClas
         }
         points.SetPoint(k, q);
         ShowDrag(entity);
+        if (k == 1 && dynamic_cast<TLine2D*>(&entity))
+            if (TInfoEditModel* panel = InfoEditPanel())
+                panel->OpenEndPointEntry();
+        return false;
+    }
+    if (event.IsUser(TCADUserEvent::PointTyped)) {
+        TakeTypedEndPoint();
         return false;
     }
     if (event.IsUser(TCADUserEvent::Accept)) {
         // Before the first click the entity is only the prototype.
-        if (param.CurrentIndex == 0 || IsFlatEllipse(entity))
+        if (param.CurrentIndex == 0)
             return false;
+        if (HasNoSize(entity)) {
+            SetPrompt(NoSizeText(entity));
+            return false;
+        }
         Finish(nextState);
         return true;
     }

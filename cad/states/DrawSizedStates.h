@@ -14,6 +14,14 @@
 //   new object and ends the command. Accept adds it as it stands, with its
 //   following point at the last cursor position, once at least one click
 //   was taken; before that, accept is ignored (there is nothing to add).
+// - No entity without a size is added: a line of no length, a circle of no
+//   radius, a rectangle or closed ellipse without width or height. A last
+//   click or an accept that would add one is ignored and the prompt says
+//   why; the command waits for the point again.
+// - A line with its start point takes its end point typed into the End
+//   point row of the properties panel (user event PointTyped): the end is
+//   put there and stays there, whatever the pointer does, until a click
+//   puts it elsewhere; Accept adds the line with it.
 // - With an after-state named in the parameter, the finished entity is not
 //   added: the after-state receives it in the parameter.
 // - Cancel frees the entity and the parameter and ends the command; nothing
@@ -31,6 +39,8 @@ class TQV_40DrawSizedPrimitive : public TQV_40DrawingState {
 public:
     static constexpr std::string_view ClassName = "TQV_40DrawSizedPrimitive";
     TQV_40DrawSizedPrimitive(TQV_00CADProg& prg, TCADStateParam param, TCADStateClass& nextState);
+    // The panel's End point row is closed again.
+    ~TQV_40DrawSizedPrimitive() override;
     bool HandleEvent(const TCADEvent& event, TCADStateClass& nextState) override;
 
 private:
@@ -40,4 +50,9 @@ private:
     TPoint2D TakePoint(TPoint2D& s) const;
     // The entity is complete (or accepted): to the after-state, or added.
     void Finish(TCADStateClass& nextState);
+    // The end point typed into the panel, for a line with its start point.
+    void TakeTypedEndPoint();
+
+    // The line's end point was typed and does not follow the pointer.
+    bool m_EndTyped = false;
 };

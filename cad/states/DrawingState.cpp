@@ -8,6 +8,15 @@
 #include "core/model/QV_01Cmp2D.h"
 #include "core/file/UndoRedo.h"
 #include "core/model/ViewInterfaces.h"
+#include "core/entities/Arco2D.h"
+#include "core/entities/Cerchio2D.h"
+#include "core/entities/Ellipse2D.h"
+#include "core/entities/EllipseOpen2D.h"
+#include "core/entities/Frame2D.h"
+#include "core/entities/Line2D.h"
+#include "core/geometry/Geometry.h"
+#include "core/settings/LangKeys.h"
+#include "core/settings/Language.h"
 
 namespace {
 
@@ -35,6 +44,28 @@ void ShowFinalReadout(TObject2D& entity)
 }
 
 } // namespace
+
+bool HasNoSize(const TObject2D& entity)
+{
+    const auto* primitive = dynamic_cast<const TPrimitive2D*>(&entity);
+    if (!primitive || primitive->Points().Count() < 2)
+        return false;
+    const TPoint2D a = CartesianPoint2D(primitive->Points().Get(0));
+    const TPoint2D b = CartesianPoint2D(primitive->Points().Get(1));
+    if (dynamic_cast<const TFrame2D*>(&entity) || dynamic_cast<const TEllipse2D*>(&entity) ||
+        dynamic_cast<const TEllipseOpen2D*>(&entity))
+        return IsSameCoord(a.X, b.X) || IsSameCoord(a.Y, b.Y);
+    if (dynamic_cast<const TLine2D*>(&entity) || dynamic_cast<const TCerchio2D*>(&entity) ||
+        dynamic_cast<const TArco2D*>(&entity))
+        return IsSamePoint2D(a, b);
+    return false;
+}
+
+std::string NoSizeText(const TObject2D& entity)
+{
+    const bool ellipse = dynamic_cast<const TEllipse2D*>(&entity) || dynamic_cast<const TEllipseOpen2D*>(&entity);
+    return LangText(ellipse ? LangKeys::String::EllipseFlat : LangKeys::String::NoSize);
+}
 
 TQV_40DrawingState::TQV_40DrawingState(TQV_00CADProg& prg, TCADStateParam param, bool resetLastSnap)
     : TQV_00State(prg, std::move(param))

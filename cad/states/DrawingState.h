@@ -18,12 +18,23 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TObject2D;
 class TPrimitive2D;
 class TQV_01Cmp2D;
 class TQVScene;
+
+// The entity, as its first two control points stand, would have no size: a
+// line of no length, a circle or arc of no radius, a rectangle, closed or
+// open ellipse whose two corners share a coordinate (no width or no
+// height). Such an entity can be neither seen nor machined, and no drawing
+// command adds one. Any other object has its size.
+bool HasNoSize(const TObject2D& entity);
+// What the prompt says when a click or Enter would add such an entity: for
+// an ellipse its flat box ("EllipseFlat"), else "NoSize".
+std::string NoSizeText(const TObject2D& entity);
 
 class TQV_40DrawingState : public TQV_00State {
 public:

@@ -9,6 +9,8 @@
 #include "core/entities/Container2D.h"
 #include "core/geometry/Geometry.h"
 #include "core/entities/Line2D.h"
+#include "core/settings/LangKeys.h"
+#include "core/settings/Language.h"
 #include "core/settings/NumberText.h"
 #include "core/model/QV_01Cmp2D.h"
 
@@ -81,6 +83,12 @@ bool TQV_40PositionObject::HandleEvent(const TCADEvent& event, TCADStateClass& n
         return false;
     }
     if (event.IsMouseDown(TCADButton::Left)) {
+        // A line or circle of the values typed on the panel may have no
+        // length or radius: it is not placed, the command waits for values.
+        if (HasNoSize(object)) {
+            SetPrompt(LangText(LangKeys::String::NoSizeTyped));
+            return false;
+        }
         // Placed at the clicked point: a typed point comes without a move.
         TranslateObject(object, SnappedPoint(), ReferencePoint(object));
         FinishEntity(param, param.ObjectSlot(), nextState);

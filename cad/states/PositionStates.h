@@ -12,7 +12,9 @@
 // included) and adds it to the document with one undo step of a new object.
 // With an after-state named in the parameter (TQV_40ExplodeContainer for
 // the point grid, the bolt circle and the texts), the click places O and
-// hands it, still in the parameter, to the after-state.
+// hands it, still in the parameter, to the after-state. An O without a size
+// (a line or circle made of a length or diameter of 0, HasNoSize) is not
+// placed: the click is refused and the prompt says "NoSizeTyped".
 //
 // TQV_40PosizionaContainer (TQV_40PositionContainerParam): as
 // TQV_40PositionObject, but O is only a preview: while it follows the

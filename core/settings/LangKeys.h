@@ -60,6 +60,10 @@
     X(String, DxfDamaged, "DxfDamaged")                                                               \
     /* A closed ellipse whose two corners lie on one line has no area. */                            \
     X(String, EllipseFlat, "EllipseFlat")                                                             \
+    /* A line, circle or rectangle whose second point gives it no length, radius, width or height. */ \
+    X(String, NoSize, "NoSize")                                                                       \
+    /* The same for a polar line, circle by diameter or polar arc of the values typed on the panel. */ \
+    X(String, NoSizeTyped, "NoSizeTyped")                                                             \
     X(String, DxfTruncated, "DxfTruncated")                                                           \
     X(String, DxfNoEndMarker, "DxfNoEof")                                                             \
     /* Long computations: status text while one runs; the warning after the user's break, three     */ \
@@ -515,6 +519,7 @@
     X(frmToolWin, twLaserPocket, "twLaserPocket")                                                     \
     X(frmToolWin, twSim, "twSim")                                                                     \
     X(frmToolWin, twPostSel, "twPostSel")                                                             \
+    X(frmToolWin, twSettings, "twSettings")                                                           \
     X(frmToolWin, cboMethod0, "cboMethod0")                                                           \
     X(frmToolWin, cboMethod1, "cboMethod1")                                                           \
     X(frmToolWin, cboMethod2, "cboMethod2")                                                           \
@@ -574,6 +579,13 @@
     X(frmToolWin, CaptionVectorize, "twVect")                                                         \
     /* An SVG read in part: shapes with coordinates that are not numbers, or too many points. */      \
     X(String, SvgPartlyRead, "SvgPartly")                                                             \
+    /* Pictures read in part: a BMP whose pixels end early, a JPEG without its end, or the reader's  */ \
+    /* own complaint ("%s").                                                                         */ \
+    X(String, BmpPartlyRead, "BmpPartly")                                                             \
+    X(String, JpegCutShort, "JpegCut")                                                                \
+    X(String, JpegPartlyRead, "JpegPartly")                                                           \
+    /* An open that found nothing to draw in the file (empty, or nothing before its damage). */       \
+    X(String, NothingRead, "NothingRead")                                                             \
     /* The title's mark of a file read only in part; an open that left out the file's operations. */  \
     X(String, PartlyReadTitle, "PartlyReadTitle")                                                     \
     X(String, OperationsKept, "OpsKept")                                                              \
@@ -669,6 +681,7 @@
     X(frmMain, mnuEditNc, true, false, 0)                                   \
     X(frmMain, mnuCncGrbl, true, false, 0)                                  \
     X(frmMain, sbtCnc, false, true, 0)                                      \
+    X(frmMain, sbtAbout, false, true, 0)                                    \
     X(frmMain, mnuLayerDialog, true, false, 0)                              \
     X(frmMain, mnuLayerOnOff, true, false, 0)                               \
     X(frmMain, mnuLayerHide, true, false, 0)                                \

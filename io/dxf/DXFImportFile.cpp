@@ -4,7 +4,6 @@
 #include "core/model/CADSysException.h"
 #include "core/settings/LangKeys.h"
 #include "core/settings/Language.h"
-#include "core/model/UserNotifier.h"
 #include "core/entities/VectFont.h"
 #include "io/dxf/DXF2DImport.h"
 #include "platform/VectorState.h"
@@ -82,7 +81,5 @@ TDXFImportResult ImportDXFFile(TQV_01Cmp2D& document, const std::string& fileNam
         result.Report = e.what();
         return result;
     }
-    if (!result.Report.empty())
-        UserNotifier().ShowMessage(EMessageKind::Warning, result.Report, LangText(LangKeys::String::ErrorCaption));
     return result;
 }

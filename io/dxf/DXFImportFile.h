@@ -22,7 +22,7 @@ struct TDXFImportResult {
     // The importer after reading, for the open-geometry panel (counters,
     // Version, Extents, Incomplete); null when the file could not be opened.
     std::unique_ptr<TDXF2DImport> Importer;
-    // The warning the user was shown after a partial read; empty otherwise.
+    // The warning for the user after a partial read; empty otherwise.
     std::string Report;
 
     TDXFImportResult();
@@ -39,9 +39,9 @@ struct TDXFImportResult {
 // failed open) and leaves the document alone. Otherwise beforeRead, when
 // given, runs first with the importer (a replacing open clears the drawing
 // there; a progress bar can follow the importer's ReadFraction), then the
-// file is read. A file read only in part (damage, or entities left out)
-// shows one warning box (caption: the language text "450") with
-// DXFImportReport's text. Raises only what beforeRead raises.
+// file is read. For a file read only in part (damage, or entities left out)
+// Report holds DXFImportReport's text, for the caller's warning; nothing is
+// shown here. Raises only what beforeRead raises.
 TDXFImportResult ImportDXFFile(TQV_01Cmp2D& document, const std::string& fileName, const TAppConfig& settings,
                                const std::function<void(const TDXF2DImport&)>& beforeRead = {});
 

@@ -2,6 +2,7 @@
 
 #include "core/model/CADSysException.h"
 #include "core/file/Stream.h"
+#include "io/trace/HeaderBytes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,19 +11,8 @@
 
 namespace {
 
-constexpr size_t BmpFileHeaderSize = 14;
-constexpr size_t BmpInfoHeaderSize = 40;
-constexpr size_t BmpCoreHeaderSize = 12;
 constexpr size_t JpegSearchSize = 50;
 constexpr double MetresPerInchInverse = 39.37007874015748;
-
-uint16_t U16LE(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32LE(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-uint16_t U16BE(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 
 int32_t DotsPerInch(uint32_t pixelsPerMetreBits)
 {

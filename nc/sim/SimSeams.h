@@ -91,6 +91,10 @@ public:
     virtual void MemoSetLine(int32_t i, const std::string& line) = 0;
     // Focus to the memo, line i selected.
     virtual void MemoSelectLine(int32_t i) = 0;
+    // The simulator took up this operation (SelectOperation), or let its
+    // operation go (null: the operation was deleted, or the drawing it
+    // belonged to replaced): the memo and the move counter start anew for it.
+    virtual void SimulatedOperationChanged(const TSimOperation* /*operation*/) {}
 
     // The end of every play: sbtPlay back to the play image and handler,
     // sbtToStart and sbtStep enabled.

@@ -103,6 +103,8 @@ void TSimulatore2D::OperationGone(const TSimOperation* operation)
                 sim->m_Solid->BindOperation(nullptr);
             if (sim->m_EchoWriter)
                 sim->m_EchoWriter->SetCurrentOperation(nullptr);
+            if (sim->m_Window)
+                sim->m_Window->SimulatedOperationChanged(nullptr);
         }
 }
 
@@ -177,6 +179,8 @@ void TSimulatore2D::SelectOperation(TSimOperation* operation)
     m_Echo = m_Window && m_Window->GCodeSimChecked();
     if (m_EchoWriter)
         m_EchoWriter->SetCurrentOperation(operation);
+    if (m_Window)
+        m_Window->SimulatedOperationChanged(operation);
 }
 
 void TSimulatore2D::PrepareOperation()
@@ -219,8 +223,12 @@ void TSimulatore2D::PrepareOperation()
     m_LaserCreated = false;
     m_LaserNode = NoSceneNode;
     m_Dots.clear();
+    // A model left from the operation before goes when the box is off (a
+    // kind without the solid simulation switches it off).
     if (m_Window && m_Window->SolidSimChecked())
         CreateSolid();
+    else
+        FreeSolid();
     if (m_Lathe)
         PrepareLathe();
 }
@@ -516,6 +524,8 @@ void TSimulatore2D::ClearDrawings()
         ToolSceneObjects().FreeSolid(m_TextOp->Tool());
     Finish();
     m_Bounds.Computed = false;
+    if (m_Window)
+        m_Window->SimulatedOperationChanged(nullptr);
 }
 
 void TSimulatore2D::Finish()

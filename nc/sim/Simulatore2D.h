@@ -71,7 +71,11 @@ public:
     int32_t Speed() const { return m_Speed; }
     uint32_t Delay() const { return m_Delay; }
 
+    // The operation becomes the simulated one, prepared from its start; the
+    // window hears of it (SimulatedOperationChanged).
     void SelectOperation(TSimOperation* operation);
+    // Without the window's solid simulation ticked, a stock model left from
+    // the operation before is freed.
     void PrepareOperation();
     void Play();
     void StepMove();
@@ -83,7 +87,7 @@ public:
     // The drawing the simulations left in the view goes (the operation's
     // and the editor text's moves, the tool and the simulated solid): the
     // drawing they belonged to was replaced. A running play stops after
-    // its current move.
+    // its current move. The window hears that no operation is simulated.
     void ClearDrawings();
     void ShowWholePath(TSimOperation* operation, bool force);
     // The feed and rapid seconds summed unrounded, rounded (halves to even).

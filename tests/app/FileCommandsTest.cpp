@@ -21,6 +21,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -199,13 +200,28 @@ TEST_F(FileCommands, AFailedOpenLeavesTheDrawingAndItsFileAsTheyWere)
     kbtest::WriteFileText(emptySvg, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"></svg>");
     const std::string emptyStl = Dir.File("empty.stl");
     kbtest::WriteFileText(emptyStl, "solid e\nendsolid e\n");
+    // A document and a DXF file without a fault, and nothing in them.
+    const std::string emptyKvx = Dir.File("empty.kvx");
+    TQV_01Cmp2D().SaveToFile(emptyKvx);
+    const std::string emptyDxf = Dir.File("empty.dxf");
+    kbtest::WriteFileText(emptyDxf, "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
+    const std::string refused = LangText(LangKeys::String::FileNotOpened);
+    const std::string nothing = LangText(LangKeys::String::NothingRead);
+    const std::string damage = LangText(LangKeys::String::DxfDamaged).substr(0, 20);
     const struct {
         std::string File;
         EMessageKind Last; // the open's one message after the question
-    } cases[] = {{text, EMessageKind::Warning},         {Dir.File("missing.dxf"), EMessageKind::Warning},
-                 {foreign, EMessageKind::Error},        {Dir.File("missing.kvx"), EMessageKind::Error},
-                 {cutDxf, EMessageKind::Warning},       {cutKvx, EMessageKind::Error},
-                 {emptySvg, EMessageKind::Warning},     {emptyStl, EMessageKind::Warning}};
+        std::string Starts, Ends; // of its text
+    } cases[] = {{text, EMessageKind::Warning, refused, refused},
+                 {Dir.File("missing.dxf"), EMessageKind::Warning, refused, refused},
+                 {foreign, EMessageKind::Error, "", ""},
+                 {Dir.File("missing.kvx"), EMessageKind::Error, "", ""},
+                 {cutDxf, EMessageKind::Warning, damage, nothing},
+                 {cutKvx, EMessageKind::Error, "", nothing},
+                 {emptySvg, EMessageKind::Warning, nothing, nothing},
+                 {emptyStl, EMessageKind::Warning, nothing, nothing},
+                 {emptyKvx, EMessageKind::Warning, nothing, nothing},
+                 {emptyDxf, EMessageKind::Warning, nothing, nothing}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);
         Notifier.Clear();
@@ -214,11 +230,11 @@ TEST_F(FileCommands, AFailedOpenLeavesTheDrawingAndItsFileAsTheyWere)
         Commands.OnFileOpened = [&](const std::string&) { told = true; };
         Commands.OnFilePartlyRead = [&](const std::string&) { told = true; };
         Commands.OpenGeo(c.File, false);
-        ASSERT_GE(Notifier.Messages().size(), 2u); // the question, then the failure
+        ASSERT_EQ(Notifier.Messages().size(), 2u); // the question, then one box that says what happened
         EXPECT_EQ(Notifier.Messages().back().Kind, c.Last);
-        if (c.Last == EMessageKind::Warning) {
-            EXPECT_EQ(Notifier.Messages().back().Text, LangText(LangKeys::String::FileNotOpened));
-        }
+        const std::string& said = Notifier.Messages().back().Text;
+        EXPECT_TRUE(said.starts_with(c.Starts)) << said;
+        EXPECT_TRUE(said.ends_with(c.Ends)) << said;
         // The reader's texts without the names of its routines.
         EXPECT_EQ(Notifier.Messages().back().Text.find("TQVCmp."), std::string::npos);
         EXPECT_FALSE(told);
@@ -463,7 +479,11 @@ TEST_F(FileCommands, AFailedSaveReportsAndKeepsTheDrawing)
     EXPECT_EQ(Commands.OpenedFile().FileName, good);
     ASSERT_EQ(Notifier.Messages().size(), 1u);
     EXPECT_EQ(Notifier.Messages()[0].Kind, EMessageKind::Error);
-    EXPECT_FALSE(Notifier.Messages()[0].Text.empty());
+    // What went wrong, without the name of the writer's routine.
+    const std::string& said = Notifier.Messages()[0].Text;
+    EXPECT_FALSE(said.empty());
+    EXPECT_EQ(said.find("SaveToFile"), std::string::npos) << said;
+    EXPECT_NE(said.find("lost.kvx"), std::string::npos) << said;
     EXPECT_EQ(kbtest::ReadFileBytes(good), before);
 }
 
@@ -614,10 +634,23 @@ TEST_F(FileOperations, AReplacingOpenTakesTheFilesOperationsOnceItWasRead)
     EXPECT_TRUE(OperationComments().empty());
 }
 
+// A BMP of 24 bits per pixel, 20 x 10 pixels, every row grey: rows of 60
+// bytes from offset 54, the bottom row first.
+std::vector<uint8_t> GreyBmp()
+{
+    TBytes bmp;
+    bmp.Str("BM").U32(54 + 600).U32(0).U32(54);
+    bmp.U32(40).I32(20).I32(10).U8(1).U8(0).U8(24).U8(0).U32(0).U32(600).I32(2835).I32(2835).U32(0).U32(0);
+    for (int i = 0; i < 600; ++i)
+        bmp.U8(0x80);
+    return bmp.Data();
+}
+
 TEST_F(FileCommands, AFileReadInPartIsShownButItsNameIsNotTaken)
 {
     // The three-line document cut inside its last line (the operations
-    // section after it is 5 bytes); a DXF cut inside its second line.
+    // section after it is 5 bytes); a DXF cut inside its second line; a BMP
+    // cut inside its fourth row of pixels; a JPEG cut in its coded data.
     std::vector<uint8_t> bytes = kbtest::ReadFileBytes(DocumentFile);
     bytes.resize(bytes.size() - 10);
     const std::string cutKvx = Dir.File("cut.kvx");
@@ -625,11 +658,42 @@ TEST_F(FileCommands, AFileReadInPartIsShownButItsNameIsNotTaken)
     const std::string cutDxf = Dir.File("cut.dxf");
     kbtest::WriteFileText(cutDxf, "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"
                                   "0\nLINE\n8\n0\n10\n5\n");
+    std::vector<uint8_t> bmp = GreyBmp();
+    bmp.resize(54 + 3 * 60 + 20);
+    const std::string cutBmp = Dir.File("cut.bmp");
+    kbtest::WriteFileBytes(cutBmp, bmp);
+    const std::string wholeJpeg = Dir.File("whole.jpg");
+    QImage picture(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 4, y * 5, 90));
+    ASSERT_TRUE(picture.save(QString::fromStdString(wholeJpeg), "JPEG"));
+    std::vector<uint8_t> jpeg = kbtest::ReadFileBytes(wholeJpeg);
+    // Halfway through the coded data after the start of the scan.
+    const uint8_t scan[] = {0xFF, 0xDA};
+    const size_t start = std::search(jpeg.begin(), jpeg.end(), scan, scan + 2) - jpeg.begin();
+    ASSERT_LT(start + 40, jpeg.size());
+    // Whole, but with stray bytes after its first segment: the reader's
+    // own complaint.
+    std::vector<uint8_t> stray = jpeg;
+    ASSERT_EQ(stray[2], 0xFF);
+    stray.insert(stray.begin() + 4 + (stray[4] << 8 | stray[5]), {0x12, 0x34});
+    const std::string strayJpeg = Dir.File("stray.jpg");
+    kbtest::WriteFileBytes(strayJpeg, stray);
+    jpeg.resize((start + jpeg.size()) / 2);
+    const std::string cutJpeg = Dir.File("cut.jpg");
+    kbtest::WriteFileBytes(cutJpeg, jpeg);
     const struct {
         std::string File;
         int32_t AtLeast; // objects read
         bool Document;
-    } cases[] = {{cutKvx, 2, true}, {cutDxf, 1, false}};
+        std::string Says; // the start of the warning
+    } cases[] = {{cutKvx, 2, true, ""},
+                 {cutDxf, 1, false, LangText(LangKeys::String::DxfDamaged).substr(0, 20)},
+                 {cutBmp, 1, false, LangText(LangKeys::String::BmpPartlyRead)},
+                 {cutJpeg, 1, false,
+                  LangFormat(LangText(LangKeys::String::JpegPartlyRead), {LangText(LangKeys::String::JpegCutShort)})},
+                 {strayJpeg, 1, false, LangFormat(LangText(LangKeys::String::JpegPartlyRead), {""})}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);
         const std::vector<uint8_t> onDisk = kbtest::ReadFileBytes(c.File);
@@ -649,10 +713,24 @@ TEST_F(FileCommands, AFileReadInPartIsShownButItsNameIsNotTaken)
         EXPECT_TRUE(opened.empty()); // neither the recent files nor the plain title
         EXPECT_TRUE(Commands.OpenedFile().FileName.empty());
         ASSERT_EQ(Warnings(), 1u);
+        const std::string& text = Notifier.Messages().back().Text;
         if (c.Document) {
-            const std::string& text = Notifier.Messages().back().Text;
             EXPECT_NE(text.find(PartlyReadMessage), std::string::npos);
             EXPECT_EQ(text.find("TQVCmp."), std::string::npos);
+        }
+        EXPECT_TRUE(text.starts_with(c.Says)) << text;
+        if (c.File == strayJpeg) {
+            // The reader's complaint, whatever it says.
+            EXPECT_GT(text.size(), c.Says.size()) << text;
+            EXPECT_EQ(text.find(LangText(LangKeys::String::JpegCutShort)), std::string::npos) << text;
+        }
+        if (c.File == cutBmp) {
+            // The three rows the file holds are the bottom ones; the seven
+            // it lacks are white, not what the reader left there.
+            const QImage& image = Commands.ImportedImage();
+            ASSERT_EQ(image.size(), QSize(20, 10));
+            for (int y = 0; y < 10; ++y)
+                EXPECT_EQ(image.pixel(7, y), y < 7 ? qRgb(255, 255, 255) : qRgb(0x80, 0x80, 0x80)) << y;
         }
         // Save asks for a name and suggests none: the damaged file stays.
         Notifier.QueueFileName("");

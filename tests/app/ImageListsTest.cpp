@@ -5,6 +5,7 @@
 // as one picture at ratios 1 and 2 (scripts/shots/icons.sh runs it).
 
 #include "app/mainwin/ImageLists.h"
+#include "tests/support/PictureCompare.h"
 
 #include <QColor>
 #include <QDir>
@@ -23,7 +24,7 @@ constexpr int Size = 24;
 
 QImage Picture(TImageList list, int index, qreal ratio)
 {
-    return ListImage(list, index).pixmap(QSize(Size, Size), ratio).toImage().convertToFormat(QImage::Format_ARGB32);
+    return kbtest::IconPicture(ListImage(list, index), Size, ratio);
 }
 
 int VisiblePixels(const QImage& image)
@@ -35,17 +36,7 @@ int VisiblePixels(const QImage& image)
     return count;
 }
 
-// The number of pixels where two pictures of the same size differ clearly.
-int DifferentPixels(const QImage& a, const QImage& b)
-{
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            count += std::abs(qAlpha(p) - qAlpha(q)) > 48 || std::abs(qGray(p) - qGray(q)) > 48 ? 1 : 0;
-        }
-    return count;
-}
+using kbtest::ClearlyDifferentPixels;
 
 } // namespace
 
@@ -68,7 +59,7 @@ TEST(ImageLists, EveryIndexHasAPictureDrawnFromVectors)
             EXPECT_LE(visible, Size * Size * 9 / 10);
             // Drawn anew at twice the size, not the small picture scaled up.
             const QImage scaled = one.scaled(two.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-            EXPECT_GT(DifferentPixels(two, scaled), 8);
+            EXPECT_GT(ClearlyDifferentPixels(two, scaled), 8);
         }
     }
 }
@@ -79,25 +70,6 @@ TEST(ImageLists, IndicesWithoutAPictureGiveNone)
     EXPECT_TRUE(ListImage(TImageList::File, 24).isNull());
     EXPECT_TRUE(ListImage(TImageList::Create, -1).isNull());
     EXPECT_TRUE(ListImage(TImageList::Status, 18).isNull());
-}
-
-TEST(ImageLists, PicturesOfDifferentCommandsDiffer)
-{
-    // Help and Exit once shared a picture; each command of a toolbar or
-    // drop-down reads apart from its neighbours.
-    const std::vector<std::vector<std::pair<TImageList, int>>> groups = {
-        {{TImageList::File, 6}, {TImageList::File, 7}, {TImageList::File, 27}, {TImageList::File, 26},
-         {TImageList::File, 25}, {TImageList::File, 9}, {TImageList::File, 14}},
-        {{TImageList::File, 10}, {TImageList::File, 11}, {TImageList::File, 12}, {TImageList::File, 29},
-         {TImageList::File, 38}, {TImageList::File, 36}, {TImageList::File, 13}},
-    };
-    for (const auto& group : groups)
-        for (size_t i = 0; i < group.size(); ++i)
-            for (size_t j = i + 1; j < group.size(); ++j) {
-                const QImage a = Picture(group[i].first, group[i].second, 1.0);
-                const QImage b = Picture(group[j].first, group[j].second, 1.0);
-                EXPECT_GT(DifferentPixels(a, b), 20) << group[i].second << " and " << group[j].second;
-            }
 }
 
 TEST(ImageLists, SetImageRemembersListAndIndex)

@@ -34,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QWindow>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -288,6 +289,54 @@ TEST_F(DrawingCommands, TheLinePanelShowsTheLineDrawn)
     EXPECT_EQ(Cell(1, 0), FormatCoord(50.0));
     EXPECT_EQ(Cell(1, 1), FormatCoord(10.0));
     EXPECT_EQ(Cell(3, 0), FormatCoord(std::hypot(b.X - a.X, b.Y - a.Y))) << "the length of the line drawn";
+}
+
+// Enter after the line's start point adds no line of no length: the
+// command waits. The panel's End point cells then take the end typed, as a
+// person clicks and types there, and Enter adds the line to it.
+TEST_F(DrawingCommands, TheLineTakesItsEndFromThePanelAndNeverHasNoLength)
+{
+    Driver->Key(Qt::Key_F4);
+    ASSERT_TRUE(Prg().Busy());
+    Driver->ClickAt(Point2D(10, 10));
+    Driver->Key(Qt::Key_Return);
+    EXPECT_TRUE(Prg().Busy()) << "Enter ended the line";
+    EXPECT_TRUE(Objects().empty()) << "a line of no length";
+
+    QTableWidget& grid = Window().InfoEdit().Grid();
+    QWindow* window = Window().windowHandle();
+    const auto typeInto = [&](int row, int col, const char* text) {
+        QTableWidgetItem* cell = grid.item(row, col);
+        ASSERT_NE(cell, nullptr);
+        const QPoint at = grid.viewport()->mapTo(&Window(), grid.visualItemRect(cell).center());
+        QTest::mouseMove(window, at);
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        kbtest::TMainWindowDriver::Settle();
+        EXPECT_EQ(grid.currentItem(), cell) << "the click stays on the cell";
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(window, *c);
+        kbtest::TMainWindowDriver::Settle();
+        QWidget* editor = QApplication::focusWidget();
+        EXPECT_TRUE(editor && editor != &grid && grid.isAncestorOf(editor)) << "the cell is being typed into";
+        Driver->Key(Qt::Key_Return); // commits the cell only
+    };
+    typeInto(1, 0, "40");
+    typeInto(1, 1, "25");
+    EXPECT_TRUE(Prg().Busy());
+    EXPECT_EQ(Cell(1, 0), FormatCoord(40.0));
+    EXPECT_EQ(Cell(1, 1), FormatCoord(25.0));
+    // The pointer crosses the view on its way back: the typed end stays.
+    Driver->MoveTo(Point2D(-20, 5));
+    Driver->Key(Qt::Key_Return);
+    ASSERT_FALSE(Prg().Busy());
+    const std::vector<TObject2D*> objects = Objects();
+    ASSERT_EQ(objects.size(), 1u);
+    const TPointsSet2D& ends = dynamic_cast<TLine2D&>(*objects[0]).Points();
+    EXPECT_NEAR(ends.Get(0).X, 10, 0.5);
+    EXPECT_NEAR(ends.Get(0).Y, 10, 0.5);
+    EXPECT_DOUBLE_EQ(ends.Get(1).X, 40.0);
+    EXPECT_DOUBLE_EQ(ends.Get(1).Y, 25.0);
+    EXPECT_FALSE(Panel().CellEditable(1, 0)) << "the row is a read-out again";
 }
 
 // A command without a page of its own shows no page of another command:

@@ -38,6 +38,7 @@
 #include "core/settings/LangKeys.h"
 #include "core/settings/Language.h"
 #include "tests/gl/MainWindowDriver.h"
+#include "tests/support/PictureCompare.h"
 #include "tests/support/RecordingNotifier.h"
 #include "tests/support/TestSupport.h"
 
@@ -56,8 +57,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -593,6 +596,57 @@ TEST_F(MainFrame, EveryCommandShowsAPictureOfItsList)
     }
     EXPECT_EQ(items, 3);
     EXPECT_EQ(withPicture, items);
+}
+
+// No two commands of the toolbars and menus (the tool window's included)
+// show the same picture, but for the few that share one on purpose; each
+// button of the toolbars says what it does in its tooltip.
+TEST_F(MainFrame, EachCommandOfTheToolbarsAndMenusHasAPictureAndATipOfItsOwn)
+{
+    using TKey = std::pair<TImageList, int>;
+    // The deletes of an operation, of the tree's entities and of the picked
+    // entities.
+    const std::set<std::set<TKey>> sharing = {
+        {{TImageList::File, 16}, {TImageList::File, 28}},
+        {{TImageList::File, 16}, {TImageList::Modify, 0}},
+        {{TImageList::File, 28}, {TImageList::Modify, 0}},
+    };
+    std::map<TKey, std::string> commands;
+    const auto take = [&commands](const QObject& object) {
+        TImageList list = TImageList::File;
+        if (ImageIndex(object) >= 0 && ImageListOf(object, list))
+            commands.emplace(TKey{list, ImageIndex(object)}, object.objectName().toStdString());
+    };
+    std::vector<std::string> withoutTip;
+    for (QWidget* top : {static_cast<QWidget*>(&Window()), static_cast<QWidget*>(&Window().ToolWin())}) {
+        for (QToolBar* bar : top->findChildren<QToolBar*>())
+            for (QAction* action : bar->actions()) {
+                take(*action);
+                QWidget* button = bar->widgetForAction(action);
+                if (button)
+                    take(*button);
+                if (!action->isSeparator() && button && button->toolTip().isEmpty())
+                    withoutTip.push_back(bar->objectName().toStdString() + " " + button->objectName().toStdString() +
+                                         action->objectName().toStdString());
+            }
+        for (QMenu* menu : top->findChildren<QMenu*>())
+            for (QAction* action : menu->actions())
+                take(*action);
+    }
+    ASSERT_GT(commands.size(), 100u);
+    for (auto a = commands.begin(); a != commands.end(); ++a)
+        for (auto b = std::next(a); b != commands.end(); ++b) {
+            if (sharing.count({a->first, b->first}))
+                continue;
+            const QImage pa = kbtest::IconPicture(ListImage(a->first.first, a->first.second), 24);
+            const QImage pb = kbtest::IconPicture(ListImage(b->first.first, b->first.second), 24);
+            EXPECT_GT(kbtest::ClearlyDifferentPixels(pa, pb), 20) << a->second << " and " << b->second;
+        }
+    std::string untipped;
+    for (const std::string& name : withoutTip)
+        untipped += name + "; ";
+    EXPECT_TRUE(withoutTip.empty()) << untipped;
+    EXPECT_EQ(Find<QToolButton>("sbtAbout").toolTip().toStdString(), LangMainHint(LangKeys::frmMain::sbtAbout));
 }
 
 TEST_F(MainFrame, DISABLED_ShotsForReview)

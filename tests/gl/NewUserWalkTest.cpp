@@ -21,11 +21,16 @@
 #include "nc/ui/NodraMain.h"
 #include "nc/ui/SimulationServices.h"
 #include "tests/gl/PixelProbe.h"
+#include "core/settings/AppConfig.h"
+#include "core/settings/LangKeys.h"
+#include "core/settings/Language.h"
 #include "app/mainwin/ToolbarCommands.h"
 #include "app/mainwin/TreeCommands.h"
 #include "cad/ui/GeoTreeView.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QPushButton>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSlider>
@@ -215,6 +220,67 @@ TEST_F(NewUserWalk, CalculatedToolpathIsDrawnAndStays)
     EXPECT_GT(CountPixels(Driver->ShownView(), IsFeedCyan), 100);
     Driver->Key(Qt::Key_F3); // Redraw rebuilds the scene
     EXPECT_GT(CountPixels(Driver->ShownView(), IsFeedCyan), 100);
+}
+
+// Toolpath to geometry puts the toolpath's lines and arcs into the drawing,
+// and the view shows them at once, not at the next zoom.
+TEST_F(NewUserWalk, ToolpathToGeometryIsDrawnAtOnce)
+{
+    TOpManagerField& op = CalculatedContour();
+    // The toolpath itself off the screen: only the new entities draw there.
+    TreePopup(0, "mnuShowNci");
+    ASSERT_EQ(op.Shown, 0);
+    // At Z 0 (a depth of 0): entities that stay where they were added, so
+    // nothing but the command itself can have the view draw them.
+    for (const auto& curve : op.Toolpaths)
+        for (TAVertice3d& v : curve->Vertices)
+            v.EndPoint.Z = 0;
+    const int32_t objects = Doc().ObjectsCount();
+    Program->Config().Tlp2DXF = false;
+    Notifier.Clear();
+    Notifier.QueueDialog("TTLP2Geo", [this] {
+        auto& dialog = kbtest::Child<QDialog>(Window(), "TTLP2Geo");
+        const QString ok = QString::fromStdString(LangText(LangKeys::String::TLP2GeoOk));
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text() == ok)
+                button->click();
+        return 1;
+    });
+    // The popup's item, chosen once the popup has gone from the screen and
+    // the view was drawn again where it stood (no window then covers the
+    // view whose going away would have it drawn again).
+    Window().GeoCncTabs().setCurrentIndex(1);
+    Tree().setCurrentItem(Root()->child(0));
+    Menu().TreeCncContextPopup(Tree().visualItemRect(Root()->child(0)).center());
+    Menu().PopupTreeCnc().hide();
+    kbtest::TMainWindowDriver::Settle();
+    const QImage before = Driver->ShownView();
+    Menu().PopupItem("mnuTp2Geo")->trigger();
+    kbtest::TMainWindowDriver::Settle();
+    ASSERT_GT(Doc().ObjectsCount(), objects);
+    // Where the contour ran, a pixel of the view in the middle of its first
+    // straight move.
+    const TCurvaNci3d& curve = *op.Toolpaths.front();
+    int changed = 0, checked = 0;
+    const QImage after = Driver->ShownView();
+    for (size_t i = 1; i < curve.Vertices.size(); ++i) {
+        const TAVertice3d& a = curve.Vertices[i - 1];
+        const TAVertice3d& b = curve.Vertices[i];
+        if (b.Kind != 0)
+            continue;
+        const TIntPoint at = Driver->Pixel(
+            Point2D((a.EndPoint.X + b.EndPoint.X) / 2, (a.EndPoint.Y + b.EndPoint.Y) / 2));
+        if (at.X < 2 || at.Y < 2 || at.X >= after.width() - 2 || at.Y >= after.height() - 2)
+            continue;
+        ++checked;
+        bool differs = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                differs = differs || after.pixel(at.X + dx, at.Y + dy) != before.pixel(at.X + dx, at.Y + dy);
+        changed += differs ? 1 : 0;
+    }
+    ASSERT_GT(checked, 2);
+    EXPECT_EQ(changed, checked) << "the new lines are on the screen";
 }
 
 // A clock of the test: the play's time runs only in its sleeps; some pumps

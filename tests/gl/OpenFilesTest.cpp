@@ -134,6 +134,14 @@ TEST_F(OpenFiles, AnImageIsVectorisedOntoTheCurrentLayer)
     ASSERT_TRUE(Tool().isVisible());
     EXPECT_EQ(Tool().ShownPages(), std::vector<std::string>{"tabVectorize"});
     EXPECT_FALSE(Page("sbtVectDone").isEnabled());
+    // The status text names the buttons the page has, as it shows them.
+    const std::string status = Window().StatusMessage().toStdString();
+    EXPECT_EQ(status, LangText(LangKeys::String::StatusVectorize));
+    for (const char* button : {"sbtPreviewVect", "sbtVectDone"}) {
+        const std::string caption = Page<QAbstractButton>(button).text().remove(QLatin1Char('&')).toStdString();
+        ASSERT_FALSE(caption.empty());
+        EXPECT_NE(status.find(caption), std::string::npos) << caption;
+    }
     Press("sbtPreviewVect");
     // The tracing notice goes when the tracing is done.
     EXPECT_NE(Window().StatusMessage().toStdString(), LangText(LangKeys::String::TraceStarted));
@@ -259,6 +267,7 @@ TEST_F(OpenFiles, AFileThatYieldsNothingLeavesTheDrawingOnScreen)
     const std::string cut = Dir.File("cut.dxf");
     kbtest::WriteFileText(cut, "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n1\n0\nLAYER\n2\nWalls\n");
     Notifier.QueueAnswer(EUserAnswer::Yes);
+    Notifier.Clear();
     Open(cut);
     EXPECT_EQ(Window().OpenedFile().Kind, TOpenedFileKind::Failed);
     EXPECT_EQ(Doc().ObjectsCount(), objects);
@@ -267,6 +276,37 @@ TEST_F(OpenFiles, AFileThatYieldsNothingLeavesTheDrawingOnScreen)
     EXPECT_FALSE(Tool().isVisible()) << "no placement page for nothing";
     const QImage after = Driver->ShownView();
     EXPECT_LT(Differing(before, after), drawn / 20) << "the drawing is still shown";
+    // One box, that says the damage and that nothing was read.
+    std::vector<std::string> boxes;
+    for (const auto& m : Notifier.Messages())
+        if (!m.Question)
+            boxes.push_back(m.Text);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].starts_with(LangText(LangKeys::String::DxfDamaged).substr(0, 20))) << boxes[0];
+    EXPECT_TRUE(boxes[0].ends_with(LangText(LangKeys::String::NothingRead))) << boxes[0];
+}
+
+// A BMP cut short opens as the part it holds, and says so: one warning,
+// the title marks it incomplete, its name is neither taken nor listed.
+TEST_F(OpenFiles, APictureCutShortOpensAsAPartialRead)
+{
+    std::vector<uint8_t> bytes = kbtest::ReadFileBytes(WriteBmp());
+    bytes.resize(bytes.size() / 2);
+    const std::string cut = Dir.File("cut.bmp");
+    kbtest::WriteFileBytes(cut, bytes);
+    const std::vector<std::string> recent = Window().RecentFiles().Names();
+    Notifier.Strict = false;
+    Open(cut);
+    EXPECT_EQ(Window().OpenedFile().Kind, TOpenedFileKind::BMP);
+    EXPECT_TRUE(Window().OpenedFile().FileName.empty());
+    EXPECT_TRUE(Window().windowTitle().endsWith(QString::fromStdString(LangText(LangKeys::String::PartlyReadTitle))))
+        << Window().windowTitle().toStdString();
+    EXPECT_EQ(Window().RecentFiles().Names(), recent);
+    ASSERT_EQ(Notifier.Messages().size(), 1u);
+    EXPECT_EQ(Notifier.Messages()[0].Kind, EMessageKind::Warning);
+    EXPECT_EQ(Notifier.Messages()[0].Text, LangText(LangKeys::String::BmpPartlyRead));
+    EXPECT_TRUE(Tool().isVisible()) << "the placement page for what was read";
+    ASSERT_NE(dynamic_cast<TBitmap2D*>(Doc().GetObject(0)), nullptr);
 }
 
 TEST_F(OpenFiles, AnStlAndItsBoxGoWhenADocumentOpens)

@@ -104,6 +104,9 @@ TEST_F(SettingsWindow, ALanguageSwitchRetranslatesBothWindows)
     Find("sbtSetting").trigger();
     kbtest::TMainWindowDriver::Settle();
     EXPECT_EQ(Tool().ShownPages(), std::vector<std::string>{"tabSettings"});
+    // The window's own caption, not the program's name.
+    EXPECT_EQ(Tool().windowTitle().toStdString(), LangToolWinText(LangKeys::frmToolWin::twSettings));
+    EXPECT_EQ(Tool().windowTitle(), QStringLiteral("Settings"));
     auto& languages = Page<QComboBox>("nol_cboLang");
     ASSERT_EQ(languages.count(), 3);
     EXPECT_EQ(languages.itemText(0), "a");

@@ -13,7 +13,12 @@
 #include "app/toolwin/SimulatePage.h"
 #include "app/toolwin/frmToolWin.h"
 #include "cad/scene/QVScene.h"
+#include "app/FileCommands.h"
+#include "cam/ops/OpKinds.h"
 #include "cam/ops/OpManager.h"
+#include "core/entities/Line2D.h"
+#include "core/model/QV_01Cmp2D.h"
+#include "nc/sim/OperationSim.h"
 #include "core/settings/LangKeys.h"
 #include "core/settings/Language.h"
 #include "io/ui/TLP2Geo.h"
@@ -26,6 +31,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSlider>
 #include <QTimer>
 #include <QToolBar>
@@ -57,10 +64,11 @@ struct SimulationPage : ::testing::Test {
     TSimulatePage& Page() const { return *Tool().findChild<TSimulatePage*>(QStringLiteral("sheetSimulate")); }
     QTreeWidget& Tree() const { return Window().MachiningMenu().TreeCnc(); }
 
-    // A contour spiral of many short moves, listed and in the tree.
-    TOpManagerField& AddSpiral()
+    // A spiral of many short moves (a contour unless told), listed and in
+    // the tree.
+    TOpManagerField& AddSpiral(int kind = 1)
     {
-        auto op = std::make_unique<TOpManagerField>(1);
+        auto op = std::make_unique<TOpManagerField>(kind);
         op->Parameters->ZRapid = 5;
         op->Parameters->ToolData->Feed = 600;
         op->Parameters->ToolData->Diameter = 2;
@@ -75,14 +83,14 @@ struct SimulationPage : ::testing::Test {
         kbtest::TMainWindowDriver::Settle();
         return added;
     }
-    // The operation's toolpath node, double-clicked.
-    void OpenFromTree(TOpManagerField& op)
+    // The operation's toolpath node, double-clicked (the operation in that
+    // row of the tree).
+    void OpenFromTree(TOpManagerField& op, int row = 0)
     {
         Window().GeoCncTabs().setCurrentIndex(1);
         kbtest::TMainWindowDriver::Settle();
-        QTreeWidgetItem* toolpath = TOperationsTreeView::Operation(Tree().topLevelItem(0)->child(0))
-                                        ? Tree().topLevelItem(0)->child(0)->child(1)
-                                        : nullptr;
+        QTreeWidgetItem* node = Tree().topLevelItem(0)->child(row);
+        QTreeWidgetItem* toolpath = node && TOperationsTreeView::Operation(node) ? node->child(1) : nullptr;
         ASSERT_NE(toolpath, nullptr);
         Tree().scrollToItem(toolpath);
         const QPoint at = Tree().visualItemRect(toolpath).center();
@@ -91,11 +99,15 @@ struct SimulationPage : ::testing::Test {
         kbtest::TMainWindowDriver::Settle();
         (void)op;
     }
-    void ClickPlay() const
+    void ClickPlay() const { ClickTool(Page().sbtPlay()); }
+    void ClickTool(QAction& action) const
     {
-        auto* bar = qobject_cast<QToolBar*>(Page().sbtPlay().parent());
-        QTest::mouseClick(bar->widgetForAction(&Page().sbtPlay()), Qt::LeftButton);
+        auto* bar = qobject_cast<QToolBar*>(action.parent());
+        QTest::mouseClick(bar->widgetForAction(&action), Qt::LeftButton);
+        kbtest::TMainWindowDriver::Settle();
     }
+    // The G-code list as the page shows it.
+    QStringList Memo() const { return Page().MemoNc().toPlainText().split(QLatin1Char('\n')); }
     // Plays from a single-shot timer; during the play, after ms, runs
     // during() and stops with the button.
     void PlayThenStop(int ms, const std::function<void()>& during)
@@ -183,6 +195,72 @@ TEST_F(SimulationPage, EveryControlOfThePageIsOnScreen)
     EXPECT_EQ(offScreen(), std::vector<std::string>{}) << "tall";
     tall.click();
     kbtest::TMainWindowDriver::Settle();
+    Tool().close();
+}
+
+// The list names the operation simulated, however it was chosen: from the
+// tree after the page's next button had named another, and none once
+// another file replaced the drawing.
+TEST_F(SimulationPage, TheListShowsTheOperationSimulated)
+{
+    TOpManagerField& contour = AddSpiral(1);
+    TOpManagerField& pocket = AddSpiral(2);
+    ASSERT_NE(OperationCaption(contour), OperationCaption(pocket));
+    const auto simulated = [this] {
+        return &dynamic_cast<const TOpFieldSimOperation&>(*Sim().CurrentOperation()).Operation();
+    };
+    OpenFromTree(contour, 0);
+    ASSERT_TRUE(Tool().isVisible());
+    ASSERT_GE(Memo().size(), 3);
+    EXPECT_EQ(Memo()[2].toStdString(), OperationCaption(contour));
+    ClickTool(Page().sbtNextOp());
+    ASSERT_EQ(simulated(), &pocket);
+    EXPECT_EQ(Memo()[2].toStdString(), OperationCaption(pocket));
+    Tool().close();
+    kbtest::TMainWindowDriver::Settle();
+    OpenFromTree(contour, 0);
+    ASSERT_EQ(simulated(), &contour);
+    ASSERT_GE(Memo().size(), 3);
+    EXPECT_EQ(Memo()[2].toStdString(), OperationCaption(contour));
+
+    // Another drawing opened: nothing is simulated, and the list says so.
+    const std::string file = Config.File("other.kvx");
+    TQV_01Cmp2D other;
+    other.AddObject(-1, std::make_unique<TLine2D>(-1, Point2D(0, 0), Point2D(10, 0)));
+    other.SaveToFile(file);
+    Window().FileCommands().OpenGeo(file, false);
+    kbtest::TMainWindowDriver::Settle();
+    EXPECT_EQ(Page().MemoNc().toPlainText(), QString());
+    EXPECT_EQ(Tool().findChild<QLineEdit*>(QStringLiteral("txtSimStatus"))->text(), QString());
+    Tool().close();
+    kbtest::TMainWindowDriver::Settle();
+    OpenFromTree(contour, 0);
+    ASSERT_GE(Memo().size(), 3);
+    EXPECT_EQ(Memo()[2].toStdString(), OperationCaption(contour));
+    Tool().close();
+}
+
+// The solid simulation is for contours, pockets and drillings: moving on
+// to a 3D operation switches it off, and its stock goes from the view.
+TEST_F(SimulationPage, ASolidSimulationGoesForAKindWithoutOne)
+{
+    TOpManagerField& pocket = AddSpiral(2);
+    AddSpiral(OpKind::Parallel3D);
+    OpenFromTree(pocket, 0);
+    auto& solid = *Tool().findChild<QCheckBox*>(QStringLiteral("chkSolidSim"));
+    ASSERT_TRUE(solid.isEnabled());
+    QTest::mouseClick(&solid, Qt::LeftButton, {}, QPoint(6, solid.height() / 2));
+    kbtest::TMainWindowDriver::Settle();
+    ASSERT_TRUE(solid.isChecked());
+    ASSERT_NE(Sim().Solid(), nullptr);
+    EXPECT_TRUE(Program->Scene().StockMeshAttached());
+
+    ClickTool(Page().sbtNextOp());
+    ASSERT_EQ(Sim().CurrentOperation()->Kind(), OpKind::Parallel3D);
+    EXPECT_FALSE(solid.isEnabled());
+    EXPECT_FALSE(solid.isChecked()) << "a greyed box shows no tick";
+    EXPECT_EQ(Sim().Solid(), nullptr);
+    EXPECT_FALSE(Program->Scene().StockMeshAttached()) << "no stock hides the view";
     Tool().close();
 }
 

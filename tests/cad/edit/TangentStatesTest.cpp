@@ -9,6 +9,8 @@
 #include "core/entities/Container2D.h"
 #include "core/entities/Line2D.h"
 #include "core/entities/Polyline2D.h"
+#include "core/settings/LangKeys.h"
+#include "core/settings/Language.h"
 #include "tests/cad/PairEditTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -299,6 +301,20 @@ TEST_F(Constructions, CircleOfRadiusRTouchesTwoLinesAndLeavesThem)
     ASSERT_NE(circle, nullptr);
     EXPECT_TRUE(IsArc(*circle, 2, 2, 2, 0, 0));
     ExpectUndoRemovesIt(2);
+
+    // A radius of 0 adds no circle of no size, and says why.
+    Journal.Clear();
+    Panel.CellEdited(0, 0, "0");
+    TangentPanelEdited(Prg, nullptr);
+    ASSERT_EQ(FilletRadius, 0.0);
+    StartTangentCircleRadiusCommand(Prg, nullptr);
+    Driver.Click({5, 0, 1});
+    Driver.Click({0, 5, 1});
+    EXPECT_TRUE(Idle());
+    EXPECT_EQ(Doc.ObjectsCount(), 2);
+    EXPECT_TRUE(Journal.Steps().empty());
+    ASSERT_FALSE(Notifier.Messages().empty());
+    EXPECT_EQ(Notifier.Messages().back().Text, LangText(LangKeys::String::NoSizeTyped));
 }
 
 TEST_F(Constructions, InspectionShowsTheEntityInThePanel)

@@ -250,6 +250,53 @@ TEST_F(InfoEditModelTest, PolylineAndSplineButtonsSendUserEvents)
     EXPECT_EQ(sent.size(), 3u);
 }
 
+// While the line has its start point, its End point row takes a typed
+// point, cell by cell; the rest of the page stays a read-out, and no other
+// page opens such a row.
+TEST_F(InfoEditModelTest, TheLinesEndPointRowTakesATypedPoint)
+{
+    std::vector<TCADUserEvent> sent;
+    Panel.OnUserEvent = [&](TCADUserEvent code) { sent.push_back(code); };
+    for (const uint8_t page : {Pg::Measure, Pg::Rectangle, Pg::Circle}) {
+        Panel.SetCommandPage(page);
+        Panel.OpenEndPointEntry();
+        EXPECT_FALSE(Panel.EndPointEntryOpen()) << int(page);
+        EXPECT_FALSE(Panel.CellEditable(1, 0)) << int(page);
+    }
+    Panel.SetCommandPage(Pg::Line);
+    ASSERT_TRUE(Panel.ReadOnly());
+    Panel.ShowLineInfo(P(1, 2), P(4, 6));
+    Panel.OpenEndPointEntry();
+    ASSERT_TRUE(Panel.EndPointEntryOpen());
+    EXPECT_FALSE(Panel.ReadOnly());
+    for (int row = 0; row < Panel.RowCount(); ++row)
+        for (int col = 0; col < Panel.ColumnCount(); ++col)
+            EXPECT_EQ(Panel.CellEditable(row, col), row == 1) << row << " " << col;
+    // The X typed with a comma; Y keeps the read-out's.
+    Panel.CellEdited(1, 0, "12,5");
+    EXPECT_EQ(Panel.Cell(1, 0), "12.5");
+    EXPECT_EQ(sent, std::vector<TCADUserEvent>{TCADUserEvent::PointTyped});
+    ASSERT_TRUE(Panel.TypedEndPoint());
+    EXPECT_EQ(Panel.TypedEndPoint()->X, 12.5);
+    EXPECT_EQ(Panel.TypedEndPoint()->Y, 6.0);
+    // Text that is no number is kept but sends nothing and gives no point.
+    Panel.CellEdited(1, 1, "-");
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_FALSE(Panel.TypedEndPoint());
+    // The start row stays a read-out.
+    Panel.CellEdited(0, 0, "3");
+    EXPECT_EQ(sent.size(), 1u);
+
+    Panel.CloseEndPointEntry();
+    EXPECT_FALSE(Panel.EndPointEntryOpen());
+    EXPECT_TRUE(Panel.ReadOnly());
+    EXPECT_FALSE(Panel.CellEditable(1, 0));
+    // Another page closes it as well.
+    Panel.OpenEndPointEntry();
+    Panel.SetCommandPage(Pg::Fillet);
+    EXPECT_FALSE(Panel.EndPointEntryOpen());
+}
+
 TEST_F(InfoEditModelTest, UndoMakesTheGridEditableAndHidesThePanel)
 {
     Panel.ConnectUndoJournal(&Drawing.Journal);

@@ -5,6 +5,7 @@
 #include "cad/states/DrawArcStates.h"
 #include "cad/states/DrawSizedStates.h"
 #include "cad/states/DrawUnsizedStates.h"
+#include "cad/states/PositionStates.h"
 #include "cad/states/QV_20PrgZoomState.h"
 #include "core/entities/Arco2D.h"
 #include "core/entities/BSpline2D.h"
@@ -72,6 +73,17 @@ struct DrawStates : ::testing::Test, kbtest::TDrawRig {
     {
         const std::vector<TObject2D*> objects = Objects();
         return objects.size() == 1 ? dynamic_cast<T*>(objects[0]) : nullptr;
+    }
+    // The command started, the points clicked, then Enter: the drawing
+    // goes on and nothing is added.
+    void ClicksThenEnter(const std::function<void(DrawStates&)>& start, const std::vector<TPoint2D>& clicks)
+    {
+        start(*this);
+        for (const TPoint2D& p : clicks)
+            Driver.Click(p);
+        Driver.Enter();
+        EXPECT_TRUE(Prg.Busy()) << "the drawing goes on";
+        EXPECT_EQ(Doc.ObjectsCount(), 0);
     }
 };
 
@@ -154,6 +166,73 @@ TEST_F(DrawStates, AnEllipseWithoutAreaIsRefusedAndTheSecondCornerAskedAgain)
     ExpectPoints(CartesianPoints(*Added<TEllipse2D>()), {{1, 1, 1}, {6, 4, 1}});
 }
 
+// No command adds an entity without a size: neither Enter after its first
+// point nor a second click on the first (or on its line, for a box) adds
+// one, nor a click that would place one made of a length or diameter of 0.
+// The command waits on and the prompt says why; a good point then ends it.
+TEST_F(DrawStates, AnEntityWithoutASizeIsNeverAdded)
+{
+    const auto sized = [](std::function<std::unique_ptr<TPrimitive2D>()> prototype) {
+        return [prototype](DrawStates& t) { t.Start<TQV_40DrawSizedPrimitive>(Sized(prototype())); };
+    };
+    const auto line = sized([] { return std::make_unique<TLine2D>(-1, Origin, Origin); });
+    const auto circle = sized([] { return std::make_unique<TCerchio2D>(-1, Origin, Origin); });
+    const auto rectangle = sized([] { return std::make_unique<TFrame2D>(-1, Origin, Origin); });
+    const auto arc = [](DrawStates& t) { t.Start<TQV_40DrawArcoPrimitive>(ArcParam(true)); };
+    const auto ellipse = [](DrawStates& t) {
+        t.Start<TQV_40DrawEOPrimitive>(std::make_unique<TQV_40DrawEOPrimitiveParam>(
+            nullptr, std::make_unique<TEllipseOpen2D>(-1, Origin, Origin, 0.0, 0.0)));
+    };
+    const auto placed = [](std::function<std::unique_ptr<TObject2D>()> object) {
+        return [object](DrawStates& t) {
+            t.Start<TQV_40PositionObject>(std::make_unique<TQV_40PositionObjectParam>(nullptr, object()));
+        };
+    };
+    const std::string noSize = LangText(LangKeys::String::NoSize);
+    const std::string flat = LangText(LangKeys::String::EllipseFlat);
+    const std::string typed = LangText(LangKeys::String::NoSizeTyped);
+    struct Case {
+        std::string Name;
+        std::function<void(DrawStates&)> Start;
+        std::vector<TPoint2D> Clicks; // then Enter, the cursor on the last
+        std::string Prompt;
+        std::vector<TPoint2D> Then; // the points that end the command
+    };
+    const std::vector<Case> cases{
+        {"line, Enter after its start", line, {{2, 3, 1}}, noSize, {{6, 1, 1}}},
+        {"line, end clicked on its start", line, {{2, 3, 1}, {2, 3, 1}}, noSize, {{6, 1, 1}}},
+        {"circle, Enter after its centre", circle, {{2, 3, 1}}, noSize, {{6, 1, 1}}},
+        {"circle, radius point on its centre", circle, {{2, 3, 1}, {2, 3, 1}}, noSize, {{6, 1, 1}}},
+        {"rectangle, Enter after a corner", rectangle, {{2, 3, 1}}, noSize, {{6, 1, 1}}},
+        {"rectangle, corners on a line", rectangle, {{2, 3, 1}, {6, 3, 1}}, noSize, {{6, 1, 1}}},
+        {"arc, radius point on its centre", arc, {{2, 3, 1}, {2, 3, 1}}, noSize,
+         {{4, 3, 1}, {4, 3, 1}, {2, 5, 1}}},
+        {"open ellipse, flat box", ellipse, {{2, 3, 1}, {6, 3, 1}}, flat, {{6, 6, 1}, {6, 4.5, 1}, {4, 6, 1}}},
+        {"polar line of length 0", placed([] { return std::make_unique<TLine2D>(-1, Origin, Origin); }),
+         {{5, 5, 1}}, typed, {}},
+        {"circle of diameter 0", placed([] { return std::make_unique<TCerchio2D>(-1, Origin, Origin); }),
+         {{5, 5, 1}}, typed, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ClicksThenEnter(c.Start, c.Clicks);
+        ASSERT_NE(Prg.CurrentState(), nullptr);
+        EXPECT_EQ(Prg.CurrentState()->Prompt(), c.Prompt);
+        if (c.Then.empty()) {
+            Driver.Esc();
+            EXPECT_EQ(Doc.ObjectsCount(), 0);
+            continue;
+        }
+        for (const TPoint2D& p : c.Then)
+            Driver.Click(p);
+        EXPECT_FALSE(Prg.Busy());
+        ASSERT_EQ(Doc.ObjectsCount(), 1);
+        EXPECT_FALSE(HasNoSize(*Objects()[0]));
+        Journal.Undo();
+        Journal.Clear();
+    }
+}
+
 TEST_F(DrawStates, OrthoSquaresEveryPointButTheFirst)
 {
     Prg.UseOrto = true;
@@ -208,12 +287,7 @@ TEST_F(DrawStates, TooFewPointsIgnoreEnterAndEscLeavesNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        c.Start(*this);
-        for (const TPoint2D& p : c.Clicks)
-            Driver.Click(p);
-        Driver.Enter();
-        EXPECT_TRUE(Prg.Busy()) << "the drawing goes on";
-        EXPECT_EQ(Doc.ObjectsCount(), 0);
+        ClicksThenEnter(c.Start, c.Clicks);
         Driver.Esc();
         EXPECT_TRUE(Idle());
         EXPECT_EQ(View.DragObject(), nullptr);

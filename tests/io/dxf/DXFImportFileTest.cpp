@@ -250,7 +250,9 @@ TEST_F(DXFImportFile, SplinePassesWhereEzdxfSaysIt)
     EXPECT_LT(nearest, 0.2);
 }
 
-TEST_F(DXFImportFile, PartialReadsAreReportedOnce)
+// The report of a partial read goes to the caller, which tells the user in
+// the one box of its open; the import itself shows nothing.
+TEST_F(DXFImportFile, PartialReadsAreReportedToTheCaller)
 {
     TTempDir dir;
     const std::string name = dir.File("part.dxf");
@@ -264,10 +266,7 @@ TEST_F(DXFImportFile, PartialReadsAreReportedOnce)
                                  "The DXF file was read only in part; left out: 2 MTEXT, 1 HATCH, 1 INSERT\r\n"
                                  "Some blocks cannot be read.";
     EXPECT_EQ(result.Report, expected);
-    ASSERT_EQ(Notifier.Messages().size(), 1u);
-    EXPECT_EQ(Notifier.Messages()[0].Kind, EMessageKind::Warning);
-    EXPECT_EQ(Notifier.Messages()[0].Text, expected);
-    EXPECT_EQ(Notifier.Messages()[0].Caption, "Error");
+    EXPECT_TRUE(Notifier.Messages().empty());
 }
 
 TEST_F(DXFImportFile, ReportTexts)

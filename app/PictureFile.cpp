@@ -1,0 +1,110 @@
+#include "app/PictureFile.h"
+
+#include "core/settings/LangKeys.h"
+#include "core/settings/Language.h"
+#include "io/trace/ImageExtent.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QImageReader>
+#include <QString>
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// What the image plugins log while it lives; every other message goes on
+// to the handler installed before.
+class TReaderComplaints {
+public:
+    TReaderComplaints() : m_Previous(qInstallMessageHandler(&TReaderComplaints::Handle)) { s_Current = this; }
+    ~TReaderComplaints()
+    {
+        s_Current = nullptr;
+        qInstallMessageHandler(m_Previous);
+    }
+    TReaderComplaints(const TReaderComplaints&) = delete;
+    TReaderComplaints& operator=(const TReaderComplaints&) = delete;
+
+    const std::vector<std::string>& Texts() const { return m_Texts; }
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        const std::string_view category = context.category ? context.category : "";
+        if (s_Current && category.starts_with("qt.gui.imageio") && type != QtDebugMsg && type != QtInfoMsg) {
+            s_Current->m_Texts.push_back(text.toStdString());
+            return;
+        }
+        if (s_Current && s_Current->m_Previous)
+            s_Current->m_Previous(type, context, text);
+    }
+
+    static inline TReaderComplaints* s_Current = nullptr;
+    QtMessageHandler m_Previous;
+    std::vector<std::string> m_Texts;
+};
+
+void WhitenMissingRows(QImage& image, const TBmpExtent& extent)
+{
+    if (extent.Rows != image.height() || extent.RowsPresent >= extent.Rows)
+        return;
+    const int missing = extent.Rows - extent.RowsPresent;
+    // The file holds its rows from the bottom up, unless it says otherwise.
+    const int first = extent.TopDown ? extent.RowsPresent : 0;
+    for (int y = first; y < first + missing; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::fill(row, row + image.width(), qRgb(255, 255, 255));
+    }
+}
+
+} // namespace
+
+TPictureFile ReadPictureFile(const std::string& fileName, bool isBmp)
+{
+    TPictureFile picture;
+    QFile file(QString::fromStdString(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return picture;
+    QByteArray bytes = file.readAll();
+    file.close();
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    const auto size = static_cast<size_t>(bytes.size());
+
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, isBmp ? "bmp" : "jpeg");
+    QImage loaded;
+    std::vector<std::string> complaints;
+    {
+        const TReaderComplaints listening;
+        loaded = reader.read();
+        complaints = listening.Texts();
+    }
+    if (loaded.isNull())
+        return picture;
+    picture.Image = loaded.convertToFormat(QImage::Format_ARGB32);
+
+    if (isBmp) {
+        const TBmpExtent extent = BmpExtent(data, size);
+        if (!extent.Complete) {
+            WhitenMissingRows(picture.Image, extent);
+            picture.Partial = true;
+            picture.Message = LangText(LangKeys::String::BmpPartlyRead);
+        }
+        return picture;
+    }
+    std::string reason;
+    if (!JpegHasEnd(data, size))
+        reason = LangText(LangKeys::String::JpegCutShort);
+    else if (!complaints.empty())
+        reason = complaints.front();
+    if (!reason.empty()) {
+        picture.Partial = true;
+        picture.Message = LangFormat(LangText(LangKeys::String::JpegPartlyRead), {reason});
+    }
+    return picture;
+}

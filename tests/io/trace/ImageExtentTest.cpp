@@ -1,0 +1,151 @@
+#include "io/trace/ImageExtent.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace image_extent_test {
+
+namespace {
+
+// A BMP of a 40-byte information header: 20 pixels wide, with rows of
+// 60 bytes at 24 bits per pixel; pixelBytes of pixel data after it.
+std::vector<uint8_t> Bmp(int32_t height, uint16_t bits, uint32_t compression, uint32_t imageSize, size_t pixelBytes)
+{
+    kbtest::TBytes b;
+    b.Str("BM").U32(static_cast<uint32_t>(54 + pixelBytes)).U32(0).U32(54);
+    b.U32(40).I32(20).I32(height).I16(1).I16(static_cast<int16_t>(bits)).U32(compression).U32(imageSize);
+    b.I32(2835).I32(2835).U32(0).U32(0);
+    for (size_t i = 0; i < pixelBytes; ++i)
+        b.U8(0x55);
+    return b.Data();
+}
+
+// The same with the 12-byte header of OS/2 files: 20 x 10 pixels.
+std::vector<uint8_t> CoreBmp(uint16_t bits, size_t pixelBytes)
+{
+    kbtest::TBytes b;
+    b.Str("BM").U32(static_cast<uint32_t>(26 + pixelBytes)).U32(0).U32(26);
+    b.U32(12).I16(20).I16(10).I16(1).I16(static_cast<int16_t>(bits));
+    for (size_t i = 0; i < pixelBytes; ++i)
+        b.U8(0x55);
+    return b.Data();
+}
+
+TBmpExtent Extent(const std::vector<uint8_t>& bytes) { return BmpExtent(bytes.data(), bytes.size()); }
+
+} // namespace
+
+TEST(ImageExtent, BmpRowsAgainstItsHeader)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<uint8_t> Bytes;
+        bool Complete;
+        int32_t Rows, RowsPresent;
+        bool TopDown;
+    };
+    const std::vector<uint8_t> whole = Bmp(10, 24, 0, 600, 600);
+    const TCase cases[] = {
+        {"whole", whole, true, 10, 10, false},
+        {"bytes to spare", Bmp(10, 24, 0, 0, 640), true, 10, 10, false},
+        {"cut in its fourth row", Bmp(10, 24, 0, 600, 200), false, 10, 3, false},
+        {"top down, cut", Bmp(-10, 24, 0, 600, 130), false, 10, 2, true},
+        {"no pixels at all", Bmp(10, 24, 0, 600, 0), false, 10, 0, false},
+        // 20 pixels of 1 bit fill one 4-byte word per row.
+        {"one bit, whole", Bmp(10, 1, 0, 0, 40), true, 10, 10, false},
+        {"one bit, cut", Bmp(10, 1, 0, 0, 39), false, 10, 9, false},
+        {"bit fields, cut", Bmp(10, 32, 3, 0, 700), false, 10, 8, false},
+        // Run-length coded: the stated image size decides; none stated,
+        // nothing can be said.
+        {"run lengths, cut", Bmp(10, 8, 1, 300, 120), false, 0, 0, false},
+        {"run lengths, whole", Bmp(10, 8, 1, 120, 120), true, 0, 0, false},
+        {"run lengths, size not stated", Bmp(10, 8, 1, 0, 10), true, 0, 0, false},
+        {"OS/2, whole", CoreBmp(24, 600), true, 10, 10, false},
+        {"OS/2, cut", CoreBmp(24, 599), false, 10, 9, false},
+        // A header that promises more rows than there are bytes anywhere.
+        {"huge", Bmp(2147483647, 32, 0, 0, 16), false, 2147483647, 0, false},
+        // Nothing the reader would take: no opinion.
+        {"not a BMP", std::vector<uint8_t>{'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true, 0, 0, false},
+        {"header cut", std::vector<uint8_t>(whole.begin(), whole.begin() + 30), true, 0, 0, false},
+        {"empty", {}, true, 0, 0, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TBmpExtent extent = Extent(c.Bytes);
+        EXPECT_EQ(extent.Complete, c.Complete);
+        EXPECT_EQ(extent.Rows, c.Rows);
+        EXPECT_EQ(extent.RowsPresent, c.RowsPresent);
+        EXPECT_EQ(extent.TopDown, c.TopDown);
+    }
+}
+
+namespace {
+
+// The markers of a small baseline JPEG, its coded data with a stuffed 0xFF
+// and a restart marker; the decoder is not asked, only the layout counts.
+std::vector<uint8_t> JpegHead()
+{
+    return {0xFF, 0xD8,                                                             // start of image
+            0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0, // JFIF
+            0xFF, 0xDB, 0x00, 0x05, 0x00, 0x01, 0x02,                               // a table
+            0xFF, 0xC0, 0x00, 0x0B, 8, 0, 16, 0, 16, 1, 1, 0x11, 0};                // frame
+}
+std::vector<uint8_t> JpegScan()
+{
+    return {0xFF, 0xDA, 0x00, 0x08, 1, 1, 0, 0, 63, 0, // start of scan
+            0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56, 0xD9, 0x78};
+}
+std::vector<uint8_t> Joined(std::initializer_list<std::vector<uint8_t>> parts)
+{
+    std::vector<uint8_t> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+const std::vector<uint8_t> End{0xFF, 0xD9};
+
+} // namespace
+
+TEST(ImageExtent, JpegEndMarker)
+{
+    const std::vector<uint8_t> whole = Joined({JpegHead(), JpegScan(), End});
+    // A complete small picture inside the Exif segment before the image.
+    std::vector<uint8_t> exif{0xFF, 0xE1, 0x00, 0x00, 'E', 'x', 'i', 'f', 0, 0};
+    const std::vector<uint8_t> thumbnail = Joined({{0xFF, 0xD8}, JpegScan(), End});
+    exif.insert(exif.end(), thumbnail.begin(), thumbnail.end());
+    exif[3] = static_cast<uint8_t>(exif.size() - 2);
+    const std::vector<uint8_t> head = JpegHead();
+    const std::vector<uint8_t> withThumbnail =
+        Joined({{0xFF, 0xD8}, exif, std::vector<uint8_t>(head.begin() + 2, head.end()), JpegScan()});
+    struct TCase {
+        const char* Name;
+        std::vector<uint8_t> Bytes;
+        bool End;
+    };
+    const TCase cases[] = {
+        {"whole", whole, true},
+        {"bytes after the end", Joined({whole, {0, 0, 0x41}}), true},
+        {"fill bytes before the end", Joined({JpegHead(), JpegScan(), {0xFF, 0xFF}, End}), true},
+        {"stray bytes between segments", Joined({JpegHead(), {0x00, 0x41}, JpegScan(), End}), true},
+        {"cut in the coded data", Joined({JpegHead(), JpegScan()}), false},
+        {"cut after a lone 0xFF", Joined({JpegHead(), JpegScan(), {0xFF}}), false},
+        {"cut inside a segment", std::vector<uint8_t>(whole.begin(), whole.begin() + 12), false},
+        {"cut inside a length", std::vector<uint8_t>(whole.begin(), whole.begin() + 23), false},
+        {"the thumbnail's end only", withThumbnail, false},
+        {"the thumbnail and the image whole", Joined({withThumbnail, End}), true},
+        {"a length below 2", Joined({{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x01}, End}), false},
+        {"not a JPEG", {'B', 'M', 0, 0}, true},
+        {"empty", {}, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(JpegHasEnd(c.Bytes.data(), c.Bytes.size()), c.End);
+    }
+}
+
+} // namespace image_extent_test
