@@ -149,7 +149,7 @@ TEST_F(FrmGRBL, PauseTwiceEnterAndCheckMode)
     form->chkGRBLCheck->click();
     form->JogButtons[1]->click();
     form->ZeroButtons[1]->click();
-    EXPECT_EQ(Port->Writes, (std::vector<std::string>{"!", "~", "\n", "G0 X5\n", "$C\n", "$J=G91 G21 X1 F100000\n",
+    EXPECT_EQ(Port->Writes, (std::vector<std::string>{"!", "~", "\n", "G0 X5\n", "$C\n", "$J=G91 X1 F100000\n",
                                                       "G10L20P1Y0\n", "$G\n"}));
 }
 
@@ -414,7 +414,7 @@ TEST_F(FrmGRBL, PauseShowsTheHoldTheFakeKeeps)
         EXPECT_TRUE(QTest::qWaitFor([&] { return form.Link()->StatusReports() > reports; }, 5000));
     };
     form.JogButtons[1]->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.Count("IN $J=G91 G21 X1 F100000") == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.Count("IN $J=G91 X1 F100000") == 1; }, 5000));
     // Pause, and at once Resume while the machine still slows down: the
     // machine ignores it and holds.
     form.sbtGRLBPause->click();

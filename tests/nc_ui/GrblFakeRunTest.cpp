@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <cmath>
 #include <csignal>
 #include <memory>
 
@@ -391,9 +392,43 @@ TEST_F(GrblFakeRun, ZeroGoesIntoTheMachinesWorkSystemAndJogLeavesNoTrace)
     EXPECT_TRUE(Console.Holds("[G55:5.000,0.000,0.000]"));
     EXPECT_TRUE(Console.Holds("[G54:0.000,0.000,0.000]"));
     const std::vector<std::string> received = Fake->Received();
-    EXPECT_NE(std::find(received.begin(), received.end(), "$J=G91 G21 X5 F100000"), received.end());
+    EXPECT_NE(std::find(received.begin(), received.end(), "$J=G91 X5 F100000"), received.end());
     EXPECT_NE(std::find(received.begin(), received.end(), "G10L20P2X0"), received.end());
     EXPECT_EQ(std::find(received.begin(), received.end(), "G54"), received.end());
+}
+
+TEST_F(GrblFakeRun, AJogStepIsInTheUnitTheMachineIsIn)
+{
+    Start({});
+    // The work position's X of a report asked for now.
+    const auto reportedX = [this] {
+        const int64_t reports = Link.StatusReports();
+        Link.SendRealtime(GrblStatusPoll);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Link.StatusReports() > reports; }, 5000));
+        const std::optional<TGrblStatusDisplay> display = Link.StatusDisplay();
+        return display ? std::stod(display->Axis[0]) : std::nan("");
+    };
+    struct TCase {
+        const char* Unit; // as a program leaves the machine
+        double Mm;        // a step of 1 in millimetres
+    };
+    const TCase cases[] = {{"G21", 1.0}, {"G20", 25.4}, {"G21", 1.0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Unit);
+        Link.SendLine(c.Unit);
+        ASSERT_TRUE(Settled());
+        const double from = reportedX();
+        Link.Jog(1, "1");
+        ASSERT_TRUE(Settled());
+        double x = from;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                x = reportedX();
+                return std::abs(x - (from + c.Mm)) < 1e-3;
+            },
+            5000))
+            << "moved " << x - from << " mm";
+    }
 }
 
 TEST_F(GrblFakeRun, ProgramLinesLoseTheBytesGrblWouldActOn)

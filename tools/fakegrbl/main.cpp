@@ -26,9 +26,11 @@
 //   with WCO: every tenth report, Pn: with --pins, and the comma form of
 //   GRBL 0.9 with --v09.
 // - "$", "$$", "$G", "$#", "$I", "$N", "$X", "$H", "$C", "$<n>=<value>",
-//   "$J=<g-code>" (a jog: G91, G21 and F taken for this move only, every
-//   modal state kept); error:20 for G41 to G43, G81 to G89, M6 and the words
-//   H, O and Q.
+//   "$J=<g-code>" (a jog: G90/G91, G20/G21 and F taken for this move only,
+//   every modal state kept); error:20 for G41 to G43, G81 to G89, M6 and the
+//   words H, O and Q.
+// - G20 and G21: the words of later lines in inches or millimetres; positions
+//   are reported in millimetres whatever the unit ($13=0).
 // - "~" during Hold:1 (still slowing down) is ignored, as GRBL does.
 // - Leaving check mode with "$C" resets the controller (banner).
 // - --wcs N starts in work coordinate system G54 + N (N 0..5).
@@ -622,9 +624,9 @@ private:
         if (cmd.empty()) {
             Reply("[HLP:$$ $# $G $I $N $x=val $Nx=line $J=line $SLP $C $X $H ~ ! ? ctrl-x]");
         } else if (cmd == "G") {
-            Reply("[GC:G" + std::to_string(m_Motion) + " G" + std::to_string(54 + m_WcsIndex) + " G17 G21 " +
-                  (m_Relative ? "G91" : "G90") + " G94 M" + (m_SpindleOn ? "3" : "5") + " M9 T0 F" +
-                  std::to_string(int(m_Feed)) + " S" + std::to_string(int(m_Spindle)) + "]");
+            Reply("[GC:G" + std::to_string(m_Motion) + " G" + std::to_string(54 + m_WcsIndex) + " G17 " +
+                  (m_Inches ? "G20 " : "G21 ") + (m_Relative ? "G91" : "G90") + " G94 M" + (m_SpindleOn ? "3" : "5") +
+                  " M9 T0 F" + std::to_string(int(m_Feed)) + " S" + std::to_string(int(m_Spindle)) + "]");
         } else if (cmd.starts_with("J=")) {
             if (m_State == EState::Alarm) {
                 Reply("error:9");
@@ -720,6 +722,7 @@ private:
         const bool relative = m_Relative;
         const double feed = m_Feed;
         const int wcs = m_WcsIndex;
+        const bool inches = m_Inches;
         const std::string line = m_Line;
         m_Line = block;
         m_Motion = 1;
@@ -729,6 +732,7 @@ private:
         m_Relative = relative;
         m_Feed = feed;
         m_WcsIndex = wcs;
+        m_Inches = inches;
         return status;
     }
 
@@ -771,12 +775,14 @@ private:
                 case 0: case 10: case 20: case 30: motion = code10 / 10; break;
                 case 40: dwell = true; break;
                 case 100: g10 = true; break;
-                case 170: case 180: case 190: case 200: case 210: case 400: case 490: case 530:
+                case 170: case 180: case 190: case 400: case 490: case 530:
                 case 610: case 800: case 911: case 921: case 930: case 940: case 431:
                     break;
                 case 280: case 281: case 300: case 301: home = code10 % 10 == 0; break;
                 case 382: case 383: case 384: case 385: motion = 1; break;
                 case 540: case 550: case 560: case 570: case 580: case 590: m_WcsIndex = (code10 - 540) / 10; break;
+                case 200: m_Inches = true; break;
+                case 210: m_Inches = false; break;
                 case 900: m_Relative = false; break;
                 case 910: m_Relative = true; break;
                 case 920: g92 = true; break;
@@ -806,6 +812,11 @@ private:
         if (motion)
             m_Motion = *motion;
         const bool hasAxis = axis[0] || axis[1] || axis[2];
+        // Positions are kept (and reported) in millimetres; words after G20
+        // are inches.
+        for (std::optional<double>& a : axis)
+            if (a && m_Inches)
+                *a *= 25.4;
 
         // As GRBL, offsets are taken from the position the parser has
         // reached: the end of the planned moves.
@@ -883,6 +894,7 @@ private:
     int m_WcsIndex = 0;
     int m_Motion = 0;
     bool m_Relative = false;
+    bool m_Inches = false;
     double m_Feed = 0;
     double m_Spindle = 0;
     bool m_SpindleOn = false;

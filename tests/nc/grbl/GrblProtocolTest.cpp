@@ -237,8 +237,8 @@ TEST_F(GrblLink, BytesOfEveryCommand)
         {"feed hold", [](TGRBLCnc& l) { l.SendRealtime(GrblFeedHold); }, {"!"}},
         {"resume", [](TGRBLCnc& l) { l.SendRealtime(GrblResume); }, {"~"}},
         {"soft reset", [](TGRBLCnc& l) { l.SoftReset(); }, {"\x18"}},
-        {"jog X+ 0.5", [](TGRBLCnc& l) { l.Jog(1, "0.5"); }, {"$J=G91 G21 X0.5 F100000\n"}},
-        {"jog Z- 10", [](TGRBLCnc& l) { l.Jog(4, "10"); }, {"$J=G91 G21 Z-10 F100000\n"}},
+        {"jog X+ 0.5", [](TGRBLCnc& l) { l.Jog(1, "0.5"); }, {"$J=G91 X0.5 F100000\n"}},
+        {"jog Z- 10", [](TGRBLCnc& l) { l.Jog(4, "10"); }, {"$J=G91 Z-10 F100000\n"}},
         {"jog tag out of range", [](TGRBLCnc& l) { l.Jog(6, "1"); }, {}},
         {"zero Y in G55",
          [](TGRBLCnc& l) {
