@@ -49,6 +49,7 @@ protected:
         m_Polling = true;
         Link.SendRealtime(GrblStatusPoll);
     }
+    void StopPolling() { m_Polling = false; }
     void Poll()
     {
         Clock.Advance(TGRBLCnc::PollMs);
@@ -147,6 +148,55 @@ TEST_F(GrblFakeRun, ConnectSendsTheLinesWholeAfterTheBanner)
     EXPECT_EQ(Fake->Received(), (std::vector<std::string>{"$10=2", "$G", "G10L20P1X0Y0Z0", "$G", "$10=1", "$10=2",
                                                           "G28.1", "$G"}));
     EXPECT_EQ(Fake->Count("EEPROM DROP"), 0);
+}
+
+TEST_F(GrblFakeRun, ConnectSetsTheMachineUpWhenABannerComesLate)
+{
+    struct TCase {
+        const char* Name;
+        QStringList Options;
+        bool LateBoot; // the connect's wait for the banner runs out
+        int Banners;
+        std::vector<std::string> Received;
+    };
+    const TCase cases[] = {
+        // A board that resets as its port opens and boots after the wait:
+        // its boot loader drops the reset byte and "$10=2".
+        {"boot banner after the wait", {"--boot-at", "1"}, true, 1, {"$10=2", "$G"}},
+        // The board restarts as "$10=2" arrives: the setting is lost.
+        {"banner between the two lines", {"--reset-at", "1"}, false, 2, {"$10=2", "$10=2", "$G"}},
+    };
+    QObject context;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Console.Lines.clear();
+        Fake = std::make_unique<TFakeGrbl>(Dir, c.Options);
+        ASSERT_EQ(Port.Open(Fake->Device, 115200), "");
+        if (c.LateBoot)
+            QTimer::singleShot(0, &context, [this] { Clock.Advance(TGRBLCnc::BannerWaitMs); });
+        ASSERT_TRUE(Link.Connect());
+        const auto banners = [this] {
+            return std::count(Console.Lines.begin(), Console.Lines.end(), "Grbl 1.1h ['$' for help]");
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return banners() == c.Banners; }, 5000));
+        StartPolling();
+        ASSERT_TRUE(Settled());
+        EXPECT_EQ(Fake->Received(), c.Received);
+        // "$G" went once the last "$10=2" was answered.
+        const std::vector<std::string> log = Fake->Log();
+        const auto lastSetting = std::find(log.rbegin(), log.rend(), "IN $10=2").base();
+        EXPECT_LT(std::find(lastSetting, log.end(), "OUT ok") - log.begin(),
+                  std::find(lastSetting, log.end(), "IN $G") - log.begin());
+        EXPECT_TRUE(Console.Holds("[GC:G0 G54 "));
+        // The machine took "$10=2": it reports work positions.
+        const int64_t reports = Link.StatusReports();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Link.StatusReports() > reports; }, 5000));
+        ASSERT_GT(Link.StatusItems.size(), 1u);
+        EXPECT_EQ(Link.StatusItems[1], "WPos");
+        StopPolling();
+        Port.Close();
+        Link.PortClosed();
+    }
 }
 
 TEST_F(GrblFakeRun, TwoThousandLinesWithSplitRepliesEachOnceInOrder)
@@ -284,6 +334,16 @@ TEST_F(GrblFakeRun, AnAlarmEndsTheRunAfterTheLineSent)
     EXPECT_TRUE(Console.Holds("Run stopped: ALARM:1 (hard limit hit; the position is likely lost, home again) came "
                               "during the run, after line 10 was sent."));
     EXPECT_EQ(Link.Unanswered(), 0);
+
+    // The machine answers nothing, not even "?", until reset: Send is
+    // refused at once, without waiting for a report.
+    QObject context;
+    QTimer::singleShot(0, &context, [this] { Clock.Advance(TGRBLCnc::StatusTimeoutMs); });
+    Console.Lines.clear();
+    EXPECT_FALSE(Link.StreamFile(1));
+    EXPECT_EQ(Console.Lines,
+              std::vector<std::string>{"Not sent: the machine is locked by an alarm. Unlock it ($X) or reset it first."});
+    EXPECT_EQ(ProgramLinesReceived().size(), 10u);
 }
 
 TEST_F(GrblFakeRun, AMachineThatStopsAnsweringEndsTheRunNamingTheLine)

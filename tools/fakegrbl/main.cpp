@@ -5,6 +5,7 @@
 //            [--pins] [--v09] [--wcs N] [--eeprom-ms MS] [--baud N]
 //            [--silent-after N] [--deaf-after N] [--drop-reply N]
 //            [--close-after N] [--junk-before N] [--alarm-at N]
+//            [--boot-at N] [--reset-at N]
 //
 // Opens a pseudo-terminal, prints the path of its device side on the first
 // line of stdout (and links PATH to it with --link) and answers there as
@@ -53,6 +54,13 @@
 //   binary noise and an overlong line.
 // - --alarm-at N: the Nth line trips a hard limit (ALARM:1) instead of
 //   running.
+// - --boot-at N: a board that reset when its port opened and boots late:
+//   until the Nth line has arrived its boot loader drops every byte (each
+//   line logged as "BOOT DROP <line>"), then it boots with its banner.
+// - --reset-at N: the board restarts as the Nth line arrives (its reset
+//   line, a dip in its supply): the line is not run nor answered, a setting
+//   it writes is lost, and the board boots again with its banner (logged
+//   as "REBOOT").
 // - SIGUSR1 trips a hard limit: ALARM:1, then nothing runs until 0x18.
 // - --split writes each reply in random pieces with short pauses.
 //
@@ -124,6 +132,8 @@ struct TOptions {
     long CloseAfter = -1;
     long JunkBefore = -1;
     long AlarmAt = -1;
+    long BootAt = -1;
+    long ResetAt = -1;
 };
 
 std::string Escaped(const std::string& bytes)
@@ -155,6 +165,7 @@ public:
     TFakeGrbl(int master, const TOptions& options) : m_Master(master), m_Options(options), m_Random(options.Seed)
     {
         m_WcsIndex = std::clamp(options.Wcs, 0, 5);
+        m_Booting = options.BootAt > 0;
         if (!options.LogFile.empty())
             m_Log = std::fopen(options.LogFile.c_str(), "w");
         m_Settings = {{0, "10"}, {1, "25"}, {10, "1"}, {11, "0.010"}, {13, "0"}, {20, "0"}, {21, "0"},
@@ -277,6 +288,10 @@ private:
     // --- real-time bytes --------------------------------------------------
     void OnByte(unsigned char c)
     {
+        if (m_Booting) {
+            BootLoaderByte(c);
+            return;
+        }
         switch (c) {
         case 0x18:
             Log("RT reset");
@@ -325,6 +340,49 @@ private:
         m_Rx.push_back(c);
     }
 
+    // The boot loader takes the bytes until the board boots.
+    void BootLoaderByte(unsigned char c)
+    {
+        if (c != '\n' && c != '\r') {
+            m_RawLine += char(c);
+            return;
+        }
+        Log("BOOT DROP " + Escaped(m_RawLine));
+        m_RawLine.clear();
+        if (++m_LinesIn < m_Options.BootAt)
+            return;
+        m_Booting = false;
+        Banner();
+    }
+
+    // The board restarts: whatever it was doing is lost, a settings write
+    // under way too; the machine stops where it is.
+    void Reboot()
+    {
+        Log("REBOOT");
+        m_Position = CurrentPosition();
+        ForgetWork();
+        m_EepromLeftMs = 0;
+        m_DeferredAnswer.clear();
+        m_State = EState::Idle;
+        Banner();
+    }
+
+    // Planned moves, input and what a line left half done.
+    void ForgetWork()
+    {
+        m_Planner.clear();
+        m_Rx.clear();
+        m_Line.clear();
+        m_RawLine.clear();
+        m_LineOverflow = false;
+        m_InComment = 0;
+        m_PendingMotion.reset();
+        m_HomingLeftMs = 0;
+        m_Critical = false;
+        m_FeedOverride = 100;
+    }
+
     void Reset()
     {
         // Planned moves have started the machine, as GRBL starts its cycle
@@ -337,16 +395,7 @@ private:
             m_Position = CurrentPosition();
             Reply("ALARM:3");
         }
-        m_Planner.clear();
-        m_Rx.clear();
-        m_Line.clear();
-        m_RawLine.clear();
-        m_LineOverflow = false;
-        m_InComment = 0;
-        m_PendingMotion.reset();
-        m_HomingLeftMs = 0;
-        m_Critical = false;
-        m_FeedOverride = 100;
+        ForgetWork();
         if (moving || m_State == EState::Alarm)
             m_State = EState::Alarm;
         else
@@ -558,6 +607,10 @@ private:
             m_DropAnswer = true;
         if (n == m_Options.AlarmAt) {
             TripHardLimit();
+            return true;
+        }
+        if (n == m_Options.ResetAt) {
+            Reboot();
             return true;
         }
         return false;
@@ -903,6 +956,7 @@ private:
     std::map<int, std::string> m_Settings;
     long m_LinesIn = 0;
     bool m_Deaf = false;
+    bool m_Booting = false;
     bool m_DropAnswer = false;
     double m_EepromLeftMs = 0;
     std::string m_DeferredAnswer;
@@ -914,7 +968,8 @@ int Usage()
 {
     std::fprintf(stderr, "usage: fakegrbl [--log FILE] [--link PATH] [--split] [--seed N] [--block-ms MS] [--pins] [--v09]\n"
                          "                [--wcs N] [--eeprom-ms MS] [--baud N] [--silent-after N] [--deaf-after N]\n"
-                         "                [--drop-reply N] [--close-after N] [--junk-before N] [--alarm-at N]\n");
+                         "                [--drop-reply N] [--close-after N] [--junk-before N] [--alarm-at N]\n"
+                         "                [--boot-at N] [--reset-at N]\n");
     return 2;
 }
 
@@ -952,6 +1007,10 @@ int main(int argc, char** argv)
             options.JunkBefore = std::strtol(argv[++i], nullptr, 10);
         else if (arg == "--alarm-at" && hasValue)
             options.AlarmAt = std::strtol(argv[++i], nullptr, 10);
+        else if (arg == "--boot-at" && hasValue)
+            options.BootAt = std::strtol(argv[++i], nullptr, 10);
+        else if (arg == "--reset-at" && hasValue)
+            options.ResetAt = std::strtol(argv[++i], nullptr, 10);
         else if (arg == "--split")
             options.Split = true;
         else if (arg == "--pins")
