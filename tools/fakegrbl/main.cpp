@@ -5,7 +5,7 @@
 //            [--pins] [--v09] [--wcs N] [--eeprom-ms MS] [--baud N]
 //            [--silent-after N] [--deaf-after N] [--drop-reply N]
 //            [--close-after N] [--junk-before N] [--alarm-at N]
-//            [--boot-at N] [--reset-at N]
+//            [--boot-at N] [--reset-at N] [--turnaround FILE]
 //
 // Opens a pseudo-terminal, prints the path of its device side on the first
 // line of stdout (and links PATH to it with --link) and answers there as
@@ -61,6 +61,10 @@
 //   line, a dip in its supply): the line is not run nor answered, a setting
 //   it writes is lost, and the board boots again with its banner (logged
 //   as "REBOOT").
+// - --turnaround FILE: for each line that arrives after an answer, one
+//   number a line in FILE: the microseconds from the end of the answer's
+//   write to the read that brought the line's end (the client's turnaround
+//   with the pseudo-terminal's way there and back).
 // - SIGUSR1 trips a hard limit: ALARM:1, then nothing runs until 0x18.
 // - --split writes each reply in random pieces with short pauses.
 //
@@ -118,6 +122,7 @@ struct TBlock {
 struct TOptions {
     std::string LogFile;
     std::string LinkPath;
+    std::string TurnaroundFile;
     bool Split = false;
     unsigned Seed = 1;
     double BlockMs = 2;
@@ -168,6 +173,8 @@ public:
         m_Booting = options.BootAt > 0;
         if (!options.LogFile.empty())
             m_Log = std::fopen(options.LogFile.c_str(), "w");
+        if (!options.TurnaroundFile.empty())
+            m_Turnaround = std::fopen(options.TurnaroundFile.c_str(), "w");
         m_Settings = {{0, "10"}, {1, "25"}, {10, "1"}, {11, "0.010"}, {13, "0"}, {20, "0"}, {21, "0"},
                       {22, "1"}, {110, "500.000"}, {111, "500.000"}, {112, "500.000"}, {130, "200.000"},
                       {131, "200.000"}, {132, "200.000"}};
@@ -176,6 +183,8 @@ public:
     {
         if (m_Log)
             std::fclose(m_Log);
+        if (m_Turnaround)
+            std::fclose(m_Turnaround);
     }
 
     // The device side was closed on request.
@@ -191,6 +200,7 @@ public:
             if (ready > 0 && (fd.revents & POLLIN)) {
                 unsigned char bytes[512];
                 const ssize_t n = read(m_Master, bytes, sizeof bytes);
+                m_ReadAt = TClock::now();
                 for (ssize_t i = 0; i < n; ++i)
                     OnByte(bytes[i]);
             } else if (ready > 0 && (fd.revents & (POLLHUP | POLLERR))) {
@@ -264,17 +274,36 @@ private:
         }
         if (!m_Options.Split) {
             WriteAll(bytes.data(), bytes.size());
+        } else {
+            size_t at = 0;
+            while (at < bytes.size()) {
+                const size_t piece = std::uniform_int_distribution<size_t>(1, bytes.size() - at)(m_Random);
+                WriteAll(bytes.data() + at, piece);
+                at += piece;
+                if (at < bytes.size())
+                    std::this_thread::sleep_for(std::chrono::microseconds(
+                        std::uniform_int_distribution<int>(200, 1500)(m_Random)));
+            }
+        }
+        if (line == "ok" || line.starts_with("error:")) {
+            m_AnswerEnd = TClock::now();
+            m_Answered = true;
+        }
+    }
+
+    // The turnaround of the line whose end has just been taken from the
+    // input (see --turnaround).
+    void NoteTurnaround()
+    {
+        if (!m_Turnaround || !m_Answered)
             return;
-        }
-        size_t at = 0;
-        while (at < bytes.size()) {
-            const size_t piece = std::uniform_int_distribution<size_t>(1, bytes.size() - at)(m_Random);
-            WriteAll(bytes.data() + at, piece);
-            at += piece;
-            if (at < bytes.size())
-                std::this_thread::sleep_for(std::chrono::microseconds(
-                    std::uniform_int_distribution<int>(200, 1500)(m_Random)));
-        }
+        m_Answered = false;
+        if (m_ReadAt < m_AnswerEnd)
+            return; // the line was there before the answer
+        std::fprintf(m_Turnaround, "%lld\n",
+                     static_cast<long long>(
+                         std::chrono::duration_cast<std::chrono::microseconds>(m_ReadAt - m_AnswerEnd).count()));
+        std::fflush(m_Turnaround);
     }
 
     void Banner()
@@ -549,6 +578,7 @@ private:
                 ++m_LinesIn;
                 m_LastLineBytes = m_RawLine.size() + 1;
                 m_LineEnd = TClock::now();
+                NoteTurnaround();
                 if (!Misbehave()) {
                     // A settings write: its answer comes once the memory is
                     // written; what follows the line on the wire is lost.
@@ -962,6 +992,10 @@ private:
     std::string m_DeferredAnswer;
     size_t m_LastLineBytes = 0;
     TClock::time_point m_LineEnd;
+    FILE* m_Turnaround = nullptr;
+    TClock::time_point m_ReadAt;
+    TClock::time_point m_AnswerEnd;
+    bool m_Answered = false;
 };
 
 int Usage()
@@ -969,7 +1003,7 @@ int Usage()
     std::fprintf(stderr, "usage: fakegrbl [--log FILE] [--link PATH] [--split] [--seed N] [--block-ms MS] [--pins] [--v09]\n"
                          "                [--wcs N] [--eeprom-ms MS] [--baud N] [--silent-after N] [--deaf-after N]\n"
                          "                [--drop-reply N] [--close-after N] [--junk-before N] [--alarm-at N]\n"
-                         "                [--boot-at N] [--reset-at N]\n");
+                         "                [--boot-at N] [--reset-at N] [--turnaround FILE]\n");
     return 2;
 }
 
@@ -985,6 +1019,8 @@ int main(int argc, char** argv)
             options.LogFile = argv[++i];
         else if (arg == "--link" && hasValue)
             options.LinkPath = argv[++i];
+        else if (arg == "--turnaround" && hasValue)
+            options.TurnaroundFile = argv[++i];
         else if (arg == "--seed" && hasValue)
             options.Seed = unsigned(std::strtoul(argv[++i], nullptr, 10));
         else if (arg == "--block-ms" && hasValue)
