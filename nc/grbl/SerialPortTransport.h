@@ -6,8 +6,9 @@
 // pseudo-terminal has no modem lines) still counts as open. A read error or
 // a vanished device is told through OnFailed; the port stays open until its
 // owner closes it. Writes go out at once as far as the line takes them
-// without waiting; the rest follows from the event loop. A close sends what
-// it can of the written bytes first.
+// without waiting, straight to the device while no earlier bytes wait; the
+// rest follows from the event loop. A close sends what it can of the
+// written bytes first.
 
 #include "nc/grbl/GRBLTransport.h"
 
