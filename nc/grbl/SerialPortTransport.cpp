@@ -16,8 +16,20 @@ TSerialPortTransport::TSerialPortTransport() : m_Port(std::make_unique<QSerialPo
     QObject::connect(m_Port.get(), &QSerialPort::errorOccurred, m_Port.get(), [this](QSerialPort::SerialPortError error) {
         const bool fatal = error == QSerialPort::ReadError || error == QSerialPort::WriteError ||
                            error == QSerialPort::ResourceError;
-        if (fatal && m_Port->isOpen() && !m_Closing && OnFailed)
-            OnFailed(m_Port->errorString().toStdString());
+        if (!fatal || !m_Port->isOpen() || m_Closing)
+            return;
+        // Told from the event loop, not from inside the write or read that
+        // failed: the owner closes the port then, and whoever wrote (a status
+        // poll, a program line) finishes first instead of going on with a
+        // closed port under it.
+        const std::string reason = m_Port->errorString().toStdString();
+        QMetaObject::invokeMethod(
+            m_Port.get(),
+            [this, reason] {
+                if (m_Port->isOpen() && !m_Closing && OnFailed)
+                    OnFailed(reason);
+            },
+            Qt::QueuedConnection);
     });
 }
 

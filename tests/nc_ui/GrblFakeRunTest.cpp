@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QTimer>
 
@@ -501,6 +502,36 @@ TEST_F(GrblFakeRun, ProgramLinesLoseTheBytesGrblWouldActOn)
     EXPECT_EQ(ProgramLinesReceived(), (std::vector<std::string>{"G0X1 (stop here)", "G0X2 ", "G0X3"}));
     EXPECT_EQ(Fake->Count("RT hold"), 0);
     EXPECT_EQ(Fake->Count("RT override 0x91"), 0);
+}
+
+TEST(GrblSerialPort, ADeviceGoneIsToldFromTheEventLoopNotFromAWrite)
+{
+    TTempDir dir;
+    TFakeGrbl fake(dir, {});
+    ASSERT_FALSE(fake.Device.empty());
+    TSerialPortTransport port;
+    bool writing = false;
+    int told = 0, toldInWrite = 0;
+    port.OnFailed = [&](const std::string&) {
+        ++told;
+        toldInWrite += writing;
+        port.Close(); // as the window does
+    };
+    ASSERT_EQ(port.Open(fake.Device, 115200), "");
+    fake.Stop();
+    // Status polls into the device that went away, until it is told.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            writing = true;
+            port.Write(GrblStatusPoll);
+            writing = false;
+            return told > 0;
+        },
+        5000));
+    EXPECT_EQ(toldInWrite, 0);
+    EXPECT_FALSE(port.IsOpen());
+    QCoreApplication::processEvents(); // the failures told meanwhile: not again once closed
+    EXPECT_EQ(told, 1);
 }
 
 TEST(GrblConnect, GoesOnWithoutTheBannerSayingSo)
