@@ -21,14 +21,13 @@
 //   resting state twice.
 // - A "Grbl" banner (the controller was reset) writes nothing by itself: the
 //   count and the operator's queued commands are dropped, as the controller
-//   forgot its input. Only the connect's own lines ("$10=2", "$G") that
-//   were written and not answered go again, in their order, after the
-//   others of the connect: a line that reached the controller after its
-//   reset may still be answered, so they are owed as a given-up line is and
-//   go again once the machine reported a resting state twice without
-//   answering them; an answer that comes is theirs. So, however late the
-//   banner, the machine answers "$10=2" and then "$G", each answer counted
-//   for its own line.
+//   forgot its input. The connect's own lines ("$10=2", "$G") written and
+//   not yet answered are the exception: one that reached the controller
+//   after its reset may still be answered, so they are owed as a given-up
+//   line is, and go again, in their order and before anything else, once
+//   the machine reported a resting state twice without answering them. So,
+//   however late the banner, the machine answers "$10=2" and then "$G",
+//   each answer counted for its own line.
 // - In a run, an "error:" answer to a program line, or an "ALARM:", ends the
 //   run, with the line's number in the file and the reply with its meaning
 //   in the console; in check mode ("[MSG:Enabled]" seen) an error is listed
@@ -184,7 +183,8 @@ public:
     void Poll();
     // Stopped set, count and queue emptied, then the reset byte alone.
     void SoftReset();
-    // Ends the run; the queue is emptied, the unanswered lines given up.
+    // Ends the run; the operator's queued commands are dropped (the
+    // connect's stay), the unanswered lines given up.
     void RequestAbort();
     // Work-offset selection: with the port open the commands go out and
     // WcsIndex follows the machine's answers; closed, WcsIndex := index.
