@@ -549,6 +549,21 @@
     X(frmGRBL, PortLost, "PortLost")                                                                  \
     /* A command given up on outside a run ("%s" the command, "%s" the reported state).              */ \
     X(frmGRBL, NoAnswerCommand, "NoAnswerCommand")                                                    \
+    /* A run stopped before its first line: no answer ("%s" the command, "%s" the state); no status */ \
+    /* ("%s" seconds, "%s" the command waited for); an alarm ("%s" the alarm); a reset; an abort;    */ \
+    /* the port lost ("%s" the reason).                                                              */ \
+    X(frmGRBL, NoAnswerFirst, "NoAnswerFirst")                                                        \
+    X(frmGRBL, NoStatusFirst, "NoStatusFirst")                                                        \
+    X(frmGRBL, AlarmFirst, "AlarmFirst")                                                              \
+    X(frmGRBL, ResetFirst, "ResetFirst")                                                              \
+    X(frmGRBL, AbortedFirst, "AbortedFirst")                                                          \
+    X(frmGRBL, PortLostFirst, "PortLostFirst")                                                        \
+    /* Send refused while the machine is locked by an alarm; no status outside a run ("%s"          */ \
+    /* seconds); the state label with the port closed, and after no status for that long.           */ \
+    X(frmGRBL, Locked, "Locked")                                                                      \
+    X(frmGRBL, NoStatusIdle, "NoStatusIdle")                                                          \
+    X(frmGRBL, StateNotConnected, "StateNotConnected")                                                \
+    X(frmGRBL, StateNoReport, "StateNoReport")                                                        \
     /* Open-geometry panel: tree roots and lines; vectorise command without an image; page captions. */\
     X(String, OpenGeoDxf, "180")                                                                      \
     X(String, OpenGeoSvg, "181")                                                                      \

@@ -60,8 +60,13 @@ bool TGRBLCnc::Connect()
     m_Lines.Clear();
     ForgetUnanswered();
     m_BannerSeen = false;
+    m_Locked = false;
+    m_Silent = false;
+    m_LastStatusMs = m_Clock.NowMs();
     // GRBL empties its input on a reset: whatever follows the reset byte in
-    // the same write may be lost, so the lines wait for the banner.
+    // the same write may be lost, so the lines wait for the banner. A board
+    // that resets as its port opens may boot later still: its banner sends
+    // the lines again (OnBanner).
     Write(GrblSoftReset);
     const bool banner =
         WaitUntil([this] { return m_BannerSeen || !m_PortOpen; }, m_Clock.NowMs() + BannerWaitMs);
@@ -69,8 +74,8 @@ bool TGRBLCnc::Connect()
         return false;
     if (!banner)
         m_Console.AppendLine(GrblText(LangKeys::frmGRBL::NoBanner));
-    SendLine("$10=2");
-    SendLine("$G");
+    Queue("$10=2", true);
+    Queue("$G", true);
     return true;
 }
 
@@ -85,7 +90,9 @@ void TGRBLCnc::PortClosed()
 
 void TGRBLCnc::PortLost(const std::string& reason)
 {
-    if (m_Running)
+    if (m_Running && NoLineSent())
+        EndRun(LangFormat(GrblText(LangKeys::frmGRBL::PortLostFirst), {reason}));
+    else if (m_Running)
         EndRun(LangFormat(GrblText(LangKeys::frmGRBL::PortLostInRun), {std::to_string(m_LastSentFileLine), reason}));
     else if (m_PortOpen)
         m_Console.AppendLine(LangFormat(GrblText(LangKeys::frmGRBL::PortLost), {reason}));
@@ -96,37 +103,39 @@ void TGRBLCnc::PortLost(const std::string& reason)
 
 void TGRBLCnc::Write(std::string_view bytes) { m_Port.Write(bytes); }
 
-void TGRBLCnc::WriteLine(int fileLine, const std::string& text)
+void TGRBLCnc::WriteLine(int fileLine, const std::string& text, bool connect)
 {
     const std::string bytes = GrblLineBytes(text);
-    m_Pending.push_back({fileLine, text, bytes.size(), GrblWritesSettings(text)});
+    m_Pending.push_back({fileLine, text, bytes.size(), GrblWritesSettings(text), connect});
     m_RestingReports = 0;
     Write(bytes);
 }
 
 void TGRBLCnc::Flush()
 {
-    while (!m_Outbox.empty() && m_Owed == 0) {
+    while (!m_Outbox.empty() && m_OwedLines.empty()) {
         size_t inBuffer = 0;
         for (const TPendingLine& pending : m_Pending) {
             if (pending.WritesSettings)
                 return;
             inBuffer += pending.Bytes;
         }
-        const std::string text = m_Outbox.front();
+        const TQueuedLine queued = m_Outbox.front();
         // A line longer than the buffer still goes, alone.
-        if (!m_Pending.empty() && inBuffer + GrblLineBytes(text).size() > RxBufferBytes)
+        if (!m_Pending.empty() && inBuffer + GrblLineBytes(queued.Text).size() > RxBufferBytes)
             return;
         m_Outbox.pop_front();
-        WriteLine(0, text);
+        WriteLine(0, queued.Text, queued.Connect);
     }
 }
 
-void TGRBLCnc::SendLine(std::string_view text)
+void TGRBLCnc::Queue(std::string_view text, bool connect)
 {
-    m_Outbox.emplace_back(text);
+    m_Outbox.push_back({std::string(text), connect});
     Flush();
 }
+
+void TGRBLCnc::SendLine(std::string_view text) { Queue(text, false); }
 
 void TGRBLCnc::SendLines(const std::vector<std::string>& lines)
 {
@@ -136,25 +145,60 @@ void TGRBLCnc::SendLines(const std::vector<std::string>& lines)
 
 void TGRBLCnc::SendRealtime(std::string_view command) { Write(command); }
 
+void TGRBLCnc::Poll()
+{
+    SendRealtime(GrblStatusPoll);
+    // In a run the run's own watch tells.
+    if (m_Running || !m_PortOpen || m_Silent || m_Clock.NowMs() - m_LastStatusMs < StatusTimeoutMs)
+        return;
+    m_Silent = true;
+    m_Console.AppendLine(LangFormat(GrblText(LangKeys::frmGRBL::NoStatusIdle), {std::to_string(StatusTimeoutMs / 1000)}));
+    MachineChanged();
+}
+
 void TGRBLCnc::ForgetUnanswered()
 {
     m_Pending.clear();
     m_Outbox.clear();
     m_RestingReports = 0;
-    m_Owed = 0;
+    m_OwedLines.clear();
 }
 
 void TGRBLCnc::AbandonUnanswered()
 {
-    m_Owed += int(m_Pending.size());
+    for (const TPendingLine& pending : m_Pending)
+        m_OwedLines.push_back({pending.Text, false});
     m_OwedResting = 0;
     m_Pending.clear();
     m_RestingReports = 0;
 }
 
+void TGRBLCnc::GiveUpOwed()
+{
+    std::vector<TQueuedLine> again;
+    for (const TOwedLine& owed : m_OwedLines)
+        if (owed.Resend)
+            again.push_back({owed.Text, true});
+    m_OwedLines.clear();
+    m_Outbox.insert(m_Outbox.begin(), again.begin(), again.end());
+    Flush();
+    SendNextProgramLine();
+}
+
+std::string TGRBLCnc::WaitedFor() const
+{
+    if (!m_Pending.empty())
+        return m_Pending.front().Text;
+    if (!m_OwedLines.empty())
+        return m_OwedLines.front().Text;
+    return m_Outbox.empty() ? std::string() : m_Outbox.front().Text;
+}
+
 void TGRBLCnc::SoftReset()
 {
-    if (m_Running)
+    if (m_Running && NoLineSent())
+        EndRun(GrblText(LangKeys::frmGRBL::ResetFirst));
+    else if (m_Running)
         EndRun(LangFormat(GrblText(LangKeys::frmGRBL::ResetInRun), {std::to_string(m_LastSentFileLine)}));
     m_Stopped = true;
     ForgetUnanswered();
@@ -164,10 +208,13 @@ void TGRBLCnc::SoftReset()
 
 void TGRBLCnc::RequestAbort()
 {
-    if (m_Running)
+    if (m_Running && NoLineSent())
+        EndRun(GrblText(LangKeys::frmGRBL::AbortedFirst));
+    else if (m_Running)
         EndRun(LangFormat(GrblText(LangKeys::frmGRBL::Aborted), {std::to_string(m_LastSentFileLine)}));
     m_AbortRequested = true;
-    m_Outbox.clear();
+    // The operator's commands go with the run; the machine's setup stays.
+    std::erase_if(m_Outbox, [](const TQueuedLine& queued) { return !queued.Connect; });
     AbandonUnanswered();
     Wake();
 }
@@ -223,68 +270,105 @@ void TGRBLCnc::OnLine(const std::string& line)
         break;
     case EGrblReply::Alarm:
         m_Console.AppendLine(GrblExplainReply(line));
-        if (m_Running)
+        if (m_Running && NoLineSent())
+            EndRun(LangFormat(GrblText(LangKeys::frmGRBL::AlarmFirst), {GrblExplainReply(line)}));
+        else if (m_Running)
             EndRun(LangFormat(GrblText(LangKeys::frmGRBL::AlarmInRun),
                               {GrblExplainReply(line), std::to_string(m_LastSentFileLine)}));
-        // An alarm stops the controller: it answers nothing more until reset.
+        // An alarm stops the controller: it answers nothing more until reset
+        // or unlocked.
         AbandonUnanswered();
+        m_Locked = true;
+        MachineChanged();
         break;
     case EGrblReply::Status:
         OnStatus(line);
         break;
     case EGrblReply::Banner:
-        // The controller was reset: it has forgotten every line not answered.
-        m_Pending.clear();
-        m_RestingReports = 0;
-        m_Owed = 0;
-        m_CheckMode = false;
-        m_BannerSeen = true;
-        m_Console.AppendLine(line);
-        if (m_Running)
-            EndRun(LangFormat(GrblText(LangKeys::frmGRBL::ResetInRun), {std::to_string(m_LastSentFileLine)}));
-        MachineChanged();
-        Flush();
+        OnBanner(line);
         break;
     case EGrblReply::Other:
-        if (line == "[MSG:Enabled]")
-            m_CheckMode = true;
-        else if (line == "[MSG:Disabled]")
-            m_CheckMode = false;
-        m_Console.AppendLine(line);
-        if (line.starts_with("[GC:")) {
-            if (const std::optional<int> wcs = GrblWcsWord(line)) {
-                WcsIndex = *wcs;
-                m_WcsKnown = true;
-            }
-            MachineChanged();
-        } else if (line.starts_with("[MSG:")) {
-            MachineChanged();
-        }
+        OnOther(line);
         break;
     }
     Wake();
+}
+
+void TGRBLCnc::OnBanner(const std::string& line)
+{
+    // The controller was reset: it has forgotten every line not answered,
+    // and the operator's queued commands go with them. The connect's lines
+    // it may have dropped go again, after those an earlier banner dropped
+    // (see the promises).
+    std::deque<TOwedLine> dropped;
+    for (const TOwedLine& owed : m_OwedLines)
+        if (owed.Resend)
+            dropped.push_back(owed);
+    for (const TPendingLine& pending : m_Pending)
+        if (pending.Connect)
+            dropped.push_back({pending.Text, true});
+    m_OwedLines = std::move(dropped);
+    m_OwedResting = 0;
+    m_Pending.clear();
+    std::erase_if(m_Outbox, [](const TQueuedLine& queued) { return !queued.Connect; });
+    m_RestingReports = 0;
+    m_CheckMode = false;
+    m_Locked = false; // until its message or report says otherwise
+    m_BannerSeen = true;
+    m_Console.AppendLine(line);
+    if (m_Running && NoLineSent())
+        EndRun(GrblText(LangKeys::frmGRBL::ResetFirst));
+    else if (m_Running)
+        EndRun(LangFormat(GrblText(LangKeys::frmGRBL::ResetInRun), {std::to_string(m_LastSentFileLine)}));
+    MachineChanged();
+    Flush();
+}
+
+void TGRBLCnc::OnOther(const std::string& line)
+{
+    const bool lockedBefore = m_Locked;
+    if (line == "[MSG:Enabled]")
+        m_CheckMode = true;
+    else if (line == "[MSG:Disabled]")
+        m_CheckMode = false;
+    // GRBL 1.1 brackets its messages with "MSG:", 0.9 without.
+    else if (line.find("'$X' to unlock]") != std::string::npos)
+        m_Locked = true;
+    else if (line.find("Caution: Unlocked]") != std::string::npos)
+        m_Locked = false;
+    m_Console.AppendLine(line);
+    if (line.starts_with("[GC:")) {
+        if (const std::optional<int> wcs = GrblWcsWord(line)) {
+            WcsIndex = *wcs;
+            m_WcsKnown = true;
+        }
+        MachineChanged();
+    } else if (line.starts_with("[MSG:") || m_Locked != lockedBefore) {
+        MachineChanged();
+    }
 }
 
 void TGRBLCnc::OnStatus(const std::string& line)
 {
     const std::string before = m_Status.State;
     const bool checkBefore = m_CheckMode;
+    const bool lockedBefore = m_Locked;
+    const bool silentBefore = m_Silent;
     m_Status = ParseGrblStatus(line);
     StatusItems = m_Status.Items;
     if (VerboseStatus)
         m_Console.AppendLine(line);
     m_LastStatusMs = m_Clock.NowMs();
+    m_Silent = false;
     ++m_StatusReports;
     const std::string& state = m_Status.State;
     const bool resting = state == "Idle" || state == "Check" || state.starts_with("Alarm");
+    m_Locked = state.starts_with("Alarm");
     m_RestingReports = resting && !m_Pending.empty() ? m_RestingReports + 1 : 0;
-    if (m_Owed > 0) {
+    if (!m_OwedLines.empty()) {
         m_OwedResting = resting ? m_OwedResting + 1 : 0;
-        if (m_OwedResting >= OwedRestingReports) {
-            m_Owed = 0; // a resting machine has answered all it will
-            Flush();
-            SendNextProgramLine();
-        }
+        if (m_OwedResting >= OwedRestingReports)
+            GiveUpOwed(); // a resting machine has answered all it will
     }
     // Outside a run a command the machine will not answer is given up too,
     // so that the commands after it go.
@@ -297,15 +381,16 @@ void TGRBLCnc::OnStatus(const std::string& line)
         m_CheckMode = true;
     else if (resting || state == "Run" || state.starts_with("Hold"))
         m_CheckMode = false;
-    if (state != before || m_CheckMode != checkBefore)
+    if (state != before || m_CheckMode != checkBefore || m_Locked != lockedBefore || m_Silent != silentBefore)
         MachineChanged();
 }
 
 bool TGRBLCnc::OnAnswer(const std::string& line, bool error)
 {
-    if (m_Owed > 0) {
-        // The late answer to a line given up on: older than any pending one.
-        --m_Owed;
+    if (!m_OwedLines.empty()) {
+        // The late answer to a line given up on, or that a reset did not
+        // drop after all: older than any pending one.
+        m_OwedLines.pop_front();
         if (error)
             m_Console.AppendLine(GrblExplainReply(line));
         Flush();
@@ -399,16 +484,25 @@ bool TGRBLCnc::Interrupted() const { return m_Stopped || m_AbortRequested || m_E
 bool TGRBLCnc::Stalled()
 {
     const int64_t silentMs = m_Clock.NowMs() - m_LastStatusMs;
-    const std::string line = m_Pending.empty() ? std::string() : m_Pending.front().Text;
     const std::string at = std::to_string(m_LastSentFileLine);
     if (silentMs >= StatusTimeoutMs) {
-        EndRun(LangFormat(GrblText(LangKeys::frmGRBL::NoStatus), {at, std::to_string(StatusTimeoutMs / 1000)}));
+        const std::string seconds = std::to_string(StatusTimeoutMs / 1000);
+        if (NoLineSent())
+            EndRun(LangFormat(GrblText(LangKeys::frmGRBL::NoStatusFirst), {seconds, WaitedFor()}));
+        else
+            EndRun(LangFormat(GrblText(LangKeys::frmGRBL::NoStatus), {at, seconds}));
+        m_Silent = true;
         AbandonUnanswered();
+        MachineChanged();
         return true;
     }
     if (m_Pending.empty() || m_RestingReports < RestingReportsAllowed())
         return false;
-    EndRun(LangFormat(GrblText(LangKeys::frmGRBL::NoAnswer), {at, line, m_Status.State}));
+    const std::string& line = m_Pending.front().Text;
+    if (NoLineSent())
+        EndRun(LangFormat(GrblText(LangKeys::frmGRBL::NoAnswerFirst), {line, m_Status.State}));
+    else
+        EndRun(LangFormat(GrblText(LangKeys::frmGRBL::NoAnswer), {at, line, m_Status.State}));
     AbandonUnanswered();
     return true;
 }
@@ -443,7 +537,7 @@ void TGRBLCnc::TrimConsole()
 
 bool TGRBLCnc::SendNextProgramLine()
 {
-    if (!m_File || m_FileDone || !m_Pending.empty() || !m_Outbox.empty() || m_Owed > 0 || Interrupted())
+    if (!m_File || m_FileDone || !m_Pending.empty() || !m_Outbox.empty() || !m_OwedLines.empty() || Interrupted())
         return false;
     std::string line;
     if (!std::getline(*m_File, line)) {
@@ -468,6 +562,10 @@ bool TGRBLCnc::StreamFile(int passes)
 {
     if (m_Running)
         return false;
+    if (m_Locked) {
+        m_Console.AppendLine(GrblText(LangKeys::frmGRBL::Locked));
+        return false;
+    }
     TRunScope running(m_Running, OnRunChanged);
     SentCount = 0;
     m_AbortRequested = false;

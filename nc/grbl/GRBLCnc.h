@@ -14,11 +14,20 @@
 //   controller's settings memory (GrblWritesSettings) before its answer.
 //   A program line goes out only when no line is unanswered or queued, so
 //   an operator's command never has its "ok" taken for a program line's. A
-//   soft reset, a closed port and a "Grbl" banner empty the count (the
-//   controller forgets its input then). An abort, an alarm and a run that
-//   stopped for want of an answer give the unanswered lines up: they leave
-//   the count, a late answer to them is taken as theirs, and nothing new
-//   goes out until it came or the machine reported a resting state twice.
+//   soft reset and a closed port empty the count and the queue. An abort, an
+//   alarm and a run that stopped for want of an answer give the unanswered
+//   lines up: they leave the count, a late answer to them is taken as
+//   theirs, and nothing new goes out until it came or the machine reported a
+//   resting state twice.
+// - A "Grbl" banner (the controller was reset) writes nothing by itself: the
+//   count and the operator's queued commands are dropped, as the controller
+//   forgot its input. The connect's own lines ("$10=2", "$G") written and
+//   not yet answered are the exception: one that reached the controller
+//   after its reset may still be answered, so they are owed as a given-up
+//   line is, and go again, in their order and before anything else, once
+//   the machine reported a resting state twice without answering them. So,
+//   however late the banner, the machine answers "$10=2" and then "$G",
+//   each answer counted for its own line.
 // - In a run, an "error:" answer to a program line, or an "ALARM:", ends the
 //   run, with the line's number in the file and the reply with its meaning
 //   in the console; in check mode ("[MSG:Enabled]" seen) an error is listed
@@ -27,8 +36,15 @@
 //   machine reports a resting state (Idle, Check, Alarm) for
 //   IdleReportsWithoutAnswer status reports (more for a dwell), or no
 //   status report for StatusTimeoutMs, ends the run with a message naming
-//   the line. Run, Hold, Door, Home and Jog never end it while reports
-//   arrive (the controller holds back "ok" while its planner is full).
+//   the program line, or before the first one the command the run waited
+//   for. Run, Hold, Door, Home and Jog never end it while reports arrive
+//   (the controller holds back "ok" while its planner is full). Outside a
+//   run, StatusTimeoutMs without a report while the window polls is said in
+//   the console once, and StatusSilent() tells it until a report comes.
+// - After an alarm, and while the machine reports Alarm, the machine is
+//   locked (Locked()): a run is refused at once with a message that says to
+//   unlock ($X) or reset; a banner, "Caution: Unlocked" and a report in
+//   another state end it.
 // - Waits (for an answer, for the banner) run a nested event loop, so the
 //   window, its timer and the received bytes stay live; a wait ends when its
 //   condition holds, or at an abort, a soft reset or a closed port. Time
@@ -122,6 +138,10 @@ public:
     bool Running() const { return m_Running; }
     bool Busy() const { return !m_Waits.empty() || m_Running; }
     bool CheckMode() const { return m_CheckMode; }
+    // The machine is locked by an alarm (see the promises).
+    bool Locked() const { return m_Locked; }
+    // No status report for StatusTimeoutMs (see the promises).
+    bool StatusSilent() const { return m_Silent; }
     // The state of the latest status report ("Idle", "Hold:0", ...).
     const std::string& MachineState() const { return m_Status.State; }
     // The machine holds its motion (feed hold or safety door).
@@ -135,13 +155,14 @@ public:
     // Line commands waiting for room in the controller's buffer.
     int Queued() const { return int(m_Outbox.size()); }
     // Answers still owed to lines given up on (see the promises).
-    int Owed() const { return m_Owed; }
+    int Owed() const { return int(m_OwedLines.size()); }
 
     // --- the port --------------------------------------------------------------
     // The port has opened: PortOpen set, Stopped cleared, then the reset byte
     // alone; waits for the banner (BannerWaitMs on the clock, then goes on,
     // saying so in the console) and sends "$10=2" and, once that is
-    // answered, "$G". False when the port closed meanwhile.
+    // answered, "$G" (again after a banner that dropped them, see the
+    // promises). False when the port closed meanwhile.
     bool Connect();
     // The port has closed (or is about to): Stopped set, PortOpen cleared,
     // the count zeroed, waits woken.
@@ -157,9 +178,13 @@ public:
     void SendLines(const std::vector<std::string>& lines);
     // A real-time byte, alone ("?", "!", "~").
     void SendRealtime(std::string_view command);
+    // The window's status poll: "?", and the watch for a machine that stopped
+    // reporting (see the promises).
+    void Poll();
     // Stopped set, count and queue emptied, then the reset byte alone.
     void SoftReset();
-    // Ends the run; the queue is emptied, the unanswered lines given up.
+    // Ends the run; the operator's queued commands are dropped (the
+    // connect's stay), the unanswered lines given up.
     void RequestAbort();
     // Work-offset selection: with the port open the commands go out and
     // WcsIndex follows the machine's answers; closed, WcsIndex := index.
@@ -184,7 +209,8 @@ public:
     // --- the program -----------------------------------------------------------
     // Streams FileName passes times. Throws std::runtime_error when the file
     // cannot be opened at the start of a pass; a read error later ends the
-    // run quietly. False (nothing done) when a run is already going.
+    // run quietly. False (nothing done) when a run is already going, and
+    // when the machine is locked (saying so in the console).
     bool StreamFile(int passes);
     // The lines of FileName; sets TotalSuffix. Throws when the file cannot be
     // opened; 0 while Stopped.
@@ -196,10 +222,20 @@ private:
         std::string Text;    // as written, without its line end
         size_t Bytes;        // written, with the line end
         bool WritesSettings; // the controller drops input until it answers
+        bool Connect;        // one of the connect's lines
+    };
+    struct TQueuedLine {
+        std::string Text;
+        bool Connect;
+    };
+    struct TOwedLine {
+        std::string Text;
+        bool Resend; // a reset may have dropped it: it goes again unless answered
     };
 
     void Write(std::string_view bytes);
-    void WriteLine(int fileLine, const std::string& text);
+    void WriteLine(int fileLine, const std::string& text, bool connect = false);
+    void Queue(std::string_view text, bool connect);
     // Writes queued commands while the controller has room for them.
     void Flush();
     // The next program line, when a run has one and nothing is unanswered;
@@ -207,13 +243,22 @@ private:
     bool SendNextProgramLine();
     void OnLine(const std::string& line);
     void OnStatus(const std::string& line);
+    void OnBanner(const std::string& line);
+    void OnOther(const std::string& line);
     // True when the answer sent the next program line.
     bool OnAnswer(const std::string& line, bool error);
     void EndRun(const std::string& message);
     void ForgetUnanswered();
     // Gives up on the unanswered lines: their answers may still come, and
-    // are then no one else's (see m_Owed).
+    // are then no one else's (see m_OwedLines).
     void AbandonUnanswered();
+    // The machine rested without the owed answers: they will not come. The
+    // lines a reset dropped go again, first.
+    void GiveUpOwed();
+    // The run has sent no program line yet.
+    bool NoLineSent() const { return m_LastSentFileLine == 0; }
+    // The oldest command not answered, written or not.
+    std::string WaitedFor() const;
     void SetWcs(int index);
     void MachineChanged();
     bool Interrupted() const;
@@ -238,7 +283,7 @@ private:
     TGrblClock& m_Clock;
     TGrblLineAssembler m_Lines;
     std::deque<TPendingLine> m_Pending;
-    std::deque<std::string> m_Outbox;
+    std::deque<TQueuedLine> m_Outbox;
     std::vector<QEventLoop*> m_Waits;
     bool m_Stopped = false;
     bool m_PortOpen = false;
@@ -247,6 +292,8 @@ private:
     bool m_EndRun = false;
     bool m_CheckMode = false;
     bool m_BannerSeen = false;
+    bool m_Locked = false;
+    bool m_Silent = false;
     int m_LastSentFileLine = 0;
     TGrblStatus m_Status;
     // The run's file while a pass streams it, and its line number.
@@ -254,17 +301,19 @@ private:
     int m_FileLine = 0;
     bool m_FileDone = false;
     // The watch over unanswered lines: the time of the latest status report
-    // (or of the run's start) and the resting reports since the latest line
-    // was written or answered.
+    // (or of the connect or the run's start) and the resting reports since
+    // the latest line was written or answered.
     int64_t m_LastStatusMs = 0;
     int m_RestingReports = 0;
     int64_t m_StatusReports = 0;
-    // Answers still owed for lines given up on (an abort, an alarm, a
-    // stalled run). Nothing is written until they came, or until the machine
+    // Answers still owed, oldest first: for lines given up on (an abort, an
+    // alarm, a stalled run) and for the connect's lines a banner may have
+    // dropped. Nothing is written until they came, or until the machine
     // rested for OwedRestingReports reports in a row (it will not answer
-    // them then); a reset, a banner or a closed port forgets them.
+    // them then); a reset or a closed port forgets them, a banner all but
+    // those to send again.
     static constexpr int OwedRestingReports = 2;
-    int m_Owed = 0;
+    std::deque<TOwedLine> m_OwedLines;
     int m_OwedResting = 0;
     bool m_WcsKnown = false;
 };

@@ -25,7 +25,7 @@ std::vector<std::string> GrblJogLines(int tag, std::string_view step)
     static constexpr std::array<std::string_view, 6> axes = {"X-", "X", "Y-", "Y", "Z-", "Z"};
     if (tag < 0 || tag >= int(axes.size()))
         return {};
-    return {"$J=G91 G21 " + std::string(axes[size_t(tag)]) + std::string(step) + " F" + std::to_string(GrblJogFeed)};
+    return {"$J=G91 " + std::string(axes[size_t(tag)]) + std::string(step) + " F" + std::to_string(GrblJogFeed)};
 }
 
 std::vector<std::string> GrblZeroLines(int tag, int wcsIndex)

@@ -36,9 +36,11 @@ std::string GrblLineBytes(std::string_view text);
 // The line commands of the window's buttons, in sending order, each without
 // its line end (send each with GrblLineBytes).
 // Jog by the button's tag (0 X-, 1 X+, 2 Y-, 3 Y+, 4 Z-, 5 Z+) by the step
-// text as typed, in millimetres, with GRBL's jog command, which leaves every
-// modal state of the controller as it was: {"$J=G91 G21 X0.5 F100000"}. The
-// feed lies above any machine's maximum rate, so the controller moves at the
+// text as typed, with GRBL's jog command, which leaves every modal state of
+// the controller as it was: {"$J=G91 X0.5 F100000"}. The line has no unit
+// word, so the step is in the parser's current unit (millimetres after G21,
+// inches after G20), as the machine's other moves are. The feed lies above
+// any machine's maximum rate in either unit, so the controller moves at the
 // axis's maximum rate, as a rapid would. A tag out of range gives nothing.
 inline constexpr int GrblJogFeed = 100000;
 std::vector<std::string> GrblJogLines(int tag, std::string_view step);

@@ -4,6 +4,8 @@
 #include <QSerialPort>
 #include <QSerialPortInfo>
 
+#include <unistd.h>
+
 TSerialPortTransport::TSerialPortTransport() : m_Port(std::make_unique<QSerialPort>())
 {
     QObject::connect(m_Port.get(), &QSerialPort::readyRead, m_Port.get(), [this] {
@@ -14,8 +16,20 @@ TSerialPortTransport::TSerialPortTransport() : m_Port(std::make_unique<QSerialPo
     QObject::connect(m_Port.get(), &QSerialPort::errorOccurred, m_Port.get(), [this](QSerialPort::SerialPortError error) {
         const bool fatal = error == QSerialPort::ReadError || error == QSerialPort::WriteError ||
                            error == QSerialPort::ResourceError;
-        if (fatal && m_Port->isOpen() && !m_Closing && OnFailed)
-            OnFailed(m_Port->errorString().toStdString());
+        if (!fatal || !m_Port->isOpen() || m_Closing)
+            return;
+        // Told from the event loop, not from inside the write or read that
+        // failed: the owner closes the port then, and whoever wrote (a status
+        // poll, a program line) finishes first instead of going on with a
+        // closed port under it.
+        const std::string reason = m_Port->errorString().toStdString();
+        QMetaObject::invokeMethod(
+            m_Port.get(),
+            [this, reason] {
+                if (m_Port->isOpen() && !m_Closing && OnFailed)
+                    OnFailed(reason);
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -64,6 +78,20 @@ void TSerialPortTransport::Write(std::string_view bytes)
 {
     if (!m_Port->isOpen() || bytes.empty())
         return;
+    // Straight to the device while nothing of an earlier write waits in the
+    // port's buffer: QSerialPort's own writing switches its write notifier on
+    // and off for every write, two more turns of the event loop that keep the
+    // processor from the pseudo-terminal's delivery of the line and cost the
+    // line's way to the controller about a tenth of a millisecond. The port
+    // is non-blocking; what does not fit, or a write that fails, goes through
+    // QSerialPort, which reports the failure.
+    if (m_Port->bytesToWrite() == 0) {
+        const ssize_t written = ::write(int(m_Port->handle()), bytes.data(), bytes.size());
+        if (written == ssize_t(bytes.size()))
+            return;
+        if (written > 0)
+            bytes.remove_prefix(size_t(written));
+    }
     m_Port->write(bytes.data(), qint64(bytes.size()));
     // Out now, not at the event loop's next turn: the controller waits.
     m_Port->flush();

@@ -33,6 +33,7 @@
 namespace {
 
 QString GRBLCaption(std::string_view name) { return AnsiToQString(LangGRBLCaption(name)); }
+QString GRBLText(std::string_view key) { return AnsiToQString(ReadLangText("frmGRBL", key)); }
 
 // The console memo as the link writes to it.
 class TMemoConsole final : public TGrblConsole {
@@ -312,7 +313,10 @@ void TfrmGRBL::CreateLink()
     m_Link = std::make_unique<TGRBLCnc>(*m_UsbPort, *m_Console, m_Clock);
     m_Link->OnRowDisplay = [this](const std::string& text) { txtGRBLRowF->setText(AnsiToQString(text)); };
     m_Link->OnRunChanged = [this](bool) { UpdateRunControls(); };
-    m_Link->OnMachineChanged = [this] { UpdateMachineControls(); };
+    m_Link->OnMachineChanged = [this] {
+        UpdateMachineControls();
+        UpdateRunControls();
+    };
     m_Cont = std::make_unique<TGRBLCont>(*grpGRBLMdi, *grpGRBLMacros, m_Config.SettingsFileName(), *m_Link);
     m_FileChosen = false;
     EnaDisControlli(m_UsbPort->IsOpen());
@@ -389,6 +393,8 @@ void TfrmGRBL::GRBLOpenCloseCom(bool closeOnly)
         m_UsbPort->Close();
         EnaDisControlli(false);
         sbtGRBLOpenPort->setText(GRBLCaption(LangKeys::frmGRBL::sbtGRBLOpenPort));
+        // The last reported state is no longer the machine's.
+        lblGrblStat->setText(GRBLText(LangKeys::frmGRBL::StateNotConnected));
         return;
     }
     if (closeOnly || !m_Link)
@@ -400,6 +406,7 @@ void TfrmGRBL::GRBLOpenCloseCom(bool closeOnly)
         return;
     }
     sbtGRBLOpenPort->setText(GRBLCaption(LangKeys::frmGRBL::sbtGRBLClosePort));
+    lblGrblStat->clear(); // until the machine reports
     TGRBLCnc* link = m_Link.get();
     const bool connected = link->Connect();
     if (m_ReleasePending) {
@@ -418,13 +425,15 @@ void TfrmGRBL::GrblTimerTimer()
         return;
     if (m_PauseClicked && m_PauseSettledAfter < 0)
         m_PauseSettledAfter = m_Link->StatusReports();
-    m_Link->SendRealtime(GrblStatusPoll);
+    m_Link->Poll();
     if (const std::optional<TGrblStatusDisplay> display = m_Link->StatusDisplay()) {
         lblGrblStat->setText(AnsiToQString(display->State));
         lblGRBLX->setText(AnsiToQString(display->Axis[0]));
         lblGRBLY->setText(AnsiToQString(display->Axis[1]));
         lblGRBLZ->setText(AnsiToQString(display->Axis[2]));
     }
+    if (m_Link->StatusSilent())
+        lblGrblStat->setText(GRBLText(LangKeys::frmGRBL::StateNoReport));
     UpdateMachineControls();
 }
 
@@ -538,7 +547,8 @@ void TfrmGRBL::UpdateRunControls()
         w->setEnabled(idle && m_UsbPort->IsOpen());
     for (QWidget* w : std::initializer_list<QWidget*>{sbtGRBL_WPos, chkGRBLCheck, sbtGRBLOpen, sbtGRBLLast})
         w->setEnabled(idle);
-    sbtGRBLSend->setEnabled(idle && m_FileChosen);
+    // A locked machine would not run the program: Send waits for the unlock.
+    sbtGRBLSend->setEnabled(idle && m_FileChosen && !(m_Link && m_Link->Locked()));
     if (m_Cont)
         m_Cont->SetMacroSendEnabled(idle);
 }

@@ -17,7 +17,10 @@
 // The check-mode box, the Pause button and the work-offset buttons show
 // what the machine reports (its answers and status reports), not the last
 // click; the Pause button shows a click until a status report asked for
-// after it arrives.
+// after it arrives. Send is off while the machine is locked by an alarm.
+// The state label shows the latest reported state, "No report" after the
+// link's time without reports, and "Not connected" once the port closed or
+// was lost.
 //
 // The port picker lists the system's serial ports and takes a typed device
 // path (pseudo-terminals are not listed). Why a port did not open goes to

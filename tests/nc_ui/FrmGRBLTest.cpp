@@ -149,7 +149,7 @@ TEST_F(FrmGRBL, PauseTwiceEnterAndCheckMode)
     form->chkGRBLCheck->click();
     form->JogButtons[1]->click();
     form->ZeroButtons[1]->click();
-    EXPECT_EQ(Port->Writes, (std::vector<std::string>{"!", "~", "\n", "G0 X5\n", "$C\n", "$J=G91 G21 X1 F100000\n",
+    EXPECT_EQ(Port->Writes, (std::vector<std::string>{"!", "~", "\n", "G0 X5\n", "$C\n", "$J=G91 X1 F100000\n",
                                                       "G10L20P1Y0\n", "$G\n"}));
 }
 
@@ -207,6 +207,33 @@ TEST_F(FrmGRBL, CheckBoxAndPauseShowTheMachine)
     status("Door:0");
     Clock.Advance(TfrmGRBL::PollMs);
     EXPECT_EQ(form->sbtGRLBPause->text(), "Resume");
+    form->hide();
+}
+
+TEST_F(FrmGRBL, SendFollowsTheMachinesLock)
+{
+    auto form = RecordingWindow();
+    mnuCncGrblClick(*form);
+    Port->AnswerOk = true;
+    OpenPort(*form, "/dev/ttyFAKE");
+    Choose(*form, "a.nc", 10);
+    ASSERT_TRUE(form->sbtGRBLSend->isEnabled());
+    struct TStep {
+        const char* Reply;
+        bool Send;
+    };
+    const TStep steps[] = {
+        {"ALARM:1", false},
+        {"\r\nGrbl 1.1h ['$' for help]", true},
+        {"[MSG:'$H'|'$X' to unlock]", false},
+        {"[MSG:Caution: Unlocked]", true},
+        {"<Alarm|WPos:0.000,0.000,0.000|FS:0,0>", false},
+        {"<Idle|WPos:0.000,0.000,0.000|FS:0,0>", true},
+    };
+    for (const TStep& step : steps) {
+        Port->OnReceived(std::string(step.Reply) + "\r\n");
+        EXPECT_EQ(form->sbtGRBLSend->isEnabled(), step.Send) << step.Reply;
+    }
     form->hide();
 }
 
@@ -414,7 +441,7 @@ TEST_F(FrmGRBL, PauseShowsTheHoldTheFakeKeeps)
         EXPECT_TRUE(QTest::qWaitFor([&] { return form.Link()->StatusReports() > reports; }, 5000));
     };
     form.JogButtons[1]->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.Count("IN $J=G91 G21 X1 F100000") == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.Count("IN $J=G91 X1 F100000") == 1; }, 5000));
     // Pause, and at once Resume while the machine still slows down: the
     // machine ignores it and holds.
     form.sbtGRLBPause->click();
@@ -488,4 +515,89 @@ TEST_F(FrmGRBL, ControlsInARunAndExitInARun)
     EXPECT_FALSE(form.Link()->Running());
     EXPECT_TRUE(form.sbtGRBLOpen->isEnabledTo(form.grpGRBLFile)) << "only the closed port keeps it off";
     form.hide();
+}
+
+TEST_F(FrmGRBL, TheMachineGoneInALongMoveAfterPauseAndResumeIsSaid)
+{
+    // Moves of 800 ms; the device goes as the line after the held move
+    // arrives: in a run program line 17 (the planner holds 15 moves), outside
+    // one the line typed after the resume.
+    struct TCase {
+        const char* Name;
+        QStringList Options;
+        bool InRun;
+        bool Deaf; // answers nothing, the port stays open
+        std::string Message;
+        std::string Label;
+    };
+    const TCase cases[] = {
+        {"run, port closed", {"--close-after", "19"}, true, false,
+         "Connection to the machine lost; the run stopped at line 17 (", "Not connected"},
+        {"run, silent", {"--deaf-after", "18"}, true, true,
+         "Run stopped at line 17: no status report from the machine for 10 s.", "No report"},
+        {"typed move, port closed", {"--close-after", "4"}, false, false, "Connection to the machine lost (",
+         "Not connected"},
+        {"typed move, silent", {"--deaf-after", "3"}, false, true, "No status report from the machine for 10 s.",
+         "No report"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFakeGrbl fake(Dir, QStringList{"--block-ms", "800"} + c.Options);
+        ASSERT_FALSE(fake.Device.empty());
+        TfrmGRBL form(*Config, nullptr, &Clock);
+        form.AskProgramFileName = [this](const std::string&) { return NextFile; };
+        mnuCncGrblClick(form);
+        OpenPort(form, fake.Device);
+        ASSERT_TRUE(form.GrblTimer->IsActive());
+        // The poll goes on the clock once the last one was answered; the
+        // operator pauses a moving machine, resumes once it holds, and types
+        // the next line once it moves again.
+        int64_t answered = -1;
+        int step = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, &form, [&] {
+            TGRBLCnc* link = form.Link();
+            if (!link)
+                return;
+            if (link->StatusReports() > answered) {
+                answered = link->StatusReports();
+                Clock.Advance(TfrmGRBL::PollMs);
+            }
+            const std::string& state = link->MachineState();
+            if ((step == 0 && state == "Run") || (step == 1 && state == "Hold:0")) {
+                form.sbtGRLBPause->click();
+                ++step;
+            } else if (step == 2 && state == "Run") {
+                if (!c.InRun) {
+                    form.Edit_data->setText("G1X0F100");
+                    QTest::keyClick(form.Edit_data, Qt::Key_Return);
+                }
+                ++step;
+            } else if (step == 3 && c.Deaf && fake.Count("IGNORED") > 0) {
+                Clock.Advance(TGRBLCnc::StatusTimeoutMs);
+                ++step;
+            }
+        });
+        tick.start(2);
+        const auto console = [&] { return form.MemoGrbl->toPlainText().toStdString(); };
+        if (c.InRun) {
+            Choose(form, "long.nc", 40);
+            form.sbtGRBLSend->click();
+        } else {
+            form.Edit_data->setText("G1X100F100");
+            QTest::keyClick(form.Edit_data, Qt::Key_Return);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return console().find(c.Message) != std::string::npos; }, 10000))
+            << console();
+        tick.stop();
+        Clock.Advance(TfrmGRBL::PollMs);
+        EXPECT_EQ(form.lblGrblStat->text().toStdString(), c.Label);
+        EXPECT_EQ(form.UsbPort().IsOpen(), c.Deaf);
+        // The device went mid-move, after the pause and the resume.
+        const std::vector<std::string> log = fake.Log();
+        const auto at = [&](const std::string& entry) { return std::find(log.begin(), log.end(), entry) - log.begin(); };
+        EXPECT_LT(at("RT hold"), at("RT resume"));
+        EXPECT_LT(at("RT resume"), at(c.Deaf ? "IGNORED" : "CLOSE"));
+        form.hide();
+    }
 }

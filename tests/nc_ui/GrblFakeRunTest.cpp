@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QTimer>
 
+#include <cmath>
 #include <csignal>
 #include <memory>
 
@@ -48,6 +50,7 @@ protected:
         m_Polling = true;
         Link.SendRealtime(GrblStatusPoll);
     }
+    void StopPolling() { m_Polling = false; }
     void Poll()
     {
         Clock.Advance(TGRBLCnc::PollMs);
@@ -146,6 +149,55 @@ TEST_F(GrblFakeRun, ConnectSendsTheLinesWholeAfterTheBanner)
     EXPECT_EQ(Fake->Received(), (std::vector<std::string>{"$10=2", "$G", "G10L20P1X0Y0Z0", "$G", "$10=1", "$10=2",
                                                           "G28.1", "$G"}));
     EXPECT_EQ(Fake->Count("EEPROM DROP"), 0);
+}
+
+TEST_F(GrblFakeRun, ConnectSetsTheMachineUpWhenABannerComesLate)
+{
+    struct TCase {
+        const char* Name;
+        QStringList Options;
+        bool LateBoot; // the connect's wait for the banner runs out
+        int Banners;
+        std::vector<std::string> Received;
+    };
+    const TCase cases[] = {
+        // A board that resets as its port opens and boots after the wait:
+        // its boot loader drops the reset byte and "$10=2".
+        {"boot banner after the wait", {"--boot-at", "1"}, true, 1, {"$10=2", "$G"}},
+        // The board restarts as "$10=2" arrives: the setting is lost.
+        {"banner between the two lines", {"--reset-at", "1"}, false, 2, {"$10=2", "$10=2", "$G"}},
+    };
+    QObject context;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Console.Lines.clear();
+        Fake = std::make_unique<TFakeGrbl>(Dir, c.Options);
+        ASSERT_EQ(Port.Open(Fake->Device, 115200), "");
+        if (c.LateBoot)
+            QTimer::singleShot(0, &context, [this] { Clock.Advance(TGRBLCnc::BannerWaitMs); });
+        ASSERT_TRUE(Link.Connect());
+        const auto banners = [this] {
+            return std::count(Console.Lines.begin(), Console.Lines.end(), "Grbl 1.1h ['$' for help]");
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return banners() == c.Banners; }, 5000));
+        StartPolling();
+        ASSERT_TRUE(Settled());
+        EXPECT_EQ(Fake->Received(), c.Received);
+        // "$G" went once the last "$10=2" was answered.
+        const std::vector<std::string> log = Fake->Log();
+        const auto lastSetting = std::find(log.rbegin(), log.rend(), "IN $10=2").base();
+        EXPECT_LT(std::find(lastSetting, log.end(), "OUT ok") - log.begin(),
+                  std::find(lastSetting, log.end(), "IN $G") - log.begin());
+        EXPECT_TRUE(Console.Holds("[GC:G0 G54 "));
+        // The machine took "$10=2": it reports work positions.
+        const int64_t reports = Link.StatusReports();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Link.StatusReports() > reports; }, 5000));
+        ASSERT_GT(Link.StatusItems.size(), 1u);
+        EXPECT_EQ(Link.StatusItems[1], "WPos");
+        StopPolling();
+        Port.Close();
+        Link.PortClosed();
+    }
 }
 
 TEST_F(GrblFakeRun, TwoThousandLinesWithSplitRepliesEachOnceInOrder)
@@ -283,6 +335,16 @@ TEST_F(GrblFakeRun, AnAlarmEndsTheRunAfterTheLineSent)
     EXPECT_TRUE(Console.Holds("Run stopped: ALARM:1 (hard limit hit; the position is likely lost, home again) came "
                               "during the run, after line 10 was sent."));
     EXPECT_EQ(Link.Unanswered(), 0);
+
+    // The machine answers nothing, not even "?", until reset: Send is
+    // refused at once, without waiting for a report.
+    QObject context;
+    QTimer::singleShot(0, &context, [this] { Clock.Advance(TGRBLCnc::StatusTimeoutMs); });
+    Console.Lines.clear();
+    EXPECT_FALSE(Link.StreamFile(1));
+    EXPECT_EQ(Console.Lines,
+              std::vector<std::string>{"Not sent: the machine is locked by an alarm. Unlock it ($X) or reset it first."});
+    EXPECT_EQ(ProgramLinesReceived().size(), 10u);
 }
 
 TEST_F(GrblFakeRun, AMachineThatStopsAnsweringEndsTheRunNamingTheLine)
@@ -391,9 +453,43 @@ TEST_F(GrblFakeRun, ZeroGoesIntoTheMachinesWorkSystemAndJogLeavesNoTrace)
     EXPECT_TRUE(Console.Holds("[G55:5.000,0.000,0.000]"));
     EXPECT_TRUE(Console.Holds("[G54:0.000,0.000,0.000]"));
     const std::vector<std::string> received = Fake->Received();
-    EXPECT_NE(std::find(received.begin(), received.end(), "$J=G91 G21 X5 F100000"), received.end());
+    EXPECT_NE(std::find(received.begin(), received.end(), "$J=G91 X5 F100000"), received.end());
     EXPECT_NE(std::find(received.begin(), received.end(), "G10L20P2X0"), received.end());
     EXPECT_EQ(std::find(received.begin(), received.end(), "G54"), received.end());
+}
+
+TEST_F(GrblFakeRun, AJogStepIsInTheUnitTheMachineIsIn)
+{
+    Start({});
+    // The work position's X of a report asked for now.
+    const auto reportedX = [this] {
+        const int64_t reports = Link.StatusReports();
+        Link.SendRealtime(GrblStatusPoll);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Link.StatusReports() > reports; }, 5000));
+        const std::optional<TGrblStatusDisplay> display = Link.StatusDisplay();
+        return display ? std::stod(display->Axis[0]) : std::nan("");
+    };
+    struct TCase {
+        const char* Unit; // as a program leaves the machine
+        double Mm;        // a step of 1 in millimetres
+    };
+    const TCase cases[] = {{"G21", 1.0}, {"G20", 25.4}, {"G21", 1.0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Unit);
+        Link.SendLine(c.Unit);
+        ASSERT_TRUE(Settled());
+        const double from = reportedX();
+        Link.Jog(1, "1");
+        ASSERT_TRUE(Settled());
+        double x = from;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                x = reportedX();
+                return std::abs(x - (from + c.Mm)) < 1e-3;
+            },
+            5000))
+            << "moved " << x - from << " mm";
+    }
 }
 
 TEST_F(GrblFakeRun, ProgramLinesLoseTheBytesGrblWouldActOn)
@@ -406,6 +502,36 @@ TEST_F(GrblFakeRun, ProgramLinesLoseTheBytesGrblWouldActOn)
     EXPECT_EQ(ProgramLinesReceived(), (std::vector<std::string>{"G0X1 (stop here)", "G0X2 ", "G0X3"}));
     EXPECT_EQ(Fake->Count("RT hold"), 0);
     EXPECT_EQ(Fake->Count("RT override 0x91"), 0);
+}
+
+TEST(GrblSerialPort, ADeviceGoneIsToldFromTheEventLoopNotFromAWrite)
+{
+    TTempDir dir;
+    TFakeGrbl fake(dir, {});
+    ASSERT_FALSE(fake.Device.empty());
+    TSerialPortTransport port;
+    bool writing = false;
+    int told = 0, toldInWrite = 0;
+    port.OnFailed = [&](const std::string&) {
+        ++told;
+        toldInWrite += writing;
+        port.Close(); // as the window does
+    };
+    ASSERT_EQ(port.Open(fake.Device, 115200), "");
+    fake.Stop();
+    // Status polls into the device that went away, until it is told.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            writing = true;
+            port.Write(GrblStatusPoll);
+            writing = false;
+            return told > 0;
+        },
+        5000));
+    EXPECT_EQ(toldInWrite, 0);
+    EXPECT_FALSE(port.IsOpen());
+    QCoreApplication::processEvents(); // the failures told meanwhile: not again once closed
+    EXPECT_EQ(told, 1);
 }
 
 TEST(GrblConnect, GoesOnWithoutTheBannerSayingSo)

@@ -213,11 +213,68 @@ TEST_F(GrblLinkRun, EveryStopSaysWhyAndWhereAndTheNextRunGoes)
                 stops.push_back(line);
         EXPECT_EQ(stops, std::vector<std::string>{c.Message}) << "one message, why and where";
         EXPECT_EQ(Link.Unanswered(), 0);
+        if (Link.Locked()) {
+            // The alarm locked the machine: Send is refused at once, without
+            // a wait for reports, until it is unlocked.
+            Console.Lines.clear();
+            QObject context;
+            QTimer::singleShot(0, &context, [this] { Clock.Advance(TGRBLCnc::StatusTimeoutMs); });
+            EXPECT_FALSE(Link.StreamFile(1));
+            EXPECT_EQ(Console.Lines,
+                      std::vector<std::string>{
+                          "Not sent: the machine is locked by an alarm. Unlock it ($X) or reset it first."});
+            Link.ParseReply("[MSG:Caution: Unlocked]\r\n");
+        }
         if (!Link.PortOpen() || Link.Stopped()) {
             Link.PortClosed();
             Connect();
         }
         NextRunGoesThrough();
+    }
+}
+
+TEST_F(GrblLinkRun, AStopBeforeTheFirstLineNamesWhatTheRunWaitedFor)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void()> Stop;
+        std::string Message;
+    };
+    const auto idle = [this] {
+        for (int report = 0; report < TGRBLCnc::IdleReportsWithoutAnswer; ++report)
+            Link.ParseReply(StatusLine("Idle"));
+    };
+    const TCase cases[] = {
+        {"no answer", idle, "Run stopped before its first line: no answer to \"$G\" while the machine reports Idle."},
+        {"no status", [this] { Clock.Advance(TGRBLCnc::StatusTimeoutMs); },
+         "Run stopped before its first line: no status report from the machine for 10 s while waiting for the "
+         "answer to \"$G\"."},
+        {"abort", [this] { Link.RequestAbort(); }, "Run aborted before its first line was sent."},
+        {"reset", [this] { Link.SoftReset(); },
+         "Run stopped: the machine was reset before the run's first line was sent."},
+        {"banner", [this] { Link.ParseReply("\r\nGrbl 1.1h ['$' for help]\r\n"); },
+         "Run stopped: the machine was reset before the run's first line was sent."},
+        {"port lost", [this] { Link.PortLost("Input/output error"); },
+         "Connection to the machine lost; the run stopped before its first line (Input/output error)."},
+        {"alarm", [this] { Link.ParseReply("ALARM:1\r\n"); },
+         "Run stopped: ALARM:1 (hard limit hit; the position is likely lost, home again) came before the run's "
+         "first line was sent."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // The connect's "$G" is not answered yet: the run waits for it.
+        Link.SendLine("$G");
+        Console.Lines.clear();
+        EveryTurn([&] {
+            c.Stop();
+            return false;
+        });
+        ASSERT_TRUE(Link.StreamFile(1));
+        EXPECT_EQ(Link.SentCount, 0);
+        EXPECT_TRUE(Console.Holds(c.Message)) << Console.Lines.back();
+        EXPECT_FALSE(Console.Holds("line 0"));
+        Link.PortClosed();
+        Connect();
     }
 }
 

@@ -5,6 +5,7 @@
 //            [--pins] [--v09] [--wcs N] [--eeprom-ms MS] [--baud N]
 //            [--silent-after N] [--deaf-after N] [--drop-reply N]
 //            [--close-after N] [--junk-before N] [--alarm-at N]
+//            [--boot-at N] [--reset-at N] [--turnaround FILE]
 //
 // Opens a pseudo-terminal, prints the path of its device side on the first
 // line of stdout (and links PATH to it with --link) and answers there as
@@ -26,9 +27,11 @@
 //   with WCO: every tenth report, Pn: with --pins, and the comma form of
 //   GRBL 0.9 with --v09.
 // - "$", "$$", "$G", "$#", "$I", "$N", "$X", "$H", "$C", "$<n>=<value>",
-//   "$J=<g-code>" (a jog: G91, G21 and F taken for this move only, every
-//   modal state kept); error:20 for G41 to G43, G81 to G89, M6 and the words
-//   H, O and Q.
+//   "$J=<g-code>" (a jog: G90/G91, G20/G21 and F taken for this move only,
+//   every modal state kept); error:20 for G41 to G43, G81 to G89, M6 and the
+//   words H, O and Q.
+// - G20 and G21: the words of later lines in inches or millimetres; positions
+//   are reported in millimetres whatever the unit ($13=0).
 // - "~" during Hold:1 (still slowing down) is ignored, as GRBL does.
 // - Leaving check mode with "$C" resets the controller (banner).
 // - --wcs N starts in work coordinate system G54 + N (N 0..5).
@@ -51,6 +54,17 @@
 //   binary noise and an overlong line.
 // - --alarm-at N: the Nth line trips a hard limit (ALARM:1) instead of
 //   running.
+// - --boot-at N: a board that reset when its port opened and boots late:
+//   until the Nth line has arrived its boot loader drops every byte (each
+//   line logged as "BOOT DROP <line>"), then it boots with its banner.
+// - --reset-at N: the board restarts as the Nth line arrives (its reset
+//   line, a dip in its supply): the line is not run nor answered, a setting
+//   it writes is lost, and the board boots again with its banner (logged
+//   as "REBOOT").
+// - --turnaround FILE: for each line that arrives after an answer, one
+//   number a line in FILE: the microseconds from the end of the answer's
+//   write to the read that brought the line's end (the client's turnaround
+//   with the pseudo-terminal's way there and back).
 // - SIGUSR1 trips a hard limit: ALARM:1, then nothing runs until 0x18.
 // - --split writes each reply in random pieces with short pauses.
 //
@@ -108,6 +122,7 @@ struct TBlock {
 struct TOptions {
     std::string LogFile;
     std::string LinkPath;
+    std::string TurnaroundFile;
     bool Split = false;
     unsigned Seed = 1;
     double BlockMs = 2;
@@ -122,6 +137,8 @@ struct TOptions {
     long CloseAfter = -1;
     long JunkBefore = -1;
     long AlarmAt = -1;
+    long BootAt = -1;
+    long ResetAt = -1;
 };
 
 std::string Escaped(const std::string& bytes)
@@ -153,8 +170,11 @@ public:
     TFakeGrbl(int master, const TOptions& options) : m_Master(master), m_Options(options), m_Random(options.Seed)
     {
         m_WcsIndex = std::clamp(options.Wcs, 0, 5);
+        m_Booting = options.BootAt > 0;
         if (!options.LogFile.empty())
             m_Log = std::fopen(options.LogFile.c_str(), "w");
+        if (!options.TurnaroundFile.empty())
+            m_Turnaround = std::fopen(options.TurnaroundFile.c_str(), "w");
         m_Settings = {{0, "10"}, {1, "25"}, {10, "1"}, {11, "0.010"}, {13, "0"}, {20, "0"}, {21, "0"},
                       {22, "1"}, {110, "500.000"}, {111, "500.000"}, {112, "500.000"}, {130, "200.000"},
                       {131, "200.000"}, {132, "200.000"}};
@@ -163,6 +183,8 @@ public:
     {
         if (m_Log)
             std::fclose(m_Log);
+        if (m_Turnaround)
+            std::fclose(m_Turnaround);
     }
 
     // The device side was closed on request.
@@ -178,6 +200,7 @@ public:
             if (ready > 0 && (fd.revents & POLLIN)) {
                 unsigned char bytes[512];
                 const ssize_t n = read(m_Master, bytes, sizeof bytes);
+                m_ReadAt = TClock::now();
                 for (ssize_t i = 0; i < n; ++i)
                     OnByte(bytes[i]);
             } else if (ready > 0 && (fd.revents & (POLLHUP | POLLERR))) {
@@ -251,17 +274,36 @@ private:
         }
         if (!m_Options.Split) {
             WriteAll(bytes.data(), bytes.size());
+        } else {
+            size_t at = 0;
+            while (at < bytes.size()) {
+                const size_t piece = std::uniform_int_distribution<size_t>(1, bytes.size() - at)(m_Random);
+                WriteAll(bytes.data() + at, piece);
+                at += piece;
+                if (at < bytes.size())
+                    std::this_thread::sleep_for(std::chrono::microseconds(
+                        std::uniform_int_distribution<int>(200, 1500)(m_Random)));
+            }
+        }
+        if (line == "ok" || line.starts_with("error:")) {
+            m_AnswerEnd = TClock::now();
+            m_Answered = true;
+        }
+    }
+
+    // The turnaround of the line whose end has just been taken from the
+    // input (see --turnaround).
+    void NoteTurnaround()
+    {
+        if (!m_Turnaround || !m_Answered)
             return;
-        }
-        size_t at = 0;
-        while (at < bytes.size()) {
-            const size_t piece = std::uniform_int_distribution<size_t>(1, bytes.size() - at)(m_Random);
-            WriteAll(bytes.data() + at, piece);
-            at += piece;
-            if (at < bytes.size())
-                std::this_thread::sleep_for(std::chrono::microseconds(
-                    std::uniform_int_distribution<int>(200, 1500)(m_Random)));
-        }
+        m_Answered = false;
+        if (m_ReadAt < m_AnswerEnd)
+            return; // the line was there before the answer
+        std::fprintf(m_Turnaround, "%lld\n",
+                     static_cast<long long>(
+                         std::chrono::duration_cast<std::chrono::microseconds>(m_ReadAt - m_AnswerEnd).count()));
+        std::fflush(m_Turnaround);
     }
 
     void Banner()
@@ -275,6 +317,10 @@ private:
     // --- real-time bytes --------------------------------------------------
     void OnByte(unsigned char c)
     {
+        if (m_Booting) {
+            BootLoaderByte(c);
+            return;
+        }
         switch (c) {
         case 0x18:
             Log("RT reset");
@@ -323,6 +369,49 @@ private:
         m_Rx.push_back(c);
     }
 
+    // The boot loader takes the bytes until the board boots.
+    void BootLoaderByte(unsigned char c)
+    {
+        if (c != '\n' && c != '\r') {
+            m_RawLine += char(c);
+            return;
+        }
+        Log("BOOT DROP " + Escaped(m_RawLine));
+        m_RawLine.clear();
+        if (++m_LinesIn < m_Options.BootAt)
+            return;
+        m_Booting = false;
+        Banner();
+    }
+
+    // The board restarts: whatever it was doing is lost, a settings write
+    // under way too; the machine stops where it is.
+    void Reboot()
+    {
+        Log("REBOOT");
+        m_Position = CurrentPosition();
+        ForgetWork();
+        m_EepromLeftMs = 0;
+        m_DeferredAnswer.clear();
+        m_State = EState::Idle;
+        Banner();
+    }
+
+    // Planned moves, input and what a line left half done.
+    void ForgetWork()
+    {
+        m_Planner.clear();
+        m_Rx.clear();
+        m_Line.clear();
+        m_RawLine.clear();
+        m_LineOverflow = false;
+        m_InComment = 0;
+        m_PendingMotion.reset();
+        m_HomingLeftMs = 0;
+        m_Critical = false;
+        m_FeedOverride = 100;
+    }
+
     void Reset()
     {
         // Planned moves have started the machine, as GRBL starts its cycle
@@ -335,16 +424,7 @@ private:
             m_Position = CurrentPosition();
             Reply("ALARM:3");
         }
-        m_Planner.clear();
-        m_Rx.clear();
-        m_Line.clear();
-        m_RawLine.clear();
-        m_LineOverflow = false;
-        m_InComment = 0;
-        m_PendingMotion.reset();
-        m_HomingLeftMs = 0;
-        m_Critical = false;
-        m_FeedOverride = 100;
+        ForgetWork();
         if (moving || m_State == EState::Alarm)
             m_State = EState::Alarm;
         else
@@ -498,6 +578,7 @@ private:
                 ++m_LinesIn;
                 m_LastLineBytes = m_RawLine.size() + 1;
                 m_LineEnd = TClock::now();
+                NoteTurnaround();
                 if (!Misbehave()) {
                     // A settings write: its answer comes once the memory is
                     // written; what follows the line on the wire is lost.
@@ -556,6 +637,10 @@ private:
             m_DropAnswer = true;
         if (n == m_Options.AlarmAt) {
             TripHardLimit();
+            return true;
+        }
+        if (n == m_Options.ResetAt) {
+            Reboot();
             return true;
         }
         return false;
@@ -622,9 +707,9 @@ private:
         if (cmd.empty()) {
             Reply("[HLP:$$ $# $G $I $N $x=val $Nx=line $J=line $SLP $C $X $H ~ ! ? ctrl-x]");
         } else if (cmd == "G") {
-            Reply("[GC:G" + std::to_string(m_Motion) + " G" + std::to_string(54 + m_WcsIndex) + " G17 G21 " +
-                  (m_Relative ? "G91" : "G90") + " G94 M" + (m_SpindleOn ? "3" : "5") + " M9 T0 F" +
-                  std::to_string(int(m_Feed)) + " S" + std::to_string(int(m_Spindle)) + "]");
+            Reply("[GC:G" + std::to_string(m_Motion) + " G" + std::to_string(54 + m_WcsIndex) + " G17 " +
+                  (m_Inches ? "G20 " : "G21 ") + (m_Relative ? "G91" : "G90") + " G94 M" + (m_SpindleOn ? "3" : "5") +
+                  " M9 T0 F" + std::to_string(int(m_Feed)) + " S" + std::to_string(int(m_Spindle)) + "]");
         } else if (cmd.starts_with("J=")) {
             if (m_State == EState::Alarm) {
                 Reply("error:9");
@@ -720,6 +805,7 @@ private:
         const bool relative = m_Relative;
         const double feed = m_Feed;
         const int wcs = m_WcsIndex;
+        const bool inches = m_Inches;
         const std::string line = m_Line;
         m_Line = block;
         m_Motion = 1;
@@ -729,6 +815,7 @@ private:
         m_Relative = relative;
         m_Feed = feed;
         m_WcsIndex = wcs;
+        m_Inches = inches;
         return status;
     }
 
@@ -771,12 +858,14 @@ private:
                 case 0: case 10: case 20: case 30: motion = code10 / 10; break;
                 case 40: dwell = true; break;
                 case 100: g10 = true; break;
-                case 170: case 180: case 190: case 200: case 210: case 400: case 490: case 530:
+                case 170: case 180: case 190: case 400: case 490: case 530:
                 case 610: case 800: case 911: case 921: case 930: case 940: case 431:
                     break;
                 case 280: case 281: case 300: case 301: home = code10 % 10 == 0; break;
                 case 382: case 383: case 384: case 385: motion = 1; break;
                 case 540: case 550: case 560: case 570: case 580: case 590: m_WcsIndex = (code10 - 540) / 10; break;
+                case 200: m_Inches = true; break;
+                case 210: m_Inches = false; break;
                 case 900: m_Relative = false; break;
                 case 910: m_Relative = true; break;
                 case 920: g92 = true; break;
@@ -806,6 +895,11 @@ private:
         if (motion)
             m_Motion = *motion;
         const bool hasAxis = axis[0] || axis[1] || axis[2];
+        // Positions are kept (and reported) in millimetres; words after G20
+        // are inches.
+        for (std::optional<double>& a : axis)
+            if (a && m_Inches)
+                *a *= 25.4;
 
         // As GRBL, offsets are taken from the position the parser has
         // reached: the end of the planned moves.
@@ -883,6 +977,7 @@ private:
     int m_WcsIndex = 0;
     int m_Motion = 0;
     bool m_Relative = false;
+    bool m_Inches = false;
     double m_Feed = 0;
     double m_Spindle = 0;
     bool m_SpindleOn = false;
@@ -891,18 +986,24 @@ private:
     std::map<int, std::string> m_Settings;
     long m_LinesIn = 0;
     bool m_Deaf = false;
+    bool m_Booting = false;
     bool m_DropAnswer = false;
     double m_EepromLeftMs = 0;
     std::string m_DeferredAnswer;
     size_t m_LastLineBytes = 0;
     TClock::time_point m_LineEnd;
+    FILE* m_Turnaround = nullptr;
+    TClock::time_point m_ReadAt;
+    TClock::time_point m_AnswerEnd;
+    bool m_Answered = false;
 };
 
 int Usage()
 {
     std::fprintf(stderr, "usage: fakegrbl [--log FILE] [--link PATH] [--split] [--seed N] [--block-ms MS] [--pins] [--v09]\n"
                          "                [--wcs N] [--eeprom-ms MS] [--baud N] [--silent-after N] [--deaf-after N]\n"
-                         "                [--drop-reply N] [--close-after N] [--junk-before N] [--alarm-at N]\n");
+                         "                [--drop-reply N] [--close-after N] [--junk-before N] [--alarm-at N]\n"
+                         "                [--boot-at N] [--reset-at N] [--turnaround FILE]\n");
     return 2;
 }
 
@@ -918,6 +1019,8 @@ int main(int argc, char** argv)
             options.LogFile = argv[++i];
         else if (arg == "--link" && hasValue)
             options.LinkPath = argv[++i];
+        else if (arg == "--turnaround" && hasValue)
+            options.TurnaroundFile = argv[++i];
         else if (arg == "--seed" && hasValue)
             options.Seed = unsigned(std::strtoul(argv[++i], nullptr, 10));
         else if (arg == "--block-ms" && hasValue)
@@ -940,6 +1043,10 @@ int main(int argc, char** argv)
             options.JunkBefore = std::strtol(argv[++i], nullptr, 10);
         else if (arg == "--alarm-at" && hasValue)
             options.AlarmAt = std::strtol(argv[++i], nullptr, 10);
+        else if (arg == "--boot-at" && hasValue)
+            options.BootAt = std::strtol(argv[++i], nullptr, 10);
+        else if (arg == "--reset-at" && hasValue)
+            options.ResetAt = std::strtol(argv[++i], nullptr, 10);
         else if (arg == "--split")
             options.Split = true;
         else if (arg == "--pins")

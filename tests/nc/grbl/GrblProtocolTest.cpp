@@ -237,8 +237,8 @@ TEST_F(GrblLink, BytesOfEveryCommand)
         {"feed hold", [](TGRBLCnc& l) { l.SendRealtime(GrblFeedHold); }, {"!"}},
         {"resume", [](TGRBLCnc& l) { l.SendRealtime(GrblResume); }, {"~"}},
         {"soft reset", [](TGRBLCnc& l) { l.SoftReset(); }, {"\x18"}},
-        {"jog X+ 0.5", [](TGRBLCnc& l) { l.Jog(1, "0.5"); }, {"$J=G91 G21 X0.5 F100000\n"}},
-        {"jog Z- 10", [](TGRBLCnc& l) { l.Jog(4, "10"); }, {"$J=G91 G21 Z-10 F100000\n"}},
+        {"jog X+ 0.5", [](TGRBLCnc& l) { l.Jog(1, "0.5"); }, {"$J=G91 X0.5 F100000\n"}},
+        {"jog Z- 10", [](TGRBLCnc& l) { l.Jog(4, "10"); }, {"$J=G91 Z-10 F100000\n"}},
         {"jog tag out of range", [](TGRBLCnc& l) { l.Jog(6, "1"); }, {}},
         {"zero Y in G55",
          [](TGRBLCnc& l) {
@@ -307,6 +307,50 @@ TEST_F(GrblLink, CountsAnswersInOrder)
     EXPECT_TRUE(Link.CheckMode());
     Link.ParseReply("[MSG:Disabled]\r\n");
     EXPECT_FALSE(Link.CheckMode());
+}
+
+TEST_F(GrblLink, ABannerInTheConnectSendsAgainOnlyWhatItDropped)
+{
+    const std::string banner = "\r\nGrbl 1.1h ['$' for help]\r\n";
+    const std::string idle = "<Idle|WPos:0.000,0.000,0.000|FS:0,0>\r\n";
+    const std::string ok = "ok\r\n";
+    struct TStep {
+        std::string Reply;
+        size_t Written; // lines written after it, from the connect's "$10=2" on
+    };
+    struct TCase {
+        const char* Name;
+        std::vector<TStep> Steps;
+        std::vector<std::string> Lines; // in the end
+    };
+    const TCase cases[] = {
+        {"$10=2 dropped", {{banner, 1}, {idle, 1}, {idle, 2}, {ok, 3}, {ok, 3}}, {"$10=2\n", "$10=2\n", "$G\n"}},
+        {"$10=2 answered after the banner", {{banner, 1}, {ok, 2}, {ok, 2}}, {"$10=2\n", "$G\n"}},
+        {"$G dropped", {{ok, 2}, {banner, 2}, {idle, 2}, {idle, 3}, {ok, 3}}, {"$10=2\n", "$G\n", "$G\n"}},
+        {"two banners", {{banner, 1}, {banner, 1}, {idle, 1}, {idle, 2}, {ok, 3}, {ok, 3}},
+         {"$10=2\n", "$10=2\n", "$G\n"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Port.Open("/dev/null", 115200);
+        ASSERT_TRUE(Link.Connect());
+        Port.Writes = {"$10=2\n"};
+        for (size_t i = 0; i < c.Steps.size(); ++i) {
+            Link.ParseReply(c.Steps[i].Reply);
+            EXPECT_EQ(Port.Writes.size(), c.Steps[i].Written) << "after reply " << i + 1;
+        }
+        EXPECT_EQ(Port.Writes, c.Lines);
+        EXPECT_EQ(Link.Unanswered() + Link.Queued() + Link.Owed(), 0);
+        Link.PortClosed();
+    }
+
+    // Outside the connect a reset sends nothing by itself: what was queued
+    // behind a settings write is dropped with what the machine forgot.
+    Connect();
+    Link.SendLines({"$10=1", "G0X5"});
+    Link.ParseReply(banner + idle + idle + idle);
+    EXPECT_EQ(Port.Writes, (std::vector<std::string>{"$10=1\n"}));
+    EXPECT_EQ(Link.Unanswered() + Link.Queued() + Link.Owed(), 0);
 }
 
 TEST_F(GrblLink, QueuesWithinTheBufferAndAfterSettingsWrites)
@@ -417,6 +461,39 @@ TEST_F(GrblLink, WorkSystemAndCheckModeFollowTheMachine)
         Link.ParseReply(std::string(step.Reply) + "\r\n");
         EXPECT_EQ(Link.CheckMode(), step.Check) << step.Reply;
         EXPECT_GT(told, before) << step.Reply;
+    }
+}
+
+TEST_F(GrblLink, AnAlarmLocksTheMachineUntilUnlockedOrReset)
+{
+    int told = 0;
+    Link.OnMachineChanged = [&] { ++told; };
+    Connect();
+    struct TStep {
+        const char* Reply;
+        bool Locked;
+    };
+    const TStep steps[] = {
+        {"ALARM:1", true},
+        {"[MSG:Reset to continue]", true},
+        {"\r\nGrbl 1.1h ['$' for help]", false},
+        {"[MSG:'$H'|'$X' to unlock]", true},
+        {"<Alarm|WPos:0.000,0.000,0.000|FS:0,0>", true},
+        {"[MSG:Caution: Unlocked]", false},
+        {"<Alarm|WPos:0.000,0.000,0.000|FS:0,0>", true},
+        {"<Idle|WPos:0.000,0.000,0.000|FS:0,0>", false},
+        {"ALARM:2", true},
+        {"\r\nGrbl 0.9j ['$' for help]", false},
+        {"['$H'|'$X' to unlock]", true},
+        {"[Caution: Unlocked]", false},
+    };
+    for (const TStep& step : steps) {
+        const bool before = Link.Locked();
+        const int toldBefore = told;
+        Link.ParseReply(std::string(step.Reply) + "\r\n");
+        EXPECT_EQ(Link.Locked(), step.Locked) << step.Reply;
+        if (before != step.Locked)
+            EXPECT_GT(told, toldBefore) << step.Reply;
     }
 }
 
