@@ -8,9 +8,13 @@
 class TQV_01Cmp2D;
 
 // The drawing of the plain sample with a drilling of its holes, a pocket
-// and an outside contour, calculated by the machining generators.
+// and an outside contour, each with its tool and the depth and depth step
+// of its page, calculated by the machining generators as Calculate does.
 void WriteMillingSample(TQV_01Cmp2D& doc, const std::string& file);
-// A plate with an engraved star, a pocketed square and the cut outline.
+// A plate with an engraved star, a pocketed square and the cut outline,
+// each with a laser setting of the default library (power and feed).
 void WriteLaserSample(const std::string& file);
-// The half profile of a turned part with a roughing and a finishing.
+// The half profile of a turned part with a roughing in passes and a
+// finishing along the profile, each with an insert of the default library
+// turning at a speed and a feed per minute.
 void WriteLatheSample(const std::string& file);
