@@ -9,6 +9,8 @@
 #include "core/file/Stream.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstddef>
 
 namespace {
 
@@ -123,10 +125,21 @@ void TPrimitive2D::BindPoints()
     SetHandler(&SharedPrimitive2DHandler());
 }
 
+TPrimitive2D& TPrimitive2D::OwnerOf(TPointsSet2D& points)
+{
+    // The set lies at the same place in every entity (no virtual base comes
+    // between), so that its address leads back to the entity.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    constexpr size_t offset = offsetof(TPrimitive2D, m_Points);
+#pragma GCC diagnostic pop
+    return *reinterpret_cast<TPrimitive2D*>(reinterpret_cast<char*>(&points) - offset);
+}
+
 void TPrimitive2D::WatchPoints()
 {
-    m_Points.SetOnChange([](void* entity, TPointsSet2D&) { static_cast<TPrimitive2D*>(entity)->UpdateBounds(); },
-                         this);
+    assert(&OwnerOf(m_Points) == this);
+    m_Points.SetOnChange(+[](TPointsSet2D& points) { OwnerOf(points).UpdateBounds(); });
 }
 
 std::mutex& TPrimitive2D::OwedPointsMutex()

@@ -173,6 +173,9 @@ private:
     void BindPoints();
     // Makes the entity's UpdateBounds the points set's change callback.
     void WatchPoints();
+    // The entity that holds the set, found from the set's address: the set
+    // keeps no pointer to it.
+    static TPrimitive2D& OwnerOf(TPointsSet2D& points);
 
     // Before the set, so that it takes the padding at the end of the
     // object part.

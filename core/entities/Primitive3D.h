@@ -29,8 +29,8 @@ public:
     ~TPrimitive3D() override;
 
     // The control points, in the entity's own coordinates.
-    TPointsSet3D& Points() { return *m_Points; }
-    const TPointsSet3D& Points() const { return *m_Points; }
+    TPointsSet3D& Points() { return m_Points; }
+    const TPointsSet3D& Points() const { return m_Points; }
 
     void ComputeBounds() override;
     void SaveToStream(TStream& stream) override;
@@ -60,6 +60,10 @@ protected:
 
 private:
     void BindPoints();
+    // The entity that holds the set, found from the set's address: the set
+    // keeps no pointer to it.
+    static TPrimitive3D& OwnerOf(TPointsSet3D& points);
 
-    std::unique_ptr<TPointsSet3D> m_Points;
+    // Held in the entity itself: one block less per entity.
+    TPointsSet3D m_Points;
 };

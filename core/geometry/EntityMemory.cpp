@@ -26,7 +26,11 @@ constexpr bool UseHeap = false;
 
 } // namespace
 
-TBlockPool::TBlockPool(size_t regionBytes) : m_RegionBytes(regionBytes < HugePage ? HugePage : regionBytes) {}
+TBlockPool::TBlockPool(size_t regionBytes, size_t granule)
+    : m_RegionBytes(regionBytes < HugePage ? HugePage : regionBytes),
+      m_Granule(granule == kSmallestGranule ? kSmallestGranule : kGranule)
+{
+}
 
 TBlockPool::~TBlockPool()
 {
@@ -115,7 +119,7 @@ void* TBlockPool::Allocate(size_t bytes)
         return block;
     }
     const size_t sizeClass = ClassOf(bytes);
-    const size_t size = sizeClass * kGranule;
+    const size_t size = sizeClass * m_Granule;
     const std::lock_guard lock(m_Mutex);
     if (TFreeBlock* block = m_Free[sizeClass]) {
         m_Free[sizeClass] = block->Next;
@@ -143,7 +147,7 @@ void TBlockPool::Free(void* block, size_t bytes) noexcept
     }
     const size_t sizeClass = ClassOf(bytes);
     const std::lock_guard lock(m_Mutex);
-    m_InUse -= sizeClass * kGranule;
+    m_InUse -= sizeClass * m_Granule;
     auto* freed = static_cast<TFreeBlock*>(block);
     freed->Next = m_Free[sizeClass];
     m_Free[sizeClass] = freed;
@@ -183,7 +187,7 @@ TBlockPool& EntityPool()
 
 TBlockPool& ListNodePool()
 {
-    static TBlockPool* pool = new TBlockPool();
+    static TBlockPool* pool = new TBlockPool(size_t{32} << 20, ListNodeAlignment);
     return *pool;
 }
 

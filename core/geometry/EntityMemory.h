@@ -16,8 +16,10 @@
 // thread that allocates. Where the kernel cannot do that the helpers stop
 // and nothing else changes.
 //
-// Blocks above kLargestBlock bytes come from the ordinary heap. Every block
-// is aligned for any type (16 bytes). All members are thread-safe.
+// Blocks above kLargestBlock bytes come from the ordinary heap. Blocks are
+// aligned to the pool's granule: 16 bytes (for any type) unless the pool
+// was made with 8 for blocks of pointers and integers, which then take no
+// room beyond a multiple of 8. All members are thread-safe.
 
 #include <atomic>
 #include <condition_variable>
@@ -30,11 +32,14 @@ class TBlockPool {
 public:
     static constexpr size_t kLargestBlock = 4096;
     static constexpr size_t kGranule = 16;
+    static constexpr size_t kSmallestGranule = 8;
     // How far ahead of the allocation cursor the helpers keep pages resident.
     static constexpr size_t kTouchAhead = size_t{8} << 20;
     static constexpr int kTouchers = 2;
 
-    explicit TBlockPool(size_t regionBytes = size_t{32} << 20);
+    // granule: kGranule, or kSmallestGranule for a pool whose blocks need
+    // no more than 8-byte alignment.
+    explicit TBlockPool(size_t regionBytes = size_t{32} << 20, size_t granule = kGranule);
     ~TBlockPool();
     TBlockPool(const TBlockPool&) = delete;
     TBlockPool& operator=(const TBlockPool&) = delete;
@@ -57,7 +62,7 @@ public:
 
 private:
     // A block of 0 bytes is one of 1.
-    static size_t ClassOf(size_t bytes) { return ((bytes == 0 ? 1 : bytes) + kGranule - 1) / kGranule; }
+    size_t ClassOf(size_t bytes) const { return ((bytes == 0 ? 1 : bytes) + m_Granule - 1) / m_Granule; }
     void NewRegion();
     // Wakes the helpers (starting them on first need) when the cursor has
     // come within half of kTouchAhead of the pages made resident. Under
@@ -70,12 +75,13 @@ private:
     };
     mutable std::mutex m_Mutex;
     size_t m_RegionBytes;
+    size_t m_Granule;
     std::vector<std::pair<void*, size_t>> m_Regions; // as mapped, for unmapping
     char* m_Next = nullptr;                           // the unused rest of the newest region
     size_t m_InUse = 0;
     std::atomic<size_t> m_Large = 0;
     char* m_End = nullptr;
-    TFreeBlock* m_Free[kLargestBlock / kGranule + 1] = {};
+    TFreeBlock* m_Free[kLargestBlock / kSmallestGranule + 1] = {};
 
     // The helpers' work: [m_Touched, m_TouchTarget) of the newest region is
     // still to be taken on.
@@ -95,30 +101,38 @@ void FreeEntityMemory(void* block, size_t bytes) noexcept;
 // The pool of the object lists' nodes (their links and their ID index) and
 // of the entity tree's nodes, the same way. Apart from the entities, the
 // nodes of a list filled in one go lie side by side, so that walking or
-// re-indexing them reads memory in order.
+// re-indexing them reads memory in order. Its blocks are aligned to 8 bytes
+// only (ListNodeAlignment): a list node of three pointers takes 24 bytes,
+// not 32.
+inline constexpr size_t ListNodeAlignment = TBlockPool::kSmallestGranule;
 void* AllocateListNodeMemory(size_t bytes);
 void FreeListNodeMemory(void* block, size_t bytes) noexcept;
 // What each pool holds (all zero where the blocks go to the ordinary heap).
 TBlockPool::TUsage EntityMemoryUsage();
 TBlockPool::TUsage ListNodeMemoryUsage();
 
-// A standard allocator on one of the pools above.
-template <class T, void* (*AllocateBlock)(size_t), void (*FreeBlock)(void*, size_t) noexcept>
+// A standard allocator on one of the pools above, whose blocks are aligned
+// to Alignment bytes.
+template <class T, void* (*AllocateBlock)(size_t), void (*FreeBlock)(void*, size_t) noexcept, size_t Alignment>
 struct TPoolAllocator {
     using value_type = T;
     template <class U>
     struct rebind {
-        using other = TPoolAllocator<U, AllocateBlock, FreeBlock>;
+        using other = TPoolAllocator<U, AllocateBlock, FreeBlock, Alignment>;
     };
     TPoolAllocator() = default;
     template <class U>
-    TPoolAllocator(const TPoolAllocator<U, AllocateBlock, FreeBlock>&) noexcept
+    TPoolAllocator(const TPoolAllocator<U, AllocateBlock, FreeBlock, Alignment>&) noexcept
     {
     }
-    T* allocate(size_t n) { return static_cast<T*>(AllocateBlock(n * sizeof(T))); }
+    T* allocate(size_t n)
+    {
+        static_assert(alignof(T) <= Alignment, "the pool's blocks are not aligned enough for this type");
+        return static_cast<T*>(AllocateBlock(n * sizeof(T)));
+    }
     void deallocate(T* p, size_t n) noexcept { FreeBlock(p, n * sizeof(T)); }
     template <class U>
-    bool operator==(const TPoolAllocator<U, AllocateBlock, FreeBlock>&) const noexcept
+    bool operator==(const TPoolAllocator<U, AllocateBlock, FreeBlock, Alignment>&) const noexcept
     {
         return true;
     }
@@ -126,10 +140,10 @@ struct TPoolAllocator {
 
 // For the storage of the entities' points.
 template <class T>
-using TEntityAllocator = TPoolAllocator<T, AllocateEntityMemory, FreeEntityMemory>;
+using TEntityAllocator = TPoolAllocator<T, AllocateEntityMemory, FreeEntityMemory, TBlockPool::kGranule>;
 // For the nodes of the object lists.
 template <class T>
-using TListNodeAllocator = TPoolAllocator<T, AllocateListNodeMemory, FreeListNodeMemory>;
+using TListNodeAllocator = TPoolAllocator<T, AllocateListNodeMemory, FreeListNodeMemory, ListNodeAlignment>;
 
 // Gives a class (and every class derived from it) the entities' pool as the
 // place its objects are made in with new.

@@ -44,18 +44,12 @@ void TPointsSetBase<TPointT, TSelf>::FreeSlots(TPointT* slots, int n) noexcept
 }
 
 template <class TPointT, class TSelf>
-void TPointsSetBase<TPointT, TSelf>::CallHeld(void* function, TSelf& set)
-{
-    (*static_cast<TOnChange*>(function))(set);
-}
-
-template <class TPointT, class TSelf>
 void TPointsSetBase<TPointT, TSelf>::DropCallback() noexcept
 {
-    if (m_Notify == &CallHeld)
-        delete static_cast<TOnChange*>(m_Context);
+    if (m_CallbackHeld)
+        delete m_Held;
+    m_CallbackHeld = false;
     m_Notify = nullptr;
-    m_Context = nullptr;
 }
 
 template <class TPointT, class TSelf>
@@ -64,17 +58,16 @@ void TPointsSetBase<TPointT, TSelf>::SetOnChange(TOnChange onChange)
     auto* held = onChange ? new TOnChange(std::move(onChange)) : nullptr;
     DropCallback();
     if (held) {
-        m_Notify = &CallHeld;
-        m_Context = held;
+        m_Held = held;
+        m_CallbackHeld = true;
     }
 }
 
 template <class TPointT, class TSelf>
-void TPointsSetBase<TPointT, TSelf>::SetOnChange(TNotify notify, void* context)
+void TPointsSetBase<TPointT, TSelf>::SetOnChange(TNotify notify)
 {
     DropCallback();
     m_Notify = notify;
-    m_Context = notify ? context : nullptr;
 }
 
 template <class TPointT, class TSelf>
@@ -149,14 +142,17 @@ void TPointsSetBase<TPointT, TSelf>::CopyFrom(const TSelf& source)
 template <class TPointT, class TSelf>
 void TPointsSetBase<TPointT, TSelf>::NotifyChanged()
 {
-    if (m_DisableEvents || !m_Notify)
+    if (m_DisableEvents || (!m_CallbackHeld && !m_Notify))
         return;
     m_DisableEvents = true;
     struct TRestore {
         bool& Flag;
         ~TRestore() { Flag = false; }
     } restore{m_DisableEvents};
-    m_Notify(m_Context, static_cast<TSelf&>(*this));
+    if (m_CallbackHeld)
+        (*m_Held)(static_cast<TSelf&>(*this));
+    else
+        m_Notify(static_cast<TSelf&>(*this));
 }
 
 template class TPointsSetBase<TPoint2D, TPointsSet2D>;

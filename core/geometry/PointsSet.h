@@ -31,8 +31,9 @@ template <class TPointT, class TSelf>
 class TPointsSetBase {
 public:
     using TOnChange = std::function<void(TSelf&)>;
-    // A callback that needs no memory of its own: notify(context, set).
-    using TNotify = void (*)(void* context, TSelf& set);
+    // A callback that needs no memory of its own: notify(set). An entity
+    // that holds its set finds itself from the set's address.
+    using TNotify = void (*)(TSelf& set);
     // Sets and their points live in the entities' pool, with the entities.
     KB_ENTITY_MEMORY
     // The largest number of points a set holds.
@@ -51,7 +52,7 @@ public:
     // The change callback (an empty one for none); it replaces the one set
     // before, of either form.
     void SetOnChange(TOnChange onChange);
-    void SetOnChange(TNotify notify, void* context);
+    void SetOnChange(TNotify notify);
 
     // The point at index; index >= count raises "<class>.Get: Index out of
     // bound".
@@ -94,17 +95,19 @@ protected:
     // Held in as few bytes as can be: a drawing holds a set per entity.
     // m_Capacity slots from the entities' pool (none for capacity 0).
     TPointT* m_Points = nullptr;
-    // The callback; a TOnChange is held on the heap, its address the
-    // context of CallHeld.
-    TNotify m_Notify = nullptr;
-    void* m_Context = nullptr;
+    // The callback in one word: a plain function, or (m_CallbackHeld) a
+    // TOnChange held on the heap.
+    union {
+        TNotify m_Notify = nullptr;
+        TOnChange* m_Held;
+    };
     uint16_t m_Count = 0;
     uint16_t m_Capacity = 0;
     bool m_Growable = true;
     bool m_DisableEvents = false;
+    bool m_CallbackHeld = false;
 
 private:
-    static void CallHeld(void* function, TSelf& set);
     void DropCallback() noexcept;
     // A block of n slots: the first keep slots of from, the rest new.
     static TPointT* NewSlots(int n, const TPointT* from, int keep);

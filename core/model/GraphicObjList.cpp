@@ -166,7 +166,7 @@ void TGraphicObjList::AddNode(TGraphicObject* object, bool owned, std::optional<
     if (id)
         object->SetID(*id);
     try {
-        m_Nodes.push_back(TNode{object, m_NextOrder++});
+        m_Nodes.push_back(TNode{object});
         try {
             Index(std::prev(m_Nodes.end()));
         } catch (...) {
@@ -194,10 +194,12 @@ void TGraphicObjList::AddReference(TGraphicObject& object)
 
 TGraphicObjList::TNodes::iterator TGraphicObjList::FindNode(int32_t id) const
 {
+    // The index visits the nodes of an ID in list order: the first that
+    // still has the ID is the answer (an entry whose object has changed its
+    // ID since is none).
     auto found = m_Nodes.end();
     m_Index.ForEach(id, [&](TNodes::iterator node) {
-        // An entry whose object has changed its ID since is no answer.
-        if (node->Object->ID() == id && (found == m_Nodes.end() || node->Order < found->Order))
+        if (found == m_Nodes.end() && node->Object->ID() == id)
             found = node;
     });
     return found;

@@ -76,11 +76,9 @@ protected:
     friend class TGraphicObjList;
     struct TNode {
         TGraphicObject* Object;
-        // Rises along the list (nodes are only ever appended), so that the
-        // first of several objects sharing an ID is the lowest.
-        uint64_t Order;
     };
-    // The nodes come from the lists' own pool.
+    // The nodes come from the lists' own pool (24 bytes each: two links
+    // and the object).
     using TNodes = std::list<TNode, TListNodeAllocator<TNode>>;
 
     TGraphicObjIterator(TGraphicObjList& list, bool exclusive);
@@ -219,8 +217,9 @@ private:
 
     mutable TNodes m_Nodes;
     // ID (as added) -> node; several nodes only where IDs are shared.
+    // Nodes are only ever appended, and the index visits the nodes of an ID
+    // in the order they were indexed: in list order.
     TObjectIdIndex<TNodes::iterator> m_Index;
-    uint64_t m_NextOrder = 0;
     TGraphicObjListWatcher* m_Watcher = nullptr;
     bool m_OwnsObjects = true;
     int32_t m_ExclusiveCount = 0;

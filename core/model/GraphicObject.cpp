@@ -158,7 +158,7 @@ TObject2D::TObject2D(int32_t id, const TMatrix4& transform, uint8_t ownLineWidth
     // SetTransform without its UpdateBounds: the subclass computes the box
     // at the end of its own constructor.
     if (!transform.IsEqual(IdentityMatrix4()))
-        m_PendingTransform = transform;
+        m_Transforms.SetPending(transform);
     SetPickable(false);
     SetOwnLineWidth(ownLineWidth);
 }
@@ -179,8 +179,8 @@ TObject2D::TObject2D(TStream& stream, std::string_view signature) : TGraphicObje
 }
 
 TObject2D::TObject2D(const TObject2D& source, TCloneTag tag)
-    : TGraphicObject(source, tag), m_ModelTransform(source.m_ModelTransform),
-      m_PendingTransform(source.m_PendingTransform), m_Box(source.m_Box), m_OwnColor(source.m_OwnColor)
+    : TGraphicObject(source, tag), m_Transforms(source.m_Transforms), m_Box(source.m_Box),
+      m_OwnColor(source.m_OwnColor)
 {
     SetHandler(source.m_Handler);
 }
@@ -192,36 +192,39 @@ TObject2D::~TObject2D()
 
 const TMatrix4& TObject2D::GetModelTransform() const
 {
-    if (!m_ModelTransform)
-        return m_PendingTransform ? *m_PendingTransform : IdentityMatrix4();
+    const TMatrix4* model = m_Transforms.Model();
+    const TMatrix4* pending = m_Transforms.Pending();
+    if (!model)
+        return pending ? *pending : IdentityMatrix4();
     TMatrix4& scratch = ScratchMatrix4();
-    scratch.Multiply(*m_ModelTransform, m_PendingTransform ? *m_PendingTransform : IdentityMatrix4());
+    scratch.Multiply(*model, pending ? *pending : IdentityMatrix4());
     return scratch;
 }
 
 void TObject2D::SetTransform(const TMatrix4& m)
 {
     if (m.IsEqual(IdentityMatrix4()))
-        m_PendingTransform.reset();
+        m_Transforms.ResetPending();
     else
-        m_PendingTransform = m;
+        m_Transforms.SetPending(m);
     UpdateBounds();
 }
 
 bool TObject2D::IsVisibleInRect(const TRect2D& rect) const
 {
-    return Visible() && m_Box.FirstEdge.X <= rect.SecondEdge.X && m_Box.SecondEdge.X >= rect.FirstEdge.X &&
-           m_Box.FirstEdge.Y <= rect.SecondEdge.Y && m_Box.SecondEdge.Y >= rect.FirstEdge.Y;
+    return Visible() && m_Box.X1 <= rect.SecondEdge.X && m_Box.X2 >= rect.FirstEdge.X &&
+           m_Box.Y1 <= rect.SecondEdge.Y && m_Box.Y2 >= rect.FirstEdge.Y;
 }
 
 void TObject2D::Transform(const TMatrix4& m)
 {
-    if (!m_PendingTransform) {
+    const TMatrix4* pending = m_Transforms.Pending();
+    if (!pending) {
         SetTransform(m);
         return;
     }
     TMatrix4 product;
-    product.Multiply(*m_PendingTransform, m);
+    product.Multiply(*pending, m);
     SetTransform(product);
 }
 
@@ -242,8 +245,8 @@ int32_t TObject2D::PickAt(const TPoint2D& point, double& distance, double apertu
     if (!Enabled())
         return PickNone;
     int32_t result = PickNone;
-    const bool inBox = point.X >= m_Box.FirstEdge.X - aperture && point.X <= m_Box.SecondEdge.X + aperture &&
-                       point.Y >= m_Box.FirstEdge.Y - aperture && point.Y <= m_Box.SecondEdge.Y + aperture;
+    const bool inBox = point.X >= m_Box.X1 - aperture && point.X <= m_Box.X2 + aperture &&
+                       point.Y >= m_Box.Y1 - aperture && point.Y <= m_Box.Y2 + aperture;
     if (inBox) {
         distance = aperture;
         result = PickInBox;
@@ -258,20 +261,21 @@ void TObject2D::SetModelTransform(const TMatrix4& m)
     // m may be this object's own pending matrix (GetModelTransform without a
     // model transform): copy it before the pending transform goes.
     if (m.IsEqual(IdentityMatrix4()))
-        m_ModelTransform.reset();
+        m_Transforms.ResetModel();
     else
-        m_ModelTransform = m;
-    m_PendingTransform.reset();
+        m_Transforms.SetModel(m);
+    m_Transforms.ResetPending();
     PickShapeChanged();
 }
 
 void TObject2D::SetBox(const TRect2D& box)
 {
     // Curves set their box again each time their profile is built (during
-    // picks too); the same box changes nothing.
-    const auto same = [](const TPoint2D& a, const TPoint2D& b) { return a.X == b.X && a.Y == b.Y && a.W == b.W; };
-    const bool changed = !same(m_Box.FirstEdge, box.FirstEdge) || !same(m_Box.SecondEdge, box.SecondEdge);
-    m_Box = box;
+    // picks too); the same box changes nothing. The weights are not kept.
+    const TBoxCorners corners{box.FirstEdge.X, box.FirstEdge.Y, box.SecondEdge.X, box.SecondEdge.Y};
+    const bool changed = corners.X1 != m_Box.X1 || corners.Y1 != m_Box.Y1 || corners.X2 != m_Box.X2 ||
+                         corners.Y2 != m_Box.Y2;
+    m_Box = corners;
     if (changed)
         PickShapeChanged();
 }
@@ -283,7 +287,7 @@ void TObject2D::SetModelTransform3x3(const TTransform2D& t)
 
 void TObject2D::ResetTransforms()
 {
-    m_ModelTransform.reset();
+    m_Transforms.ResetModel();
     SetTransform(IdentityMatrix4());
 }
 
@@ -323,7 +327,7 @@ void TObject2D::Assign(const TGraphicObject& source)
     if (!other)
         return;
     SetModelTransform(other->GetModelTransform());
-    SetBox(other->m_Box);
+    SetBox(other->Box());
     if (other->m_Handler != m_Handler)
         SetHandler(other->m_Handler);
 }

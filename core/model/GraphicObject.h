@@ -232,10 +232,10 @@ public:
     // UpdateBounds.
     void SetTransform(const TMatrix4& m);
     // True when a model or a pending transform exists.
-    bool HasTransform() const { return m_ModelTransform.has_value() || m_PendingTransform.has_value(); }
+    bool HasTransform() const { return m_Transforms.Any(); }
     // The stored transforms themselves; null when there is none.
-    const TMatrix4* ModelTransform() const { return m_ModelTransform ? &*m_ModelTransform : nullptr; }
-    const TMatrix4* PendingTransform() const { return m_PendingTransform ? &*m_PendingTransform : nullptr; }
+    const TMatrix4* ModelTransform() const { return m_Transforms.Model(); }
+    const TMatrix4* PendingTransform() const { return m_Transforms.Pending(); }
 
     // Drawing on the view's overlay canvas, in viewer pixels.
     virtual void DrawOnCanvas(TCanvas2D& canvas, bool showControlPoints) = 0;
@@ -273,7 +273,9 @@ public:
     // p through the inverse of GetModelTransform.
     TPoint2D InverseTransformPoint(const TPoint2D& p) const;
 
-    const TRect2D& Box() const { return m_Box; }
+    // The box is kept without weights: it is cartesian, and Box() gives
+    // weights 1.
+    TRect2D Box() const { return {MakePoint2D(m_Box.X1, m_Box.Y1), MakePoint2D(m_Box.X2, m_Box.Y2)}; }
     void SetBox(const TRect2D& box);
     TObject2DHandler* Handler() const { return m_Handler; }
     // Holds h (one more reference) and releases the previous handler.
@@ -303,9 +305,56 @@ protected:
 private:
     friend class TObject2DHandler;
 
-    TOptionalMatrix4 m_ModelTransform;
-    TOptionalMatrix4 m_PendingTransform;
-    TRect2D m_Box{};
+    // The model and the pending transform in one block of the heap, made
+    // with the first and let go with the last: most objects have neither,
+    // and then they cost a pointer.
+    class TTransforms {
+    public:
+        TTransforms() = default;
+        TTransforms(const TTransforms& other)
+            : m_Both(other.m_Both ? std::make_unique<TBoth>(*other.m_Both) : nullptr)
+        {
+        }
+        TTransforms& operator=(const TTransforms&) = delete;
+
+        bool Any() const { return m_Both != nullptr; }
+        const TMatrix4* Model() const { return m_Both && m_Both->Model ? &*m_Both->Model : nullptr; }
+        const TMatrix4* Pending() const { return m_Both && m_Both->Pending ? &*m_Both->Pending : nullptr; }
+        // m may be one of the two: it is copied before anything goes.
+        void SetModel(const TMatrix4& m) { Both().Model = m; }
+        void SetPending(const TMatrix4& m) { Both().Pending = m; }
+        void ResetModel() { Reset(&TBoth::Model); }
+        void ResetPending() { Reset(&TBoth::Pending); }
+
+    private:
+        struct TBoth {
+            std::optional<TMatrix4> Model;
+            std::optional<TMatrix4> Pending;
+        };
+        TBoth& Both()
+        {
+            if (!m_Both)
+                m_Both = std::make_unique<TBoth>();
+            return *m_Both;
+        }
+        void Reset(std::optional<TMatrix4> TBoth::*which)
+        {
+            if (!m_Both)
+                return;
+            (m_Both.get()->*which).reset();
+            if (!m_Both->Model && !m_Both->Pending)
+                m_Both.reset();
+        }
+
+        std::unique_ptr<TBoth> m_Both;
+    };
+    // The box's corners: a box is cartesian, its weights need no room.
+    struct TBoxCorners {
+        double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+    };
+
+    TTransforms m_Transforms;
+    TBoxCorners m_Box;
     TObject2DHandler* m_Handler = nullptr;
     uint32_t m_OwnColor = 0;
 };

@@ -6,7 +6,9 @@
 // about the size of its handle (an unordered_multimap took five times as
 // much: a node and a bucket per object). Where IDs are shared, the handles
 // after the first of an ID wait in a multimap of their own (rare: copies
-// made and not yet renumbered).
+// made and not yet renumbered). The handles of an ID are visited in the
+// order they were inserted, so that a list that indexes its nodes as it
+// appends them finds the first of an ID without keeping an order of its own.
 //
 // THandle is copyable and compares with == (only handles that were stored
 // are compared).
@@ -14,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <map>
 #include <unordered_map>
 
 template <class THandle>
@@ -45,7 +48,8 @@ public:
         ++m_Size;
     }
 
-    // Calls visit(handle) for every handle under id.
+    // Calls visit(handle) for every handle under id, in the order they
+    // were inserted.
     template <class TVisit>
     void ForEach(int32_t id, TVisit&& visit) const
     {
@@ -70,7 +74,8 @@ public:
             return false;
         TPage& entries = *found->second;
         if (entries.Holds(slot) && entries.Handles[slot] == handle) {
-            // A shared ID's next handle takes the entry.
+            // A shared ID's next handle (the earliest inserted) takes the
+            // entry.
             const auto next = m_Shared.find(id);
             if (next != m_Shared.end()) {
                 entries.Handles[slot] = next->second;
@@ -120,13 +125,12 @@ public:
     size_t Size() const { return m_Size; }
 
     // Bytes held: the pages, the page table and the shared handles (their
-    // nodes estimated as a handle, a key and a link each).
+    // tree nodes estimated as a handle, a key, three links and a colour).
     size_t HeldBytes() const
     {
         return m_Pages.size() * sizeof(TPage) +
                m_Pages.bucket_count() * sizeof(void*) + m_Pages.size() * (sizeof(void*) * 3) +
-               m_Shared.bucket_count() * sizeof(void*) +
-               m_Shared.size() * (sizeof(THandle) + sizeof(void*) + sizeof(int32_t));
+               m_Shared.size() * (sizeof(THandle) + sizeof(void*) * 4 + sizeof(int32_t));
     }
 
 private:
@@ -148,6 +152,7 @@ private:
     static int32_t IdOf(uint32_t page, uint32_t slot) { return static_cast<int32_t>(page * PageSize + slot); }
 
     std::unordered_map<uint32_t, std::unique_ptr<TPage>> m_Pages;
-    std::unordered_multimap<int32_t, THandle> m_Shared;
+    // Ordered: equal keys keep the order of their insertion.
+    std::multimap<int32_t, THandle> m_Shared;
     size_t m_Size = 0;
 };

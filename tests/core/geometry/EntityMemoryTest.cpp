@@ -62,6 +62,25 @@ TEST(BlockPool, FreedBlocksServeTheirSizeClassAgain)
     EXPECT_EQ(pool.Allocate(48), b);
 }
 
+// A pool of 8-byte granules (the list nodes' pool) packs blocks of 24
+// bytes side by side, each aligned to 8, and 17..24 bytes share a class.
+TEST(BlockPool, APoolOfEightByteGranulesPacksBlocksToTheirSize)
+{
+    TBlockPool pool(1, TBlockPool::kSmallestGranule);
+    auto* a = static_cast<char*>(pool.Allocate(24));
+    auto* b = static_cast<char*>(pool.Allocate(24));
+    auto* c = static_cast<char*>(pool.Allocate(8));
+    EXPECT_EQ(b - a, 24);
+    EXPECT_EQ(c - b, 24);
+    for (const char* block : {a, b, c})
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 8, 0u);
+    EXPECT_EQ(pool.Usage().InUse, 56u);
+    pool.Free(a, 24);
+    EXPECT_EQ(pool.Allocate(17), a);
+    pool.Free(c, 8);
+    EXPECT_NE(pool.Allocate(9), c) << "9 bytes take a class of 16";
+}
+
 TEST(BlockPool, AFullRegionIsFollowedByAnother)
 {
     TBlockPool pool(1); // the smallest region: one huge page

@@ -203,23 +203,23 @@ TEST(PointsSet, CallbackDoesNotRecurseAndEventsComeBackAfterAThrow)
 TEST(PointsSet, ACallbackOfEitherFormReplacesTheOtherAndAHeldOneIsLetGo)
 {
     auto token = std::make_shared<int>(0);
-    std::vector<std::string> heard;
+    // The plain form reaches the log through a static: it has no context.
+    static std::vector<std::string> heard;
+    heard.clear();
     {
         TPointsSet2D s(0);
-        s.SetOnChange([&heard, token](TPointsSet2D&) { heard.push_back("function"); });
+        s.SetOnChange([token](TPointsSet2D&) { heard.push_back("function"); });
         EXPECT_EQ(token.use_count(), 2);
         s.Add(P(1));
-        s.SetOnChange([](void* log, TPointsSet2D& set) {
-            static_cast<std::vector<std::string>*>(log)->push_back("plain " + std::to_string(set.Count()));
-        }, &heard);
+        s.SetOnChange(+[](TPointsSet2D& set) { heard.push_back("plain " + std::to_string(set.Count())); });
         EXPECT_EQ(token.use_count(), 1) << "the replaced function is let go";
         s.Add(P(2));
-        s.SetOnChange([&heard, token](TPointsSet2D&) { heard.push_back("function again"); });
+        s.SetOnChange([token](TPointsSet2D&) { heard.push_back("function again"); });
         s.Add(P(3));
         s.SetOnChange(nullptr);
         EXPECT_EQ(token.use_count(), 1);
         s.Add(P(4));
-        s.SetOnChange([&heard, token](TPointsSet2D&) { heard.push_back("last"); });
+        s.SetOnChange([token](TPointsSet2D&) { heard.push_back("last"); });
         s.Add(P(5));
         EXPECT_EQ(token.use_count(), 2);
         EXPECT_EQ(Xs(s), (std::vector<double>{1, 2, 3, 4, 5}));

@@ -11,6 +11,7 @@
 #include "core/file/Stream.h"
 #include "core/file/UndoRedo.h"
 #include "core/model/CADSysException.h"
+#include "core/model/ObjectIdIndex.h"
 #include "core/model/QV_01Cmp2D.h"
 #include "tests/support/RecordingSeams.h"
 
@@ -245,6 +246,39 @@ TEST(ObjectIndex, RefusedAddKeepsTheObjectsIDAndTheIndex)
     EXPECT_EQ(added->ID(), 9);
     EXPECT_EQ(list.Find(9), added);
     EXPECT_EQ(list.Find(5), nullptr);
+}
+
+// The handles of one ID come back in the order they were inserted, through
+// erases of the first, a middle and the last one and inserts between: the
+// list finds the first object of a shared ID by it.
+TEST(ObjectIndex, HandlesOfOneIDComeBackInTheOrderOfTheirInsertion)
+{
+    struct TStep {
+        bool Insert;
+        int Handle;
+        std::vector<int> Expected;
+    };
+    const std::vector<TStep> steps = {
+        {true, 1, {1}},       {true, 2, {1, 2}},    {true, 3, {1, 2, 3}}, {true, 4, {1, 2, 3, 4}},
+        {false, 1, {2, 3, 4}}, {true, 5, {2, 3, 4, 5}}, {false, 3, {2, 4, 5}}, {false, 5, {2, 4}},
+        {true, 6, {2, 4, 6}},  {false, 2, {4, 6}},    {false, 4, {6}},       {false, 6, {}},
+        {true, 7, {7}},
+    };
+    TObjectIdIndex<int> index;
+    index.Insert(64, 100); // a neighbour in the same page stays apart
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const TStep& step = steps[i];
+        if (step.Insert)
+            index.Insert(65, step.Handle);
+        else
+            EXPECT_TRUE(index.Erase(65, step.Handle)) << "step " << i + 1;
+        std::vector<int> visited;
+        index.ForEach(65, [&](int handle) { visited.push_back(handle); });
+        EXPECT_EQ(visited, step.Expected) << "step " << i + 1;
+        std::vector<int> neighbour;
+        index.ForEach(64, [&](int handle) { neighbour.push_back(handle); });
+        EXPECT_EQ(neighbour, std::vector<int>{100}) << "step " << i + 1;
+    }
 }
 
 TEST(ObjectIndex, AnIDChangedBehindTheListsBackIsNeverAWrongAnswer)
