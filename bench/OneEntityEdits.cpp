@@ -26,9 +26,10 @@
 //   (TTreeCommands::TreeGeoContextPopup, mnuGeoDeleteClick);
 //   TreeUndo: the undo button;
 //   CommandDelete and CommandUndo as above;
-//   TreeSelect: a click on the line's row (TGeoTreeView::itemClicked: the
-//   properties panel shows the line, the view draws it as the dragged
-//   object, the tree's own click handler runs);
+//   TreeSelect: a click on the line's row (the row made current, then
+//   TGeoTreeView::itemClicked: the properties panel shows the line, the
+//   view draws it as the dragged object, the tree's own click handler
+//   runs);
 //   PlainFrame as above;
 // - Collapse: a click on L1's arrow, its row scrolled into sight first.
 // Each operation's work is timed, then its frame: the window's events
@@ -222,6 +223,13 @@ public:
                           QPoint(row.x() - indent / 2, row.center().y()));
     }
 
+    // A left click on the node's row (current on the press, itemClicked on
+    // the release), which must be in sight.
+    void ClickRow(const TGeoTreeItem& node)
+    {
+        QTest::mouseClick(m_Tree.viewport(), Qt::LeftButton, Qt::NoModifier, m_Tree.visualItemRect(node).center());
+    }
+
     void RightClickRow(const TGeoTreeItem& node)
     {
         m_Program.MainWindow().TreeCommands().TreeGeoContextPopup(m_Tree.visualItemRect(node).center(), false);
@@ -277,7 +285,8 @@ TCosts TimeEdits(const std::filesystem::path& folder, int count)
             tabs.setCurrentIndex(i);
     }
     QCoreApplication::processEvents();
-    if (!tree || !tree->isVisible() || !tree->isEnabled() || document.ObjectsCount() != count || kbbench::EntityNodes(*tree) != count)
+    if (!tree || !tree->isVisible() || !tree->isEnabled() || document.ObjectsCount() != count ||
+        kbbench::EntityNodes(*tree) != count)
         return {};
     tree->expandItem(tree->Root());
 
@@ -289,7 +298,9 @@ TCosts TimeEdits(const std::filesystem::path& folder, int count)
         bench.Timed(state + "/CommandDelete", [&] {
             program.Prg().StartOperation(StateClassOf<TMyCancella>(), std::move(selection));
         });
+        const bool deleted = document.GetObject(id) == nullptr;
         bench.Timed(state + "/CommandUndo", [&] { window.ToolbarCommands().sbtUndoClick(); });
+        return deleted;
     };
     for (int round = 0; round < Rounds; ++round) {
         // Lines of L1 from the middle on: the objects read in order have
@@ -302,7 +313,10 @@ TCosts TimeEdits(const std::filesystem::path& folder, int count)
         tree->collapseItem(layer);
         tree->scrollToItem(tree->Root());
         bench.PlainFrame("collapsed");
-        commandDelete("collapsed", id);
+        if (!commandDelete("collapsed", id)) {
+            std::fprintf(stderr, "the delete command did not delete the line\n");
+            return {};
+        }
 
         bench.Timed(round == 0 ? "arrow/ExpandFirst" : "arrow/Expand", [&] { bench.ClickArrow(layer); });
         if (!layer.isExpanded()) {
@@ -323,11 +337,17 @@ TCosts TimeEdits(const std::filesystem::path& folder, int count)
         bench.Timed("expanded/TreeUndo", [&] { window.ToolbarCommands().sbtUndoClick(); });
         tree->scrollToItem(node(id));
         QCoreApplication::processEvents();
-        commandDelete("expanded", id);
+        if (!commandDelete("expanded", id)) {
+            std::fprintf(stderr, "the delete command did not delete the line\n");
+            return {};
+        }
         tree->scrollToItem(node(id));
         QCoreApplication::processEvents();
-        const TGeoTreeItem back = node(id);
-        bench.Timed("expanded/TreeSelect", [&] { Q_EMIT tree->itemClicked(back); });
+        bench.Timed("expanded/TreeSelect", [&] { bench.ClickRow(node(id)); });
+        if (tree->currentItem() != node(id)) {
+            std::fprintf(stderr, "the click on the line's row did not select it\n");
+            return {};
+        }
 
         tree->scrollToItem(layer);
         QCoreApplication::processEvents();
