@@ -12,8 +12,8 @@
 // of L1 from the middle of the drawing, one after the other, each round
 // times:
 // - with L1 collapsed (the tree scrolled to its top):
-//   PlainFrame: a repaint of the view with nothing changed, the reference
-//   of the frames below;
+//   PlainFrame: three repaints of the view with nothing changed, whose
+//   median is the reference of the frames below;
 //   CommandDelete: the delete command's end on a selection of the line
 //   (TMyCancella, as the pick and window selections hand it over; the pick
 //   itself is measured by bench_ObjectIndex);
@@ -37,8 +37,8 @@
 // in sight, the view's frame, the panels). Each is given as wall time and
 // the main thread's CPU time (under a software OpenGL the wall time of a
 // frame holds the renderer's own threads, and swings with the machine's
-// load). "total" is the work and its frame; "over" that less the plain
-// repaint's frame of the same round; "ratio" the work's wall time over the
+// load). "total" is the work and its frame; "over" that less the frame of
+// the plain repaint in the same round (the median of three); "ratio" the work's wall time over the
 // 1,000-line drawing's.
 // Aims (a row that misses one is marked "!"): Expand and Collapse at most
 // 50 ms in total; each delete, undo and select at most 1 ms of work and at
@@ -81,6 +81,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,7 @@ namespace {
 
 constexpr int ReferenceDrawing = 1000;
 constexpr int Rounds = 15;
+constexpr int PlainFramesPerRound = 3;
 constexpr int ArrowClickMs = 50;
 constexpr double EditWorkMs = 1.0;
 constexpr double EditOverPlainMs = 5.0;
@@ -128,6 +130,19 @@ struct TCost {
     double OverPlain = 0;
     double OverPlainCpu = 0;
 };
+
+// The median of each time apart.
+TCost MedianCost(std::span<const TCost> costs)
+{
+    auto median = [&](double TCost::* field) {
+        std::vector<double> values;
+        for (const TCost& cost : costs)
+            values.push_back(cost.*field);
+        return Median(values);
+    };
+    return TCost{median(&TCost::Work),     median(&TCost::WorkCpu),   median(&TCost::Frame),
+                 median(&TCost::FrameCpu), median(&TCost::OverPlain), median(&TCost::OverPlainCpu)};
+}
 
 // Medians of each operation's times, by "<state>/<operation>" (state
 // "collapsed", "expanded" or "arrow" for the clicks that switch them); empty when the window could not be
@@ -206,12 +221,16 @@ public:
         m_Samples[name].push_back(cost);
     }
 
-    // A repaint of the view with nothing changed.
-    void PlainFrame(const std::string& state)
+    // Repaints of the view with nothing changed; the median of these is the
+    // reference of the frames until the next call.
+    void PlainFrames(const std::string& state)
     {
         QCoreApplication::processEvents();
-        Timed(state + "/PlainFrame", [&] { m_Program.MainWindow().GraphicView().update(); });
-        m_PlainFrame = m_Samples[state + "/PlainFrame"].back();
+        const std::string name = state + "/PlainFrame";
+        for (int i = 0; i < PlainFramesPerRound; ++i)
+            Timed(name, [&] { m_Program.MainWindow().GraphicView().update(); });
+        const std::vector<TCost>& plain = m_Samples[name];
+        m_PlainFrame = MedianCost(std::span(plain).last(PlainFramesPerRound));
     }
 
     // A left click on the arrow of the node's row, which must be in sight.
@@ -238,17 +257,8 @@ public:
     TCosts Medians() const
     {
         TCosts medians;
-        for (const auto& [name, costs] : m_Samples) {
-            auto median = [&](double TCost::* field) {
-                std::vector<double> values;
-                for (const TCost& cost : costs)
-                    values.push_back(cost.*field);
-                return Median(values);
-            };
-            medians[name] = TCost{median(&TCost::Work), median(&TCost::WorkCpu), median(&TCost::Frame),
-                                  median(&TCost::FrameCpu), median(&TCost::OverPlain),
-                                  median(&TCost::OverPlainCpu)};
-        }
+        for (const auto& [name, costs] : m_Samples)
+            medians[name] = MedianCost(costs);
         return medians;
     }
 
@@ -312,7 +322,7 @@ TCosts TimeEdits(const std::filesystem::path& folder, int count)
 
         tree->collapseItem(layer);
         tree->scrollToItem(tree->Root());
-        bench.PlainFrame("collapsed");
+        bench.PlainFrames("collapsed");
         if (!commandDelete("collapsed", id)) {
             std::fprintf(stderr, "the delete command did not delete the line\n");
             return {};
@@ -325,7 +335,7 @@ TCosts TimeEdits(const std::filesystem::path& folder, int count)
         }
 
         tree->scrollToItem(node(id));
-        bench.PlainFrame("expanded");
+        bench.PlainFrames("expanded");
         bench.Timed("expanded/TreeDelete", [&] {
             bench.RightClickRow(node(id));
             window.TreeCommands().mnuGeoDeleteClick();
