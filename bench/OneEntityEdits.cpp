@@ -6,7 +6,9 @@
 //
 // Each drawing is a DXF of lines opened through the File/Open command
 // (TFileCommands::OpenGeo) in the program started as main starts it
-// (bench/ProgramWindow.h). Nearly all lines lie on one layer, L1, as in a
+// (bench/ProgramWindow.h), then the open's panel closed by its Done button,
+// which gives the window back to the user (the tree is disabled while the
+// panel is up), and the tree's tab brought to the front. Nearly all lines lie on one layer, L1, as in a
 // drawing a user brings from another program; a line in fifty lies on L0
 // or L2, so that L1's node has a layer node before and after it. For lines
 // of L1 from the middle of the drawing, one after the other, each round
@@ -38,8 +40,10 @@
 // the main thread's CPU time (under a software OpenGL the wall time of a
 // frame holds the renderer's own threads, and swings with the machine's
 // load). "total" is the work and its frame; "over" that less the frame of
-// the plain repaint in the same round (the median of three); "ratio" the work's wall time over the
-// 1,000-line drawing's.
+// the plain repaint in the same round (the median of three), and on the
+// PlainFrame rows half the spread (quartiles) of the plain frames, the
+// noise the other rows' "over" stands on; "ratio" the work's wall time over
+// the 1,000-line drawing's.
 // Aims (a row that misses one is marked "!"): Expand and Collapse at most
 // 50 ms in total; each delete, undo and select at most 1 ms of work and at
 // most 5 ms over the plain repaint.
@@ -53,9 +57,9 @@
 // one drawing, each undoing what the one before did.)
 
 #include "app/FileCommands.h"
-#include "app/toolwin/frmToolWin.h"
 #include "app/mainwin/ToolbarCommands.h"
 #include "app/mainwin/TreeCommands.h"
+#include "app/toolwin/frmToolWin.h"
 #include "bench/ProgramWindow.h"
 #include "cad/edit/MyCancella.h"
 #include "cad/program/QV_00Prog.h"
@@ -120,8 +124,16 @@ double Median(std::vector<double> values)
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
+// Half the distance between the first and the third quartile.
+double HalfSpread(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : (values[values.size() * 3 / 4] - values[values.size() / 4]) / 2;
+}
+
 // One operation's times (ms): its work, then the frame that shows it; and
-// the work plus the frame less the plain repaint's frame of its round.
+// the work plus the frame less the plain repaint's frame of its round (of
+// the plain repaints' medians: half the spread of their frames).
 struct TCost {
     double Work = 0;
     double WorkCpu = 0;
@@ -257,8 +269,19 @@ public:
     TCosts Medians() const
     {
         TCosts medians;
-        for (const auto& [name, costs] : m_Samples)
-            medians[name] = MedianCost(costs);
+        for (const auto& [name, costs] : m_Samples) {
+            TCost& median = medians[name] = MedianCost(costs);
+            if (name.ends_with("/PlainFrame")) {
+                std::vector<double> frames;
+                std::vector<double> cpu;
+                for (const TCost& cost : costs) {
+                    frames.push_back(cost.Frame);
+                    cpu.push_back(cost.FrameCpu);
+                }
+                median.OverPlain = HalfSpread(frames);
+                median.OverPlainCpu = HalfSpread(cpu);
+            }
+        }
         return medians;
     }
 
@@ -269,6 +292,7 @@ private:
     std::map<std::string, std::vector<TCost>> m_Samples;
 };
 
+// The rounds on a drawing of count lines, in a program of its own.
 TCosts TimeEdits(const std::filesystem::path& folder, int count)
 {
     const std::string file = (folder / ("lines-" + std::to_string(count) + ".dxf")).string();
@@ -395,7 +419,9 @@ void PrintCosts(int count, const TCosts& costs, const TCosts& reference)
             const bool arrow = std::string(state) == "arrow";
             const bool plain = std::string(operation) == "PlainFrame";
             char overPlain[32] = "";
-            if (!arrow && !plain)
+            if (plain)
+                std::snprintf(overPlain, sizeof overPlain, "+-%6.3f +-%6.3f", c.OverPlain, c.OverPlainCpu);
+            else if (!arrow)
                 std::snprintf(overPlain, sizeof overPlain, "%8.3f %8.3f", c.OverPlain, c.OverPlainCpu);
             const bool missed = arrow ? total > ArrowClickMs
                                       : !plain && (c.Work > EditWorkMs || c.OverPlain > EditOverPlainMs);
