@@ -1,27 +1,70 @@
 // The 2D simulation on the program's scene builder: the whole-path display
 // of a 100,000-vertex toolpath (lines only, arcs only) with the scene
-// objects it leaves; a play at the fastest speed with its time per vertex
-// over the first and the last tenth (a growing strip must not slow the
-// play down); and a feed strip grown point by point by appending against
+// objects it leaves; the same two displays built and then drawn in the
+// scene widget, per drawn vertex, the arcs against the lines measured in
+// the same run; a play at the fastest speed with its time per vertex over
+// the first and the last tenth (a growing strip must not slow the play
+// down); and a feed strip grown point by point by appending against
 // replacing its content, measured side by side.
+//
+// WholePathFrame needs a display with OpenGL (it is skipped without one):
+//   xvfb-run -a -s "-screen 0 1280x800x24" build-rel/bin/bench_Sim2D
 
 #include "bench/BenchSimOperation.h"
+#include "cad/scene/OsgSceneBuilder.h"
 #include "cad/scene/QVScene.h"
+#include "cad/ui/SceneViewer.h"
 #include "cam/toolpath/ToolpathCurves.h"
 #include "cam/tools/DatiUtBase.h"
 #include "core/settings/AppConfig.h"
 #include "nc/sim/Simulatore2D.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QtTest/QTest>
+
+#include <osg/Geometry>
+#include <osg/Group>
+
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 namespace {
 
 constexpr int kVertices = 100000;
+constexpr int kViewWidth = 1280;
+constexpr int kViewHeight = 800;
+
+// Wall and main-thread CPU time, in ms, since the stopwatch started.
+class TStopwatch {
+public:
+    TStopwatch() : m_Wall(std::chrono::steady_clock::now()), m_Cpu(ThreadCpuMs()) {}
+    double WallMs() const
+    {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_Wall).count();
+    }
+    double CpuMs() const { return ThreadCpuMs() - m_Cpu; }
+
+private:
+    static double ThreadCpuMs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    }
+    std::chrono::steady_clock::time_point m_Wall;
+    double m_Cpu;
+};
 
 class TBenchView final : public TSimView {
 public:
@@ -74,6 +117,97 @@ void WholePath(benchmark::State& state)
     state.counters["scene objects"] = double(b.Scene.SceneBuilder().ObjectsIn(op->Group));
     state.counters["vertices"] = kVertices;
     state.SetLabel(state.range(0) ? "arcs" : "lines");
+}
+
+// What the renderer gets of a group: the vertices of its geometries.
+size_t DrawnVertices(const TOsgSceneBuilder& builder, TSceneNodeId group)
+{
+    size_t n = 0;
+    const osg::Group* g = builder.Node(group) ? builder.Node(group)->asGroup() : nullptr;
+    for (unsigned i = 0; g && i < g->getNumChildren(); ++i)
+        if (const osg::Geometry* geometry = g->getChild(i)->asGeometry(); geometry && geometry->getVertexArray())
+            n += geometry->getVertexArray()->getNumElements();
+    return n;
+}
+
+struct TFigures {
+    double Objects = 0, Vertices = 0;
+    double BuildWall = 1e300, BuildCpu = 1e300;           // ms, the least of the builds
+    double FirstFrameWall = 0, FirstFrameCpu = 0;         // ms, the frame after the build
+    double FrameWall = 1e300, FrameCpu = 1e300;           // ms, the least of the later frames
+    double PerVertex(double ms) const { return ms * 1e6 / Vertices; } // ns
+};
+
+// The whole path built three times, shown in the scene widget zoomed to
+// its extents, drawn once (what follows the build) and five times more.
+bool DrawWholePath(bool arcs, TFigures& f)
+{
+    TBench b;
+    const auto op = LongPath(b.Scene.SceneBuilder(), arcs);
+    for (int i = 0; i < 3; ++i) {
+        b.Scene.SceneBuilder().ClearGroup(op->Group);
+        const TStopwatch watch;
+        b.Sim.ShowWholePath(op.get(), true);
+        f.BuildWall = std::min(f.BuildWall, watch.WallMs());
+        f.BuildCpu = std::min(f.BuildCpu, watch.CpuMs());
+    }
+    f.Objects = double(b.Scene.SceneBuilder().ObjectsIn(op->Group));
+    f.Vertices = double(DrawnVertices(b.Scene.SceneBuilder(), op->Group));
+    TSceneViewer viewer(b.Scene);
+    viewer.resize(kViewWidth, kViewHeight);
+    viewer.show();
+    if (!QTest::qWaitForWindowExposed(&viewer))
+        return false;
+    const TSimBounds& box = b.Sim.Bounds();
+    b.Scene.ZoomToBox(TBox3D{{box.MinX, box.MinY, box.MinZ, 1}, {box.MaxX, box.MaxY, box.MaxZ, 1}});
+    auto frame = [&] {
+        const QImage image = viewer.grabFramebuffer();
+        benchmark::DoNotOptimize(image.constBits());
+    };
+    {
+        const TStopwatch watch;
+        frame();
+        f.FirstFrameWall = watch.WallMs();
+        f.FirstFrameCpu = watch.CpuMs();
+    }
+    for (int i = 0; i < 5; ++i) {
+        const TStopwatch watch;
+        frame();
+        f.FrameWall = std::min(f.FrameWall, watch.WallMs());
+        f.FrameCpu = std::min(f.FrameCpu, watch.CpuMs());
+    }
+    return true;
+}
+
+void WholePathFrame(benchmark::State& state)
+{
+    if (!QApplication::instance()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    TFigures lines, arcs;
+    for (auto _ : state)
+        if (!DrawWholePath(false, lines) || !DrawWholePath(true, arcs)) {
+            state.SkipWithError("the viewer was not shown");
+            return;
+        }
+    std::printf("\nwhole path, %d moves        scene objects   drawn vertices   build ns/vertex (wall, cpu)"
+                "   first frame ns/vertex (wall, cpu)   frame ns/vertex (wall, cpu)\n",
+                kVertices);
+    for (const auto& [name, f] : {std::pair{"lines", &lines}, std::pair{"arcs ", &arcs}})
+        std::printf("  %s                    %9.0f   %14.0f   %12.1f %8.1f   %18.1f %8.1f   %12.2f %8.2f\n", name,
+                    f->Objects, f->Vertices, f->PerVertex(f->BuildWall), f->PerVertex(f->BuildCpu),
+                    f->PerVertex(f->FirstFrameWall), f->PerVertex(f->FirstFrameCpu), f->PerVertex(f->FrameWall),
+                    f->PerVertex(f->FrameCpu));
+    auto ratio = [&](double TFigures::*ms) { return arcs.PerVertex(arcs.*ms) / lines.PerVertex(lines.*ms); };
+    std::printf("  arcs / lines per vertex      build %.2f (cpu %.2f), first frame %.2f (cpu %.2f), frame %.2f (cpu %.2f)\n\n",
+                ratio(&TFigures::BuildWall), ratio(&TFigures::BuildCpu), ratio(&TFigures::FirstFrameWall),
+                ratio(&TFigures::FirstFrameCpu), ratio(&TFigures::FrameWall), ratio(&TFigures::FrameCpu));
+    state.counters["arcs objects"] = arcs.Objects;
+    state.counters["lines objects"] = lines.Objects;
+    state.counters["build arcs/lines"] = ratio(&TFigures::BuildWall);
+    state.counters["first frame arcs/lines"] = ratio(&TFigures::FirstFrameWall);
+    state.counters["frame arcs/lines"] = ratio(&TFigures::FrameWall);
 }
 
 // Stamps the clock at every pump (each tenth vertex at speed 9).
@@ -139,6 +273,20 @@ void StripGrowth(benchmark::State& state)
 } // namespace
 
 BENCHMARK(WholePath)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholePathFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlaySpeed9)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(StripGrowth)->ArgsProduct({{2000, 20000}, {0, 1}})->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The widget needs a display; the other benchmarks run without one.
+    std::unique_ptr<QApplication> app;
+    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) {
+        UseSceneSurfaceFormat();
+        app = std::make_unique<QApplication>(argc, argv);
+        std::setlocale(LC_NUMERIC, "C");
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
