@@ -97,7 +97,7 @@ void TSimulatore2D::OperationGone(const TSimOperation* operation)
             sim->m_Op = nullptr;
             sim->m_Running = false;
             sim->m_Prepared = false;
-            sim->m_FeedStripOpen = false;
+            sim->CloseStrips();
             sim->m_LaserNode = NoSceneNode;
             if (sim->m_Solid)
                 sim->m_Solid->BindOperation(nullptr);
@@ -219,7 +219,7 @@ void TSimulatore2D::PrepareOperation()
     m_Last.EndPoint.Z = m_Op->ZRapid();
     if (m_View)
         m_View->ClearSceneGroup(Group());
-    m_FeedStripOpen = false;
+    CloseStrips();
     m_LaserCreated = false;
     m_LaserNode = NoSceneNode;
     m_Dots.clear();
@@ -511,7 +511,7 @@ void TSimulatore2D::ClearPath()
     if (m_View)
         m_View->ClearSceneGroup(Group());
     m_LaserShown = false;
-    m_FeedStripOpen = false;
+    CloseStrips();
 }
 
 void TSimulatore2D::ClearDrawings()
@@ -642,20 +642,28 @@ void TSimulatore2D::PlaceTool(double x, double y, double z)
 
 void TSimulatore2D::PlaceLatheTool(const TVector3D& p) { PlaceTool(p.X + m_LatheDx, p.Y + m_LatheDy, p.Z); }
 
-void TSimulatore2D::AddStrip(uint32_t color, int32_t width, std::vector<TVector3D> nodes)
+TSceneNodeId TSimulatore2D::AddStrip(uint32_t color, int32_t width, std::vector<TVector3D> nodes)
 {
+    CloseStrips();
     TSceneBuilder* scene = ViewServices().Scene;
     if (!scene)
-        return;
+        return NoSceneNode;
     TSceneLines lines;
     lines.Color = SceneColorFromWinColor(color);
     lines.LineWidth = static_cast<float>(width);
     lines.Nodes = std::move(nodes);
-    scene->AddLines(Group(), lines);
+    return scene->AddLines(Group(), lines);
+}
+
+void TSimulatore2D::CloseStrips()
+{
+    m_FeedStripOpen = false;
+    m_ArcStripOpen = false;
 }
 
 void TSimulatore2D::FeedTo(const TVector3D& p)
 {
+    m_ArcStripOpen = false;
     TSceneBuilder* scene = ViewServices().Scene;
     if (!scene)
         return;
@@ -670,6 +678,27 @@ void TSimulatore2D::FeedTo(const TVector3D& p)
     lines.Nodes = {m_Last.EndPoint, p};
     m_FeedStrip = scene->AddLines(Group(), lines);
     m_FeedStripOpen = m_FeedStrip != NoSceneNode;
+}
+
+void TSimulatore2D::DrawArc(const TVector3D& from, const TAVertice3d& vertex)
+{
+    const double cz = vertex.Centre.Z;
+    const TVector3D start = At(from, cz);
+    const bool continues = m_ArcStripOpen && start.X == m_ArcStripEnd.X && start.Y == m_ArcStripEnd.Y &&
+                           start.Z == m_ArcStripEnd.Z;
+    std::vector<TVector3D> nodes;
+    if (!continues)
+        nodes.push_back(start);
+    AppendArc(nodes, XY(vertex.Centre), XY(from), XY(vertex.EndPoint), vertex.Kind == -1, cz, SimTolerance());
+    if (continues) {
+        if (TSceneBuilder* scene = ViewServices().Scene)
+            scene->AppendLines(m_ArcStrip, nodes);
+    } else {
+        const TAppConfig& config = AppConfig();
+        m_ArcStrip = AddStrip(config.ToolPathG2, config.ToolPathG2LW, std::move(nodes));
+        m_ArcStripOpen = m_ArcStrip != NoSceneNode;
+    }
+    m_ArcStripEnd = At(vertex.EndPoint, cz);
 }
 
 void TSimulatore2D::AddTime(double length, bool rapid)
@@ -695,7 +724,6 @@ void TSimulatore2D::SimRapid(const TAVertice3d& vertex, bool echo, double z)
     const TAppConfig& config = AppConfig();
     ExtendBounds(vertex);
     AddStrip(config.ToolPathG0, config.ToolPathG0LW, {m_Last.EndPoint, At(vertex.EndPoint, z)});
-    m_FeedStripOpen = false;
     PlaceTool(vertex.EndPoint.X, vertex.EndPoint.Y, z);
     AddTime(Distance(m_Last.EndPoint, vertex.EndPoint), true);
     if (echo && m_EchoWriter)
@@ -714,12 +742,10 @@ void TSimulatore2D::SimZMove(bool rapid, double z)
     if (!m_Drilling && m_Echo && m_EchoWriter)
         EchoGCode(m_EchoWriter->ZMove(z, rapid));
     UpdateZGauge(rapid, z);
-    if (rapid) {
+    if (rapid)
         AddStrip(config.ToolPathG0, config.ToolPathG0LW, {m_Last.EndPoint, target});
-        m_FeedStripOpen = false;
-    } else {
+    else
         FeedTo(target);
-    }
     PlaceTool(target.X, target.Y, target.Z);
     AddTime(std::abs(z - m_Last.EndPoint.Z), rapid);
     m_Last.EndPoint.Z = z;
@@ -774,17 +800,13 @@ void TSimulatore2D::SimArc(const TAVertice3d& from, const TAVertice3d& vertex, b
 {
     if (!m_Op)
         return;
-    const TAppConfig& config = AppConfig();
     ExtendBounds(vertex);
     const bool clockwise = vertex.Kind == -1;
     const TVector2D start = XY(from.EndPoint);
     const TVector2D end = XY(vertex.EndPoint);
     const TVector2D centre = XY(vertex.Centre);
     const double cz = vertex.Centre.Z;
-    std::vector<TVector3D> nodes{At(from.EndPoint, cz)};
-    AppendArc(nodes, centre, start, end, clockwise, cz, SimTolerance());
-    AddStrip(config.ToolPathG2, config.ToolPathG2LW, std::move(nodes));
-    m_FeedStripOpen = false;
+    DrawArc(from.EndPoint, vertex);
     const double w = m_Op->CompOffset();
     if (m_TrueWidth && !IsSameValue(w, 0.0))
         ArcWidth(start, end, centre, clockwise, cz, w);
@@ -849,7 +871,6 @@ void TSimulatore2D::SimDrillHole(const TAVertice3d& vertex, int32_t cycle, int32
     else
         ExtendBounds(vertex);
     AddStrip(config.ToolPathG0, config.ToolPathG0LW, {At(m_Last.EndPoint, zr), At(vertex.EndPoint, zr)});
-    m_FeedStripOpen = false;
     const double w = m_Op->CompOffset();
     TSceneBuilder* scene = ViewServices().Scene;
     if (scene && !IsSameValue(w, 0.0)) {
@@ -942,7 +963,6 @@ void TSimulatore2D::SimLatheRapid(const TAVertice3d& vertex)
     const TAppConfig& config = AppConfig();
     ExtendBounds(vertex);
     AddStrip(config.ToolPathG0, config.ToolPathG0LW, {m_Last.EndPoint, At(vertex.EndPoint, 0.0)});
-    m_FeedStripOpen = false;
     PlaceLatheTool(vertex.EndPoint);
     AddTime(Distance(m_Last.EndPoint, vertex.EndPoint), true);
     if (m_Echo && m_EchoWriter)
@@ -966,14 +986,8 @@ void TSimulatore2D::SimLatheArc(const TAVertice3d& from, const TAVertice3d& vert
 {
     if (!m_Op)
         return;
-    const TAppConfig& config = AppConfig();
     ExtendBounds(vertex);
-    const double cz = vertex.Centre.Z;
-    std::vector<TVector3D> nodes{At(from.EndPoint, cz)};
-    AppendArc(nodes, XY(vertex.Centre), XY(from.EndPoint), XY(vertex.EndPoint), vertex.Kind == -1, cz,
-              SimTolerance());
-    AddStrip(config.ToolPathG2, config.ToolPathG2LW, std::move(nodes));
-    m_FeedStripOpen = false;
+    DrawArc(from.EndPoint, vertex);
     PlaceLatheTool(vertex.EndPoint);
     const TAArco arc = TAArco::CreateFrom3D(from.EndPoint, vertex.EndPoint, vertex.Centre, vertex.Kind == 1, 0);
     AddTime(arc.Radius() * arc.SweepAngle(), false);

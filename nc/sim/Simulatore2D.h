@@ -238,8 +238,18 @@ private:
     void PlaceTool(double x, double y, double z);
     void PlaceLatheTool(const TVector3D& p);
     TSceneNodeId Group() const;
-    void AddStrip(uint32_t color, int32_t width, std::vector<TVector3D> nodes);
+    // A strip of its own (a rapid, an arc that starts a run); the feed and
+    // arc strips are closed.
+    TSceneNodeId AddStrip(uint32_t color, int32_t width, std::vector<TVector3D> nodes);
+    void CloseStrips();
+    // A feed move appended to the open feed strip, or a new feed strip from
+    // the last position; the arc strip is closed.
     void FeedTo(const TVector3D& p);
+    // The arc's points at its centre's height, in the arc pen. An arc that
+    // starts where the open arc strip ends (the arc before it, at the same
+    // height) grows that strip, so a run of arcs is one scene object as a
+    // run of feed lines is; the feed strip is closed.
+    void DrawArc(const TVector3D& from, const TAVertice3d& vertex);
     void AddTime(double length, bool rapid);
     void ExtendBounds(const TAVertice3d& vertex);
     void ExtendZBounds(double z);
@@ -263,6 +273,8 @@ private:
     std::unique_ptr<TTextSimOperation> m_TextOp;
     TAVertice3d m_Last;
     TSceneNodeId m_FeedStrip = NoSceneNode;
+    TSceneNodeId m_ArcStrip = NoSceneNode;
+    TVector3D m_ArcStripEnd; // where the open arc strip ends, exactly
     TSceneNodeId m_LaserNode = NoSceneNode;
     std::vector<TVector3D> m_Dots;
     int32_t m_CurveIndex = 0;
@@ -281,6 +293,7 @@ private:
     bool m_TrueWidth = false;
     bool m_LaserCreated = false;
     bool m_FeedStripOpen = false;
+    bool m_ArcStripOpen = false;
     bool m_FirstPointPending = false;
     bool m_LastCurve = false;
     bool m_Lathe = false;
