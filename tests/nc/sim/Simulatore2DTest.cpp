@@ -3,6 +3,7 @@
 #include "nc/sim/WriterSimEcho.h"
 #include "tests/nc/writer/WriterTestSupport.h"
 #include "nc/writer/ScriveGCode.h"
+#include "core/settings/AppConfig.h"
 #include "core/settings/Language.h"
 #include "cam/tools/ToolSolid.h"
 #include "tests/nc/sim/SimTestFakes.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace {
@@ -89,7 +91,8 @@ TEST_F(Sim2DTest, FeedLinesShareAStripRapidsAndArcsStandAlone)
     ASSERT_EQ(lines.size(), 4u) << "a rapid closes the feed strip";
     EXPECT_EQ(lines[3]->Nodes.size(), 2u);
 
-    // Each arc is a strip of its own, all at the centre's height.
+    // Arcs at different heights are strips of their own, each at its
+    // centre's height.
     Sim.SimArc(Sim.LastPosition(), Arc(1, {-10, 10, 1}, {-10, 0, 2}), false);
     Sim.SimArc(Sim.LastPosition(), Arc(-1, {-20, 20, 1}, {-20, 10, 3}), false);
     lines = Objects<TSceneLines>(*op);
@@ -101,6 +104,179 @@ TEST_F(Sim2DTest, FeedLinesShareAStripRapidsAndArcsStandAlone)
     EXPECT_GT(lines[4]->Nodes.size(), 3u);
     EXPECT_NEAR(lines[4]->Nodes.back().X, -10.0, 1e-9);
     EXPECT_NEAR(lines[4]->Nodes.back().Y, 10.0, 1e-9);
+}
+
+// A run of arcs from (0, 0), each starting where the one before ends: half
+// circles of radii 2 to 4 both ways along X, every fifth a clockwise three
+// quarters instead, and at the end a full circle of radius 3 made of two
+// counter-clockwise halves (as the chain builders make full circles). The
+// moves carry their sweeps for the test's own geometry.
+struct TArcMove {
+    TVector2D Start, Centre;
+    TAVertice3d Vertex;
+    double Sweep = 0; // radians, signed: positive counter-clockwise
+};
+
+std::vector<TArcMove> ArcRun(int count, double z)
+{
+    std::vector<TArcMove> moves;
+    TVector2D p{0, 0};
+    auto add = [&](int32_t kind, TVector2D centre, TVector2D end, double sweep) {
+        moves.push_back({p, centre, TAVertice3d::CreateFull(kind, {end.X, end.Y, z}, {centre.X, centre.Y, z}, 0),
+                         sweep});
+        p = end;
+    };
+    const double pi = std::numbers::pi;
+    for (int i = 0; i < count; ++i) {
+        const double r = 2.0 + i % 3;
+        if (i % 5 == 4) // start at the top of a circle below, end at its left
+            add(-1, {p.X, p.Y - r}, {p.X - r, p.Y - r}, -1.5 * pi);
+        else
+            add(i % 2 ? -1 : 1, {p.X + r, p.Y}, {p.X + 2 * r, p.Y}, i % 2 ? -pi : pi);
+    }
+    add(1, {p.X + 3, p.Y}, {p.X + 6, p.Y}, pi);
+    add(1, {p.X - 3, p.Y}, {p.X - 6, p.Y}, pi);
+    return moves;
+}
+
+std::unique_ptr<TFakeSimOperation> ArcRunOperation(TSceneBuilder& scene, const std::vector<TArcMove>& moves, double z)
+{
+    auto op = std::make_unique<TFakeSimOperation>(scene, 1);
+    TCurvaNci3d& curve = op->AddCurve({{moves.front().Start.X, moves.front().Start.Y, z}});
+    for (const TArcMove& m : moves)
+        curve.AddVertex(m.Vertex);
+    return op;
+}
+
+bool SamePen(const TSceneLines& lines, uint32_t colour, int32_t width)
+{
+    const TSceneColor c = SceneColorFromWinColor(colour);
+    return lines.Color.R == c.R && lines.Color.G == c.G && lines.Color.B == c.B && lines.LineWidth == float(width);
+}
+
+TEST_F(Sim2DTest, ArcRunsMakeAFixedNumberOfSceneObjects)
+{
+    for (const bool play : {false, true}) {
+        std::vector<size_t> objects;
+        for (const int count : {3, 30, 300}) {
+            const auto moves = ArcRun(count, -1.0);
+            auto op = ArcRunOperation(View.Scene, moves, -1.0);
+            if (play) {
+                Sim.SelectOperation(op.get());
+                Sim.Play();
+                ASSERT_TRUE(Sim.Finished());
+            } else {
+                Sim.ShowWholePath(op.get(), true);
+            }
+            objects.push_back(View.Scene.Children(op->Group).size());
+        }
+        EXPECT_EQ(objects[1], objects[0]) << (play ? "play" : "whole path");
+        EXPECT_EQ(objects[2], objects[0]) << (play ? "play" : "whole path");
+        if (!play) {
+            EXPECT_EQ(objects[0], 4u) << "rapid in, the plunge, the arcs, rapid up";
+        }
+    }
+}
+
+TEST_F(Sim2DTest, ArcRunVerticesLieOnTheArcsAtTheChordTolerance)
+{
+    const double z = -2.0;
+    const auto moves = ArcRun(30, z);
+    auto op = ArcRunOperation(View.Scene, moves, z);
+    Sim.ShowWholePath(op.get(), true);
+
+    const TAppConfig& config = AppConfig();
+    std::vector<const TSceneLines*> arcs;
+    for (const TSceneLines* lines : Objects<TSceneLines>(*op)) {
+        if (SamePen(*lines, config.ToolPathG2, config.ToolPathG2LW))
+            arcs.push_back(lines);
+        else
+            EXPECT_TRUE(SamePen(*lines, config.ToolPathG0, config.ToolPathG0LW) ||
+                        SamePen(*lines, config.ToolPathG1, config.ToolPathG1LW));
+    }
+    ASSERT_EQ(arcs.size(), 1u) << "one strip in the arc pen";
+    const std::vector<TVector3D>& nodes = arcs[0]->Nodes;
+    ASSERT_FALSE(nodes.empty());
+    EXPECT_EQ(nodes[0].X, 0.0);
+    EXPECT_EQ(nodes[0].Y, 0.0);
+
+    // Each arc in turn: its nodes on its circle, each chord turning the
+    // arc's way by no more than the tolerance allows and by as much as it
+    // allows, the last node on the arc's end.
+    const double tol = config.SimulTol;
+    size_t j = 0;
+    for (size_t k = 0; k < moves.size(); ++k) {
+        const TArcMove& m = moves[k];
+        const TVector2D c = m.Centre;
+        const double r = std::hypot(m.Start.X - c.X, m.Start.Y - c.Y);
+        const double widest = 2.0 * std::acos(1.0 - tol / r); // the chord of sagitta tol
+        const int fewest = int(std::ceil(std::abs(m.Sweep) / widest - 1e-9));
+        double swept = 0.0;
+        int chords = 0;
+        TVector2D prev = m.Start;
+        for (bool atEnd = false; !atEnd; ++chords) {
+            ASSERT_LT(++j, nodes.size()) << "arc " << k << " not finished";
+            const TVector3D& p = nodes[j];
+            EXPECT_NEAR(std::hypot(p.X - c.X, p.Y - c.Y), r, 1e-9) << "arc " << k << " node " << j;
+            EXPECT_EQ(p.Z, z);
+            const double ax = prev.X - c.X, ay = prev.Y - c.Y, bx = p.X - c.X, by = p.Y - c.Y;
+            const double turn = std::atan2(ax * by - ay * bx, ax * bx + ay * by);
+            EXPECT_GT(turn * m.Sweep, 0.0) << "arc " << k << " turns its own way";
+            EXPECT_LE(std::abs(turn), widest + 1e-9) << "arc " << k << " chord within the tolerance";
+            swept += turn;
+            prev = {p.X, p.Y};
+            atEnd = std::hypot(p.X - m.Vertex.EndPoint.X, p.Y - m.Vertex.EndPoint.Y) < 1e-9;
+        }
+        EXPECT_NEAR(swept, m.Sweep, 1e-9) << "arc " << k;
+        EXPECT_EQ(chords, fewest) << "arc " << k;
+    }
+    EXPECT_EQ(j + 1, nodes.size()) << "nothing after the last arc";
+    // The full circle at the end went all the way round.
+    EXPECT_NEAR(moves[moves.size() - 2].Sweep + moves.back().Sweep, 2.0 * std::numbers::pi, 1e-12);
+}
+
+// Only an arc that starts where the arc strip ends, at its height, grows
+// it; a feed line, a rapid or another height starts a new strip, as a
+// rapid does for the feed lines.
+TEST_F(Sim2DTest, ArcStripsBreakWhereTheArcsDoNot)
+{
+    const TAVertice3d half = Arc(1, {20, 0, -1}, {15, 0, -1});       // from (10, 0)
+    const TAVertice3d back = Arc(-1, {10, 0, -1}, {15, 0, -1});      // from (20, 0)
+    const TAVertice3d higher = Arc(-1, {10, 0, -1}, {15, 0, 0});     // from (20, 0), at 0
+    struct TCase {
+        const char* Name;
+        std::function<void(TSimulatore2D&)> Between; // after the first half, before the return
+        const TAVertice3d* Return;
+        size_t Strips;
+    };
+    const std::vector<TCase> cases{
+        {"arc after arc", [](TSimulatore2D&) {}, &back, 2},
+        {"another height", [](TSimulatore2D&) {}, &higher, 3},
+        {"a line between",
+         [](TSimulatore2D& sim) {
+             sim.SimLine(sim.LastPosition(), TAVertice3d::CreateAt({20, 5, -1}), false);
+             sim.SimLine(sim.LastPosition(), TAVertice3d::CreateAt({20, 0, -1}), false);
+         },
+         &back, 4},
+        {"a rapid between",
+         [](TSimulatore2D& sim) { sim.SimRapid(TAVertice3d::CreateAt({20, 0, -1}), false, -1.0); }, &back, 4},
+        {"a feed plunge between", [](TSimulatore2D& sim) { sim.SimZMove(false, -1.0); }, &back, 4},
+    };
+    for (const TCase& c : cases) {
+        auto op = Op(1);
+        op->AddCurve({{0, 0, 5}});
+        Sim.SelectOperation(op.get());
+        Sim.SimRapid(TAVertice3d::CreateAt({10, 0, -1}), false, -1.0);
+        Sim.SimArc(Sim.LastPosition(), half, false);
+        c.Between(Sim);
+        Sim.SimArc(Sim.LastPosition(), *c.Return, false);
+        const auto lines = Objects<TSceneLines>(*op);
+        ASSERT_EQ(lines.size(), c.Strips) << c.Name;
+        // The last strip ends with the return arc, whichever strip it is.
+        EXPECT_NEAR(lines.back()->Nodes.back().X, 10.0, 1e-9) << c.Name;
+        EXPECT_NEAR(lines.back()->Nodes.back().Y, 0.0, 1e-9) << c.Name;
+        EXPECT_TRUE(SamePen(*lines.back(), AppConfig().ToolPathG2, AppConfig().ToolPathG2LW)) << c.Name;
+    }
 }
 
 TEST_F(Sim2DTest, TrueWidthBandsFollowTheMoves)
