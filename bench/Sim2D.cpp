@@ -1,8 +1,9 @@
 // The 2D simulation on the program's scene builder: the whole-path display
-// of a 100,000-vertex toolpath (lines only, arcs only) with the scene
-// objects it leaves; the same two displays built and then drawn in the
-// scene widget, per drawn vertex, the arcs against the lines measured in
-// the same run; a play at the fastest speed with its time per vertex over
+// of a 100,000-vertex toolpath (lines only, arcs only, a line and an arc
+// by turns) with the scene objects it leaves; the three displays built and
+// then drawn in the
+// scene widget, per drawn vertex, against the lines measured in the same
+// run; a play at the fastest speed with its time per vertex over
 // the first and the last tenth (a growing strip must not slow the play
 // down); and a feed strip grown point by point by appending against
 // replacing its content, measured side by side.
@@ -79,18 +80,28 @@ private:
     TQVScene& m_Scene;
 };
 
-// A zigzag of lines, or a chain of half circles of radius 1, as a contour
-// in its own scene group.
-std::unique_ptr<TBenchSimOperation> LongPath(TSceneBuilder& scene, bool arcs)
+enum TPathKind { kLines, kArcs, kLinesAndArcs };
+
+// A zigzag of lines, a chain of half circles of radius 1, or a line of
+// length 1 and such a half circle by turns, as a contour in its own scene
+// group.
+std::unique_ptr<TBenchSimOperation> LongPath(TSceneBuilder& scene, int kind)
 {
     auto op = std::make_unique<TBenchSimOperation>(1, 0, scene.CreateGroup(scene.Group(TSceneGroup::Stl), "op"));
     TCurvaNci3d& curve = op->NewCurve();
     curve.AddVertex(TAVertice3d::CreateAt({0, 0, -1}));
+    double x = 0;
     for (int i = 1; i < kVertices; ++i) {
-        if (arcs)
-            curve.AddVertex(TAVertice3d::CreateFull(i % 2 ? 1 : -1, {2.0 * i, 0, -1}, {2.0 * i - 1, 0, -1}, 0));
-        else
+        const int32_t turn = (kind == kArcs ? i : i / 2) % 2 ? 1 : -1;
+        if (kind == kLines) {
             curve.AddVertex(TAVertice3d::CreateAt({0.1 * i, (i % 2) * 1.0, -1}));
+        } else if (kind == kLinesAndArcs && i % 2) {
+            x += 1;
+            curve.AddVertex(TAVertice3d::CreateAt({x, 0, -1}));
+        } else {
+            x += 2;
+            curve.AddVertex(TAVertice3d::CreateFull(turn, {x, 0, -1}, {x - 1, 0, -1}, 0));
+        }
     }
     return op;
 }
@@ -111,12 +122,12 @@ struct TBench {
 void WholePath(benchmark::State& state)
 {
     TBench b;
-    const auto op = LongPath(b.Scene.SceneBuilder(), state.range(0) != 0);
+    const auto op = LongPath(b.Scene.SceneBuilder(), int(state.range(0)));
     for (auto _ : state)
         b.Sim.ShowWholePath(op.get(), true);
     state.counters["scene objects"] = double(b.Scene.SceneBuilder().ObjectsIn(op->Group));
     state.counters["vertices"] = kVertices;
-    state.SetLabel(state.range(0) ? "arcs" : "lines");
+    state.SetLabel(state.range(0) == kLines ? "lines" : state.range(0) == kArcs ? "arcs" : "lines and arcs");
 }
 
 // What the renderer gets of a group: the vertices of its geometries.
@@ -140,10 +151,10 @@ struct TFigures {
 
 // The whole path built three times, shown in the scene widget zoomed to
 // its extents, drawn once (what follows the build) and five times more.
-bool DrawWholePath(bool arcs, TFigures& f)
+bool DrawWholePath(int kind, TFigures& f)
 {
     TBench b;
-    const auto op = LongPath(b.Scene.SceneBuilder(), arcs);
+    const auto op = LongPath(b.Scene.SceneBuilder(), kind);
     for (int i = 0; i < 3; ++i) {
         b.Scene.SceneBuilder().ClearGroup(op->Group);
         const TStopwatch watch;
@@ -185,29 +196,34 @@ void WholePathFrame(benchmark::State& state)
         state.SkipWithError("no display");
         return;
     }
-    TFigures lines, arcs;
+    TFigures lines, arcs, mixed;
     for (auto _ : state)
-        if (!DrawWholePath(false, lines) || !DrawWholePath(true, arcs)) {
+        if (!DrawWholePath(kLines, lines) || !DrawWholePath(kArcs, arcs) || !DrawWholePath(kLinesAndArcs, mixed)) {
             state.SkipWithError("the viewer was not shown");
             return;
         }
     std::printf("\nwhole path, %d moves        scene objects   drawn vertices   build ns/vertex (wall, cpu)"
                 "   first frame ns/vertex (wall, cpu)   frame ns/vertex (wall, cpu)\n",
                 kVertices);
-    for (const auto& [name, f] : {std::pair{"lines", &lines}, std::pair{"arcs ", &arcs}})
-        std::printf("  %s                    %9.0f   %14.0f   %12.1f %8.1f   %18.1f %8.1f   %12.2f %8.2f\n", name,
-                    f->Objects, f->Vertices, f->PerVertex(f->BuildWall), f->PerVertex(f->BuildCpu),
+    for (const auto& [name, f] :
+         {std::pair{"lines          ", &lines}, std::pair{"arcs           ", &arcs}, std::pair{"lines and arcs ", &mixed}})
+        std::printf("  %s       %9.0f   %14.0f   %12.1f %8.1f   %18.1f %8.1f   %12.2f %8.2f\n", name, f->Objects,
+                    f->Vertices, f->PerVertex(f->BuildWall), f->PerVertex(f->BuildCpu),
                     f->PerVertex(f->FirstFrameWall), f->PerVertex(f->FirstFrameCpu), f->PerVertex(f->FrameWall),
                     f->PerVertex(f->FrameCpu));
-    auto ratio = [&](double TFigures::*ms) { return arcs.PerVertex(arcs.*ms) / lines.PerVertex(lines.*ms); };
-    std::printf("  arcs / lines per vertex      build %.2f (cpu %.2f), first frame %.2f (cpu %.2f), frame %.2f (cpu %.2f)\n\n",
-                ratio(&TFigures::BuildWall), ratio(&TFigures::BuildCpu), ratio(&TFigures::FirstFrameWall),
-                ratio(&TFigures::FirstFrameCpu), ratio(&TFigures::FrameWall), ratio(&TFigures::FrameCpu));
+    auto ratio = [&](const TFigures& a, double TFigures::*ms) { return a.PerVertex(a.*ms) / lines.PerVertex(lines.*ms); };
+    for (const auto& [name, f] : {std::pair{"arcs", &arcs}, std::pair{"lines and arcs", &mixed}})
+        std::printf("  %s / lines per vertex: build %.2f (cpu %.2f), first frame %.2f (cpu %.2f), frame %.2f (cpu %.2f)\n",
+                    name, ratio(*f, &TFigures::BuildWall), ratio(*f, &TFigures::BuildCpu),
+                    ratio(*f, &TFigures::FirstFrameWall), ratio(*f, &TFigures::FirstFrameCpu),
+                    ratio(*f, &TFigures::FrameWall), ratio(*f, &TFigures::FrameCpu));
+    std::printf("\n");
     state.counters["arcs objects"] = arcs.Objects;
     state.counters["lines objects"] = lines.Objects;
-    state.counters["build arcs/lines"] = ratio(&TFigures::BuildWall);
-    state.counters["first frame arcs/lines"] = ratio(&TFigures::FirstFrameWall);
-    state.counters["frame arcs/lines"] = ratio(&TFigures::FrameWall);
+    state.counters["mixed objects"] = mixed.Objects;
+    state.counters["build arcs/lines"] = ratio(arcs, &TFigures::BuildWall);
+    state.counters["first frame arcs/lines"] = ratio(arcs, &TFigures::FirstFrameWall);
+    state.counters["frame arcs/lines"] = ratio(arcs, &TFigures::FrameWall);
 }
 
 // Stamps the clock at every pump (each tenth vertex at speed 9).
@@ -226,7 +242,7 @@ void PlaySpeed9(benchmark::State& state)
         TBench b;
         TStampClock clock;
         b.Sim.SetClock(&clock);
-        const auto op = LongPath(b.Scene.SceneBuilder(), false);
+        const auto op = LongPath(b.Scene.SceneBuilder(), kLines);
         b.Sim.SelectOperation(op.get());
         b.Sim.Play();
         const size_t n = clock.Stamps.size();
@@ -272,7 +288,7 @@ void StripGrowth(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(WholePath)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholePath)->Arg(kLines)->Arg(kArcs)->Arg(kLinesAndArcs)->Unit(benchmark::kMillisecond);
 BENCHMARK(WholePathFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlaySpeed9)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(StripGrowth)->ArgsProduct({{2000, 20000}, {0, 1}})->Unit(benchmark::kMillisecond);
