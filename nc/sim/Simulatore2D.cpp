@@ -548,6 +548,8 @@ void TSimulatore2D::ShowWholePath(TSimOperation* operation, bool force)
         operation->SetShown(false);
         if (m_View)
             m_View->ClearSceneGroup(operation->DisplayGroup());
+        if (operation == m_Op)
+            CloseStrips();
         return;
     }
     operation->SetShown(true);
@@ -642,63 +644,58 @@ void TSimulatore2D::PlaceTool(double x, double y, double z)
 
 void TSimulatore2D::PlaceLatheTool(const TVector3D& p) { PlaceTool(p.X + m_LatheDx, p.Y + m_LatheDy, p.Z); }
 
-TSceneNodeId TSimulatore2D::AddStrip(uint32_t color, int32_t width, std::vector<TVector3D> nodes)
+void TSimulatore2D::Stroke(TPen pen, std::vector<TVector3D> nodes)
 {
-    CloseStrips();
+    if (!nodes.empty()) {
+        const TVector3D end = nodes.back();
+        Stroke(pen, std::move(nodes), end);
+    }
+}
+
+void TSimulatore2D::Stroke(TPen pen, std::vector<TVector3D> nodes, const TVector3D& end)
+{
     TSceneBuilder* scene = ViewServices().Scene;
-    if (!scene)
-        return NoSceneNode;
-    TSceneLines lines;
-    lines.Color = SceneColorFromWinColor(color);
-    lines.LineWidth = static_cast<float>(width);
-    lines.Nodes = std::move(nodes);
-    return scene->AddLines(Group(), lines);
+    if (!scene || nodes.empty())
+        return;
+    TPenStrip& strip = m_Pens[static_cast<size_t>(pen)];
+    if (strip.Node == NoSceneNode) {
+        const TAppConfig& config = AppConfig();
+        const uint32_t colours[] = {config.ToolPathG0, config.ToolPathG1, config.ToolPathG2};
+        const int32_t widths[] = {config.ToolPathG0LW, config.ToolPathG1LW, config.ToolPathG2LW};
+        TSceneLines lines;
+        lines.Color = SceneColorFromWinColor(colours[static_cast<size_t>(pen)]);
+        lines.LineWidth = static_cast<float>(widths[static_cast<size_t>(pen)]);
+        lines.Nodes = std::move(nodes);
+        strip.Node = scene->AddLines(Group(), lines);
+    } else if (nodes[0].X == strip.End.X && nodes[0].Y == strip.End.Y && nodes[0].Z == strip.End.Z) {
+        if (nodes.size() > 1) {
+            nodes.erase(nodes.begin());
+            scene->AppendLines(strip.Node, nodes);
+        }
+    } else {
+        scene->AppendLinesRun(strip.Node, nodes);
+    }
+    strip.End = end;
 }
 
 void TSimulatore2D::CloseStrips()
 {
-    m_FeedStripOpen = false;
-    m_ArcStripOpen = false;
+    m_Pens = {};
 }
 
 void TSimulatore2D::FeedTo(const TVector3D& p)
 {
-    m_ArcStripOpen = false;
-    TSceneBuilder* scene = ViewServices().Scene;
-    if (!scene)
-        return;
-    if (m_FeedStripOpen) {
-        scene->AppendLines(m_FeedStrip, {p});
-        return;
-    }
-    const TAppConfig& config = AppConfig();
-    TSceneLines lines;
-    lines.Color = SceneColorFromWinColor(config.ToolPathG1);
-    lines.LineWidth = static_cast<float>(config.ToolPathG1LW);
-    lines.Nodes = {m_Last.EndPoint, p};
-    m_FeedStrip = scene->AddLines(Group(), lines);
-    m_FeedStripOpen = m_FeedStrip != NoSceneNode;
+    Stroke(TPen::Feed, {m_Last.EndPoint, p});
 }
 
 void TSimulatore2D::DrawArc(const TVector3D& from, const TAVertice3d& vertex)
 {
     const double cz = vertex.Centre.Z;
-    const TVector3D start = At(from, cz);
-    const bool continues = m_ArcStripOpen && start.X == m_ArcStripEnd.X && start.Y == m_ArcStripEnd.Y &&
-                           start.Z == m_ArcStripEnd.Z;
-    std::vector<TVector3D> nodes;
-    if (!continues)
-        nodes.push_back(start);
+    std::vector<TVector3D> nodes{At(from, cz)};
     AppendArc(nodes, XY(vertex.Centre), XY(from), XY(vertex.EndPoint), vertex.Kind == -1, cz, SimTolerance());
-    if (continues) {
-        if (TSceneBuilder* scene = ViewServices().Scene)
-            scene->AppendLines(m_ArcStrip, nodes);
-    } else {
-        const TAppConfig& config = AppConfig();
-        m_ArcStrip = AddStrip(config.ToolPathG2, config.ToolPathG2LW, std::move(nodes));
-        m_ArcStripOpen = m_ArcStrip != NoSceneNode;
-    }
-    m_ArcStripEnd = At(vertex.EndPoint, cz);
+    // The last chord ends where the arc's points put it; the next arc starts
+    // at the arc's end point.
+    Stroke(TPen::Arc, std::move(nodes), At(vertex.EndPoint, cz));
 }
 
 void TSimulatore2D::AddTime(double length, bool rapid)
@@ -721,9 +718,8 @@ void TSimulatore2D::SimRapid(const TAVertice3d& vertex, bool echo, double z)
 {
     if (!m_Op)
         return;
-    const TAppConfig& config = AppConfig();
     ExtendBounds(vertex);
-    AddStrip(config.ToolPathG0, config.ToolPathG0LW, {m_Last.EndPoint, At(vertex.EndPoint, z)});
+    Stroke(TPen::Rapid, {m_Last.EndPoint, At(vertex.EndPoint, z)});
     PlaceTool(vertex.EndPoint.X, vertex.EndPoint.Y, z);
     AddTime(Distance(m_Last.EndPoint, vertex.EndPoint), true);
     if (echo && m_EchoWriter)
@@ -736,14 +732,13 @@ void TSimulatore2D::SimZMove(bool rapid, double z)
 {
     if (!m_Op)
         return;
-    const TAppConfig& config = AppConfig();
     ExtendZBounds(z);
     const TVector3D target = At(m_Last.EndPoint, z);
     if (!m_Drilling && m_Echo && m_EchoWriter)
         EchoGCode(m_EchoWriter->ZMove(z, rapid));
     UpdateZGauge(rapid, z);
     if (rapid)
-        AddStrip(config.ToolPathG0, config.ToolPathG0LW, {m_Last.EndPoint, target});
+        Stroke(TPen::Rapid, {m_Last.EndPoint, target});
     else
         FeedTo(target);
     PlaceTool(target.X, target.Y, target.Z);
@@ -870,7 +865,7 @@ void TSimulatore2D::SimDrillHole(const TAVertice3d& vertex, int32_t cycle, int32
         ExtendZBounds(zr);
     else
         ExtendBounds(vertex);
-    AddStrip(config.ToolPathG0, config.ToolPathG0LW, {At(m_Last.EndPoint, zr), At(vertex.EndPoint, zr)});
+    Stroke(TPen::Rapid, {At(m_Last.EndPoint, zr), At(vertex.EndPoint, zr)});
     const double w = m_Op->CompOffset();
     TSceneBuilder* scene = ViewServices().Scene;
     if (scene && !IsSameValue(w, 0.0)) {
@@ -887,11 +882,7 @@ void TSimulatore2D::SimDrillHole(const TAVertice3d& vertex, int32_t cycle, int32
             disc.Nodes.assign(ring.begin(), ring.end() - 1);
             scene->AddPolygon(Group(), disc);
         } else {
-            TSceneLines circle;
-            circle.Color = color;
-            circle.LineWidth = static_cast<float>(config.ToolPathG1LW);
-            circle.Nodes = std::move(ring);
-            scene->AddLines(Group(), circle);
+            Stroke(TPen::Feed, std::move(ring));
         }
     }
     AddTime(Distance(m_Last.EndPoint, vertex.EndPoint), true);
@@ -960,9 +951,8 @@ void TSimulatore2D::SimLatheRapid(const TAVertice3d& vertex)
 {
     if (!m_Op)
         return;
-    const TAppConfig& config = AppConfig();
     ExtendBounds(vertex);
-    AddStrip(config.ToolPathG0, config.ToolPathG0LW, {m_Last.EndPoint, At(vertex.EndPoint, 0.0)});
+    Stroke(TPen::Rapid, {m_Last.EndPoint, At(vertex.EndPoint, 0.0)});
     PlaceLatheTool(vertex.EndPoint);
     AddTime(Distance(m_Last.EndPoint, vertex.EndPoint), true);
     if (m_Echo && m_EchoWriter)
