@@ -1,8 +1,8 @@
 // The 2D simulation on the program's scene builder: the whole-path display
 // of a 100,000-vertex toolpath (lines only, arcs only, a line and an arc
-// by turns) with the scene objects it leaves; the three displays built and
-// then drawn in the
-// scene widget, per drawn vertex, against the lines measured in the same
+// by turns, and such contours of ten moves between rapids) with the scene
+// objects it leaves; the four displays built and then drawn in the scene
+// widget, per drawn vertex, against the lines measured in the same
 // run; a play at the fastest speed with its time per vertex over
 // the first and the last tenth (a growing strip must not slow the play
 // down); and a feed strip grown point by point by appending against
@@ -80,27 +80,38 @@ private:
     TQVScene& m_Scene;
 };
 
-enum TPathKind { kLines, kArcs, kLinesAndArcs };
+enum TPathKind { kLines, kArcs, kLinesAndArcs, kContours };
+
+const char* KindName(int kind)
+{
+    const char* names[] = {"lines", "arcs", "lines and arcs", "contours"};
+    return names[kind];
+}
 
 // A zigzag of lines, a chain of half circles of radius 1, or a line of
 // length 1 and such a half circle by turns, as a contour in its own scene
-// group.
+// group; or contours of ten such moves, each reached by a rapid and a
+// plunge and left by a rapid up.
 std::unique_ptr<TBenchSimOperation> LongPath(TSceneBuilder& scene, int kind)
 {
     auto op = std::make_unique<TBenchSimOperation>(1, 0, scene.CreateGroup(scene.Group(TSceneGroup::Stl), "op"));
-    TCurvaNci3d& curve = op->NewCurve();
-    curve.AddVertex(TAVertice3d::CreateAt({0, 0, -1}));
+    TCurvaNci3d* curve = &op->NewCurve();
+    curve->AddVertex(TAVertice3d::CreateAt({0, 0, -1}));
     double x = 0;
     for (int i = 1; i < kVertices; ++i) {
         const int32_t turn = (kind == kArcs ? i : i / 2) % 2 ? 1 : -1;
-        if (kind == kLines) {
-            curve.AddVertex(TAVertice3d::CreateAt({0.1 * i, (i % 2) * 1.0, -1}));
-        } else if (kind == kLinesAndArcs && i % 2) {
+        if (kind == kContours && i % 11 == 0) {
             x += 1;
-            curve.AddVertex(TAVertice3d::CreateAt({x, 0, -1}));
+            curve = &op->NewCurve();
+            curve->AddVertex(TAVertice3d::CreateAt({x, 0, -1}));
+        } else if (kind == kLines) {
+            curve->AddVertex(TAVertice3d::CreateAt({0.1 * i, (i % 2) * 1.0, -1}));
+        } else if ((kind == kLinesAndArcs || kind == kContours) && i % 2) {
+            x += 1;
+            curve->AddVertex(TAVertice3d::CreateAt({x, 0, -1}));
         } else {
             x += 2;
-            curve.AddVertex(TAVertice3d::CreateFull(turn, {x, 0, -1}, {x - 1, 0, -1}, 0));
+            curve->AddVertex(TAVertice3d::CreateFull(turn, {x, 0, -1}, {x - 1, 0, -1}, 0));
         }
     }
     return op;
@@ -127,7 +138,7 @@ void WholePath(benchmark::State& state)
         b.Sim.ShowWholePath(op.get(), true);
     state.counters["scene objects"] = double(b.Scene.SceneBuilder().ObjectsIn(op->Group));
     state.counters["vertices"] = kVertices;
-    state.SetLabel(state.range(0) == kLines ? "lines" : state.range(0) == kArcs ? "arcs" : "lines and arcs");
+    state.SetLabel(KindName(int(state.range(0))));
 }
 
 // What the renderer gets of a group: the vertices of its geometries.
@@ -196,23 +207,25 @@ void WholePathFrame(benchmark::State& state)
         state.SkipWithError("no display");
         return;
     }
-    TFigures lines, arcs, mixed;
+    TFigures lines, arcs, mixed, contours;
     for (auto _ : state)
-        if (!DrawWholePath(kLines, lines) || !DrawWholePath(kArcs, arcs) || !DrawWholePath(kLinesAndArcs, mixed)) {
+        if (!DrawWholePath(kLines, lines) || !DrawWholePath(kArcs, arcs) || !DrawWholePath(kLinesAndArcs, mixed) ||
+            !DrawWholePath(kContours, contours)) {
             state.SkipWithError("the viewer was not shown");
             return;
         }
     std::printf("\nwhole path, %d moves        scene objects   drawn vertices   build ns/vertex (wall, cpu)"
                 "   first frame ns/vertex (wall, cpu)   frame ns/vertex (wall, cpu)\n",
                 kVertices);
-    for (const auto& [name, f] :
-         {std::pair{"lines          ", &lines}, std::pair{"arcs           ", &arcs}, std::pair{"lines and arcs ", &mixed}})
+    for (const auto& [name, f] : {std::pair{"lines          ", &lines}, std::pair{"arcs           ", &arcs},
+                                  std::pair{"lines and arcs ", &mixed}, std::pair{"contours       ", &contours}})
         std::printf("  %s       %9.0f   %14.0f   %12.1f %8.1f   %18.1f %8.1f   %12.2f %8.2f\n", name, f->Objects,
                     f->Vertices, f->PerVertex(f->BuildWall), f->PerVertex(f->BuildCpu),
                     f->PerVertex(f->FirstFrameWall), f->PerVertex(f->FirstFrameCpu), f->PerVertex(f->FrameWall),
                     f->PerVertex(f->FrameCpu));
     auto ratio = [&](const TFigures& a, double TFigures::*ms) { return a.PerVertex(a.*ms) / lines.PerVertex(lines.*ms); };
-    for (const auto& [name, f] : {std::pair{"arcs", &arcs}, std::pair{"lines and arcs", &mixed}})
+    for (const auto& [name, f] :
+         {std::pair{"arcs", &arcs}, std::pair{"lines and arcs", &mixed}, std::pair{"contours", &contours}})
         std::printf("  %s / lines per vertex: build %.2f (cpu %.2f), first frame %.2f (cpu %.2f), frame %.2f (cpu %.2f)\n",
                     name, ratio(*f, &TFigures::BuildWall), ratio(*f, &TFigures::BuildCpu),
                     ratio(*f, &TFigures::FirstFrameWall), ratio(*f, &TFigures::FirstFrameCpu),
@@ -221,6 +234,8 @@ void WholePathFrame(benchmark::State& state)
     state.counters["arcs objects"] = arcs.Objects;
     state.counters["lines objects"] = lines.Objects;
     state.counters["mixed objects"] = mixed.Objects;
+    state.counters["contours objects"] = contours.Objects;
+    state.counters["frame mixed/lines"] = ratio(mixed, &TFigures::FrameWall);
     state.counters["build arcs/lines"] = ratio(arcs, &TFigures::BuildWall);
     state.counters["first frame arcs/lines"] = ratio(arcs, &TFigures::FirstFrameWall);
     state.counters["frame arcs/lines"] = ratio(arcs, &TFigures::FrameWall);
@@ -288,7 +303,7 @@ void StripGrowth(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(WholePath)->Arg(kLines)->Arg(kArcs)->Arg(kLinesAndArcs)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholePath)->Arg(kLines)->Arg(kArcs)->Arg(kLinesAndArcs)->Arg(kContours)->Unit(benchmark::kMillisecond);
 BENCHMARK(WholePathFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlaySpeed9)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(StripGrowth)->ArgsProduct({{2000, 20000}, {0, 1}})->Unit(benchmark::kMillisecond);
