@@ -689,13 +689,53 @@ void TOsgSceneBuilder::AppendLines(TSceneNodeId node, const std::vector<TVector3
     auto it = m_Entries.find(node);
     if (it == m_Entries.end() || it->second.Kind != TKind::Lines)
         return;
-    osg::Geometry& geometry = *it->second.Node->asGeometry();
-    auto* vertices = dynamic_cast<osg::Vec3Array*>(geometry.getVertexArray());
-    if (!vertices)
+    GrowLines(*it->second.Node->asGeometry(), nodes, false);
+}
+
+void TOsgSceneBuilder::AppendLinesRun(TSceneNodeId node, const std::vector<TVector3D>& nodes)
+{
+    if (nodes.empty())
         return;
+    // A batched object is one strip of its chunk's multi-draw: it takes no
+    // runs.
+    auto it = m_Entries.find(node);
+    if (it == m_Entries.end() || it->second.Kind != TKind::Lines)
+        return;
+    GrowLines(*it->second.Node->asGeometry(), nodes, true);
+}
+
+// A lines object of its own is one GL_LINE_STRIP while it is one run; its
+// first separate run turns it into indexed GL_LINES (two indices a segment),
+// still one draw, and later nodes add their segments' indices. A node
+// marker's points draw every vertex either way.
+void TOsgSceneBuilder::GrowLines(osg::Geometry& geometry, const std::vector<TVector3D>& nodes, bool newRun)
+{
+    auto* vertices = dynamic_cast<osg::Vec3Array*>(geometry.getVertexArray());
+    if (!vertices || geometry.getNumPrimitiveSets() == 0)
+        return;
+    const auto before = static_cast<GLuint>(vertices->size());
+    auto* segments = dynamic_cast<osg::DrawElementsUInt*>(geometry.getPrimitiveSet(0));
+    if (!segments && newRun) {
+        osg::ref_ptr<osg::DrawElementsUInt> pairs = new osg::DrawElementsUInt(GL_LINES);
+        pairs->reserve(2 * (static_cast<size_t>(before) + nodes.size()));
+        for (GLuint i = 1; i < before; ++i) {
+            pairs->push_back(i - 1);
+            pairs->push_back(i);
+        }
+        geometry.setPrimitiveSet(0, pairs);
+        segments = pairs.get();
+    }
     for (const TVector3D& n : nodes)
         vertices->push_back(osg::Vec3(static_cast<float>(n.X), static_cast<float>(n.Y), static_cast<float>(n.Z)));
     vertices->dirty();
+    if (segments) {
+        // Joined to the last node unless a new run starts (or there is none).
+        for (GLuint i = (newRun || before == 0) ? before + 1 : before; i < vertices->size(); ++i) {
+            segments->push_back(i - 1);
+            segments->push_back(i);
+        }
+        segments->dirty();
+    }
     for (unsigned i = 0; i < geometry.getNumPrimitiveSets(); ++i)
         if (auto* arrays = dynamic_cast<osg::DrawArrays*>(geometry.getPrimitiveSet(i))) {
             arrays->setCount(static_cast<GLsizei>(vertices->size()));

@@ -100,6 +100,9 @@ public:
     // Grows a lines object of a plain group in place; a batched one is
     // placed anew with its old nodes and the new ones.
     void AppendLines(TSceneNodeId node, const std::vector<TVector3D>& nodes) override;
+    // Runs are for lines objects of their own (those of created groups); a
+    // batched one takes none, and the call adds nothing to it.
+    void AppendLinesRun(TSceneNodeId node, const std::vector<TVector3D>& nodes) override;
     void MoveMesh(TSceneNodeId node, const TVector3D& position) override;
 
     void SetNodeVisible(TSceneNodeId node, bool visible) override;
@@ -217,6 +220,9 @@ private:
     void MarkDirty(TChunk& chunk, bool vertices);
     osg::StateSet* ChunkState(float width, bool markers);
     static uint32_t Segments(const TSlot& slot);
+    // Appends to a lines object of its own, joined to its last node or as a
+    // new run.
+    static void GrowLines(osg::Geometry& geometry, const std::vector<TVector3D>& nodes, bool newRun);
 
     TOsgGeometryFactory m_Factory;
     std::unordered_map<TSceneNodeId, TEntry> m_Entries;

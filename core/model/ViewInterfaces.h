@@ -159,6 +159,13 @@ public:
     // Appends nodes to an existing lines object (a growing toolpath strip);
     // the cost does not grow with the nodes already there.
     virtual void AppendLines(TSceneNodeId node, const std::vector<TVector3D>& nodes) = 0;
+    // Appends the nodes as a new run of the lines object, not joined to its
+    // last node: one object holds any number of separate polylines (a
+    // toolpath's feed moves between its rapids), at a cost that does not grow
+    // with the nodes and runs already there. AppendLines after it grows the
+    // last run. (A builder that batches the lines of its fixed groups into
+    // shared strips keeps runs for the objects of created groups.)
+    virtual void AppendLinesRun(TSceneNodeId node, const std::vector<TVector3D>& nodes) = 0;
     // Places a mesh at the position (its TSceneMesh::Position).
     virtual void MoveMesh(TSceneNodeId node, const TVector3D& position) = 0;
 

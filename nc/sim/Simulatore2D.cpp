@@ -97,7 +97,7 @@ void TSimulatore2D::OperationGone(const TSimOperation* operation)
             sim->m_Op = nullptr;
             sim->m_Running = false;
             sim->m_Prepared = false;
-            sim->m_FeedStripOpen = false;
+            sim->CloseStrips();
             sim->m_LaserNode = NoSceneNode;
             if (sim->m_Solid)
                 sim->m_Solid->BindOperation(nullptr);
@@ -219,7 +219,7 @@ void TSimulatore2D::PrepareOperation()
     m_Last.EndPoint.Z = m_Op->ZRapid();
     if (m_View)
         m_View->ClearSceneGroup(Group());
-    m_FeedStripOpen = false;
+    CloseStrips();
     m_LaserCreated = false;
     m_LaserNode = NoSceneNode;
     m_Dots.clear();
@@ -511,7 +511,7 @@ void TSimulatore2D::ClearPath()
     if (m_View)
         m_View->ClearSceneGroup(Group());
     m_LaserShown = false;
-    m_FeedStripOpen = false;
+    CloseStrips();
 }
 
 void TSimulatore2D::ClearDrawings()
@@ -548,6 +548,8 @@ void TSimulatore2D::ShowWholePath(TSimOperation* operation, bool force)
         operation->SetShown(false);
         if (m_View)
             m_View->ClearSceneGroup(operation->DisplayGroup());
+        if (operation == m_Op)
+            CloseStrips();
         return;
     }
     operation->SetShown(true);
@@ -642,34 +644,58 @@ void TSimulatore2D::PlaceTool(double x, double y, double z)
 
 void TSimulatore2D::PlaceLatheTool(const TVector3D& p) { PlaceTool(p.X + m_LatheDx, p.Y + m_LatheDy, p.Z); }
 
-void TSimulatore2D::AddStrip(uint32_t color, int32_t width, std::vector<TVector3D> nodes)
+void TSimulatore2D::Stroke(TPen pen, std::vector<TVector3D> nodes)
+{
+    if (!nodes.empty()) {
+        const TVector3D end = nodes.back();
+        Stroke(pen, std::move(nodes), end);
+    }
+}
+
+void TSimulatore2D::Stroke(TPen pen, std::vector<TVector3D> nodes, const TVector3D& end)
 {
     TSceneBuilder* scene = ViewServices().Scene;
-    if (!scene)
+    if (!scene || nodes.empty())
         return;
-    TSceneLines lines;
-    lines.Color = SceneColorFromWinColor(color);
-    lines.LineWidth = static_cast<float>(width);
-    lines.Nodes = std::move(nodes);
-    scene->AddLines(Group(), lines);
+    TPenStrip& strip = m_Pens[static_cast<size_t>(pen)];
+    if (strip.Node == NoSceneNode) {
+        const TAppConfig& config = AppConfig();
+        const uint32_t colours[] = {config.ToolPathG0, config.ToolPathG1, config.ToolPathG2};
+        const int32_t widths[] = {config.ToolPathG0LW, config.ToolPathG1LW, config.ToolPathG2LW};
+        TSceneLines lines;
+        lines.Color = SceneColorFromWinColor(colours[static_cast<size_t>(pen)]);
+        lines.LineWidth = static_cast<float>(widths[static_cast<size_t>(pen)]);
+        lines.Nodes = std::move(nodes);
+        strip.Node = scene->AddLines(Group(), lines);
+    } else if (nodes[0].X == strip.End.X && nodes[0].Y == strip.End.Y && nodes[0].Z == strip.End.Z) {
+        if (nodes.size() > 1) {
+            nodes.erase(nodes.begin());
+            scene->AppendLines(strip.Node, nodes);
+        }
+    } else {
+        scene->AppendLinesRun(strip.Node, nodes);
+    }
+    strip.End = end;
+}
+
+void TSimulatore2D::CloseStrips()
+{
+    m_Pens = {};
 }
 
 void TSimulatore2D::FeedTo(const TVector3D& p)
 {
-    TSceneBuilder* scene = ViewServices().Scene;
-    if (!scene)
-        return;
-    if (m_FeedStripOpen) {
-        scene->AppendLines(m_FeedStrip, {p});
-        return;
-    }
-    const TAppConfig& config = AppConfig();
-    TSceneLines lines;
-    lines.Color = SceneColorFromWinColor(config.ToolPathG1);
-    lines.LineWidth = static_cast<float>(config.ToolPathG1LW);
-    lines.Nodes = {m_Last.EndPoint, p};
-    m_FeedStrip = scene->AddLines(Group(), lines);
-    m_FeedStripOpen = m_FeedStrip != NoSceneNode;
+    Stroke(TPen::Feed, {m_Last.EndPoint, p});
+}
+
+void TSimulatore2D::DrawArc(const TVector3D& from, const TAVertice3d& vertex)
+{
+    const double cz = vertex.Centre.Z;
+    std::vector<TVector3D> nodes{At(from, cz)};
+    AppendArc(nodes, XY(vertex.Centre), XY(from), XY(vertex.EndPoint), vertex.Kind == -1, cz, SimTolerance());
+    // The last chord ends where the arc's points put it; the next arc starts
+    // at the arc's end point.
+    Stroke(TPen::Arc, std::move(nodes), At(vertex.EndPoint, cz));
 }
 
 void TSimulatore2D::AddTime(double length, bool rapid)
@@ -692,10 +718,8 @@ void TSimulatore2D::SimRapid(const TAVertice3d& vertex, bool echo, double z)
 {
     if (!m_Op)
         return;
-    const TAppConfig& config = AppConfig();
     ExtendBounds(vertex);
-    AddStrip(config.ToolPathG0, config.ToolPathG0LW, {m_Last.EndPoint, At(vertex.EndPoint, z)});
-    m_FeedStripOpen = false;
+    Stroke(TPen::Rapid, {m_Last.EndPoint, At(vertex.EndPoint, z)});
     PlaceTool(vertex.EndPoint.X, vertex.EndPoint.Y, z);
     AddTime(Distance(m_Last.EndPoint, vertex.EndPoint), true);
     if (echo && m_EchoWriter)
@@ -708,18 +732,15 @@ void TSimulatore2D::SimZMove(bool rapid, double z)
 {
     if (!m_Op)
         return;
-    const TAppConfig& config = AppConfig();
     ExtendZBounds(z);
     const TVector3D target = At(m_Last.EndPoint, z);
     if (!m_Drilling && m_Echo && m_EchoWriter)
         EchoGCode(m_EchoWriter->ZMove(z, rapid));
     UpdateZGauge(rapid, z);
-    if (rapid) {
-        AddStrip(config.ToolPathG0, config.ToolPathG0LW, {m_Last.EndPoint, target});
-        m_FeedStripOpen = false;
-    } else {
+    if (rapid)
+        Stroke(TPen::Rapid, {m_Last.EndPoint, target});
+    else
         FeedTo(target);
-    }
     PlaceTool(target.X, target.Y, target.Z);
     AddTime(std::abs(z - m_Last.EndPoint.Z), rapid);
     m_Last.EndPoint.Z = z;
@@ -774,17 +795,13 @@ void TSimulatore2D::SimArc(const TAVertice3d& from, const TAVertice3d& vertex, b
 {
     if (!m_Op)
         return;
-    const TAppConfig& config = AppConfig();
     ExtendBounds(vertex);
     const bool clockwise = vertex.Kind == -1;
     const TVector2D start = XY(from.EndPoint);
     const TVector2D end = XY(vertex.EndPoint);
     const TVector2D centre = XY(vertex.Centre);
     const double cz = vertex.Centre.Z;
-    std::vector<TVector3D> nodes{At(from.EndPoint, cz)};
-    AppendArc(nodes, centre, start, end, clockwise, cz, SimTolerance());
-    AddStrip(config.ToolPathG2, config.ToolPathG2LW, std::move(nodes));
-    m_FeedStripOpen = false;
+    DrawArc(from.EndPoint, vertex);
     const double w = m_Op->CompOffset();
     if (m_TrueWidth && !IsSameValue(w, 0.0))
         ArcWidth(start, end, centre, clockwise, cz, w);
@@ -848,8 +865,7 @@ void TSimulatore2D::SimDrillHole(const TAVertice3d& vertex, int32_t cycle, int32
         ExtendZBounds(zr);
     else
         ExtendBounds(vertex);
-    AddStrip(config.ToolPathG0, config.ToolPathG0LW, {At(m_Last.EndPoint, zr), At(vertex.EndPoint, zr)});
-    m_FeedStripOpen = false;
+    Stroke(TPen::Rapid, {At(m_Last.EndPoint, zr), At(vertex.EndPoint, zr)});
     const double w = m_Op->CompOffset();
     TSceneBuilder* scene = ViewServices().Scene;
     if (scene && !IsSameValue(w, 0.0)) {
@@ -866,11 +882,7 @@ void TSimulatore2D::SimDrillHole(const TAVertice3d& vertex, int32_t cycle, int32
             disc.Nodes.assign(ring.begin(), ring.end() - 1);
             scene->AddPolygon(Group(), disc);
         } else {
-            TSceneLines circle;
-            circle.Color = color;
-            circle.LineWidth = static_cast<float>(config.ToolPathG1LW);
-            circle.Nodes = std::move(ring);
-            scene->AddLines(Group(), circle);
+            Stroke(TPen::Feed, std::move(ring));
         }
     }
     AddTime(Distance(m_Last.EndPoint, vertex.EndPoint), true);
@@ -939,10 +951,8 @@ void TSimulatore2D::SimLatheRapid(const TAVertice3d& vertex)
 {
     if (!m_Op)
         return;
-    const TAppConfig& config = AppConfig();
     ExtendBounds(vertex);
-    AddStrip(config.ToolPathG0, config.ToolPathG0LW, {m_Last.EndPoint, At(vertex.EndPoint, 0.0)});
-    m_FeedStripOpen = false;
+    Stroke(TPen::Rapid, {m_Last.EndPoint, At(vertex.EndPoint, 0.0)});
     PlaceLatheTool(vertex.EndPoint);
     AddTime(Distance(m_Last.EndPoint, vertex.EndPoint), true);
     if (m_Echo && m_EchoWriter)
@@ -966,14 +976,8 @@ void TSimulatore2D::SimLatheArc(const TAVertice3d& from, const TAVertice3d& vert
 {
     if (!m_Op)
         return;
-    const TAppConfig& config = AppConfig();
     ExtendBounds(vertex);
-    const double cz = vertex.Centre.Z;
-    std::vector<TVector3D> nodes{At(from.EndPoint, cz)};
-    AppendArc(nodes, XY(vertex.Centre), XY(from.EndPoint), XY(vertex.EndPoint), vertex.Kind == -1, cz,
-              SimTolerance());
-    AddStrip(config.ToolPathG2, config.ToolPathG2LW, std::move(nodes));
-    m_FeedStripOpen = false;
+    DrawArc(from.EndPoint, vertex);
     PlaceLatheTool(vertex.EndPoint);
     const TAArco arc = TAArco::CreateFrom3D(from.EndPoint, vertex.EndPoint, vertex.Centre, vertex.Kind == 1, 0);
     AddTime(arc.Radius() * arc.SweepAngle(), false);

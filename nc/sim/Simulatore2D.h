@@ -238,8 +238,23 @@ private:
     void PlaceTool(double x, double y, double z);
     void PlaceLatheTool(const TVector3D& p);
     TSceneNodeId Group() const;
-    void AddStrip(uint32_t color, int32_t width, std::vector<TVector3D> nodes);
+    // The path is drawn with three pens, each one lines object of the
+    // operation's group made by its first stroke: rapids, feed lines (and
+    // drill rings), arcs. A stroke that starts exactly where its pen's last
+    // one ended grows that run; any other starts a new run of the same
+    // object, not joined to the last. So the objects do not grow with the
+    // moves, whatever their order.
+    enum class TPen : uint8_t { Rapid, Feed, Arc };
+    void Stroke(TPen pen, std::vector<TVector3D> nodes);
+    // A stroke whose move ends at end exactly, whatever its last node.
+    void Stroke(TPen pen, std::vector<TVector3D> nodes, const TVector3D& end);
+    // Forgets the pens' objects (their group was cleared, or another
+    // operation draws): the next stroke of a pen makes a new one.
+    void CloseStrips();
+    // A feed move from the last position.
     void FeedTo(const TVector3D& p);
+    // The arc's points at its centre's height, in the arc pen.
+    void DrawArc(const TVector3D& from, const TAVertice3d& vertex);
     void AddTime(double length, bool rapid);
     void ExtendBounds(const TAVertice3d& vertex);
     void ExtendZBounds(double z);
@@ -262,7 +277,11 @@ private:
     std::unique_ptr<TLeggeGCode> m_Reader;
     std::unique_ptr<TTextSimOperation> m_TextOp;
     TAVertice3d m_Last;
-    TSceneNodeId m_FeedStrip = NoSceneNode;
+    struct TPenStrip {
+        TSceneNodeId Node = NoSceneNode;
+        TVector3D End; // where the last run ends, exactly
+    };
+    std::array<TPenStrip, 3> m_Pens;
     TSceneNodeId m_LaserNode = NoSceneNode;
     std::vector<TVector3D> m_Dots;
     int32_t m_CurveIndex = 0;
@@ -280,7 +299,6 @@ private:
     bool m_AtCurveStart = false;
     bool m_TrueWidth = false;
     bool m_LaserCreated = false;
-    bool m_FeedStripOpen = false;
     bool m_FirstPointPending = false;
     bool m_LastCurve = false;
     bool m_Lathe = false;

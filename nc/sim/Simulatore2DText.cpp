@@ -40,8 +40,8 @@ void TSimulatore2D::MakeTextCurrent()
     TakeWriterPost();
     if (m_Op != m_TextOp.get()) {
         m_Op = m_TextOp.get();
-        // The open feed strip belongs to the other operation's group.
-        m_FeedStripOpen = false;
+        // The open strips belong to the other operation's group.
+        CloseStrips();
         if (m_EchoWriter)
             m_EchoWriter->SetCurrentOperation(m_Op);
     }
@@ -71,7 +71,7 @@ void TSimulatore2D::PrepareText()
     m_LatheDx = m_LatheDy = 0.0;
     // The text starts where the reader starts, at the origin.
     m_Last = TAVertice3d::Create();
-    m_FeedStripOpen = false;
+    CloseStrips();
     ToolSceneObjects().CreateSolid(m_TextOp->Tool(), false);
     SetShowTool(m_Window && m_Window->ShowToolChecked());
     ResetBounds();
@@ -251,7 +251,7 @@ void TSimulatore2D::EndTextSimulation()
     ToolSceneObjects().FreeSolid(m_TextOp->Tool());
     if (m_View)
         m_View->ClearSceneGroup(Group());
-    m_FeedStripOpen = false;
+    CloseStrips();
     m_Prepared = false;
     m_TextMode = false;
 }

@@ -47,6 +47,10 @@ public:
         m_Scene.UpdatePlane(node, plane);
     }
     void AppendLines(TSceneNodeId node, const std::vector<TVector3D>& nodes) override { m_Scene.AppendLines(node, nodes); }
+    void AppendLinesRun(TSceneNodeId node, const std::vector<TVector3D>& nodes) override
+    {
+        m_Scene.AppendLinesRun(node, nodes);
+    }
     void MoveMesh(TSceneNodeId node, const TVector3D& position) override { m_Scene.MoveMesh(node, position); }
     void SetNodeVisible(TSceneNodeId node, bool visible) override { m_Scene.SetNodeVisible(node, visible); }
     void RemoveNode(TSceneNodeId node) override { m_Scene.RemoveNode(node); }

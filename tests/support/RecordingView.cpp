@@ -1,5 +1,6 @@
 #include "tests/support/RecordingView.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -69,7 +70,10 @@ TSceneNodeId TRecordingScene::CreateOverlayGroup(TSceneNodeId parent, const std:
 
 TSceneNodeId TRecordingScene::AddLines(TSceneNodeId group, const TSceneLines& lines)
 {
-    return Add(group, TKind::Lines, lines);
+    const TSceneNodeId id = Add(group, TKind::Lines, lines);
+    if (id != NoSceneNode)
+        m_Nodes[id].RunOrder.push_back(m_NextRun++);
+    return id;
 }
 
 TSceneNodeId TRecordingScene::AddPoints(TSceneNodeId group, const TScenePoints& points)
@@ -100,8 +104,11 @@ TSceneNodeId TRecordingScene::AddSolid(TSceneNodeId group, const TSceneSolid& so
 void TRecordingScene::UpdateLines(TSceneNodeId node, const TSceneLines& lines)
 {
     auto it = m_Nodes.find(node);
-    if (it != m_Nodes.end() && it->second.Kind == TKind::Lines)
+    if (it != m_Nodes.end() && it->second.Kind == TKind::Lines) {
         it->second.Data = lines;
+        it->second.RunStarts.clear();
+        it->second.RunOrder.resize(1);
+    }
 }
 
 void TRecordingScene::UpdateSolid(TSceneNodeId node, const TSceneSolid& solid)
@@ -125,6 +132,49 @@ void TRecordingScene::AppendLines(TSceneNodeId node, const std::vector<TVector3D
         auto& lines = std::get<TSceneLines>(it->second.Data);
         lines.Nodes.insert(lines.Nodes.end(), nodes.begin(), nodes.end());
     }
+}
+
+void TRecordingScene::AppendLinesRun(TSceneNodeId node, const std::vector<TVector3D>& nodes)
+{
+    auto it = m_Nodes.find(node);
+    if (it != m_Nodes.end() && it->second.Kind == TKind::Lines && !nodes.empty()) {
+        auto& lines = std::get<TSceneLines>(it->second.Data);
+        it->second.RunStarts.push_back(lines.Nodes.size());
+        it->second.RunOrder.push_back(m_NextRun++);
+        lines.Nodes.insert(lines.Nodes.end(), nodes.begin(), nodes.end());
+    }
+}
+
+std::vector<std::vector<TVector3D>> TRecordingScene::Runs(TSceneNodeId id) const
+{
+    std::vector<std::vector<TVector3D>> runs;
+    const TNode* n = Node(id);
+    const TSceneLines* lines = As<TSceneLines>(id);
+    if (!lines)
+        return runs;
+    size_t first = 0;
+    for (size_t end : n->RunStarts) {
+        runs.emplace_back(lines->Nodes.begin() + first, lines->Nodes.begin() + end);
+        first = end;
+    }
+    runs.emplace_back(lines->Nodes.begin() + first, lines->Nodes.end());
+    return runs;
+}
+
+std::vector<TRecordingScene::TRun> TRecordingScene::RunsIn(TSceneNodeId group) const
+{
+    std::vector<std::pair<uint64_t, TRun>> ordered;
+    for (TSceneNodeId id : Children(group)) {
+        const TNode& n = *Node(id);
+        std::vector<std::vector<TVector3D>> runs = Runs(id);
+        for (size_t i = 0; i < runs.size() && i < n.RunOrder.size(); ++i)
+            ordered.push_back({n.RunOrder[i], TRun{id, std::move(runs[i])}});
+    }
+    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<TRun> result;
+    for (auto& [order, run] : ordered)
+        result.push_back(std::move(run));
+    return result;
 }
 
 void TRecordingScene::MoveMesh(TSceneNodeId node, const TVector3D& position)

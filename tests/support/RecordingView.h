@@ -27,6 +27,15 @@ public:
         std::variant<std::monostate, TSceneLines, TScenePoints, TScenePolygon, TScenePlane, TSceneMesh, TSceneSolid>
             Data;
         bool Overlay = false; // made by CreateOverlayGroup
+        // Lines only: where each run after the first starts in the nodes
+        // (AppendLinesRun).
+        std::vector<size_t> RunStarts;
+        std::vector<uint64_t> RunOrder; // when each run started, over the whole scene
+    };
+    // A run of a lines object, as drawn: a polyline of its own.
+    struct TRun {
+        TSceneNodeId Lines = NoSceneNode;
+        std::vector<TVector3D> Nodes;
     };
 
     // The fixed groups exist from the start, children of the root (id 1).
@@ -45,6 +54,7 @@ public:
     void UpdateSolid(TSceneNodeId node, const TSceneSolid& solid) override;
     void UpdatePlane(TSceneNodeId node, const TScenePlane& plane) override;
     void AppendLines(TSceneNodeId node, const std::vector<TVector3D>& nodes) override;
+    void AppendLinesRun(TSceneNodeId node, const std::vector<TVector3D>& nodes) override;
     void MoveMesh(TSceneNodeId node, const TVector3D& position) override;
     void SetNodeVisible(TSceneNodeId node, bool visible) override;
     void RemoveNode(TSceneNodeId node) override;
@@ -54,6 +64,12 @@ public:
     const TNode* Node(TSceneNodeId id) const;
     // The direct children of a group, in the order they were added.
     std::vector<TSceneNodeId> Children(TSceneNodeId group) const;
+    // The runs of a lines object, each a polyline of its own (none for an id
+    // that is no lines object).
+    std::vector<std::vector<TVector3D>> Runs(TSceneNodeId id) const;
+    // The runs of the lines objects directly in a group, in the order they
+    // were started.
+    std::vector<TRun> RunsIn(TSceneNodeId group) const;
     template <class T> const T* As(TSceneNodeId id) const
     {
         const TNode* n = Node(id);
@@ -66,6 +82,7 @@ private:
     std::map<TSceneNodeId, TNode> m_Nodes;
     std::map<TSceneGroup, TSceneNodeId> m_Groups;
     TSceneNodeId m_NextId = 1;
+    uint64_t m_NextRun = 0;
 };
 
 // Logs every call as one line: "pen color 255", "pen width 2", "pen style

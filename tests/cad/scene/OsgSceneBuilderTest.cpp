@@ -121,6 +121,58 @@ TEST_F(OsgBuilder, LinesOfOtherGroupsAreGeometriesOfTheirOwn)
     EXPECT_EQ(Vertices(b)->size(), 2u);
 }
 
+// Runs appended to a lines object of its own stay one geometry and one
+// draw: each run's segments, none from one run to the next, joined appends
+// growing the last run; the node markers and the box take every vertex.
+TEST_F(OsgBuilder, RunsOfALinesObjectAreOneDrawOfSeparateSegments)
+{
+    TSceneLines lines = Lines({{0, 0, 0}, {1, 0, 0}});
+    lines.NodesVisible = true;
+    const TSceneNodeId a = Builder.AddLines(Chain, lines);
+    Builder.AppendLines(a, {{2, 0, 0}});
+    Builder.AppendLinesRun(a, {{5, 5, 0}, {6, 5, 0}});
+    Builder.AppendLines(a, {{7, 5, 0}});
+    Builder.AppendLinesRun(a, {{9, 9, 9}}); // a run of one node draws nothing yet
+    Builder.AppendLines(a, {{10, 9, 9}});
+    Builder.AppendLinesRun(a, {});           // nothing
+
+    ASSERT_EQ(ChainNode->getNumChildren(), 1u);
+    const osg::Vec3Array& v = *Vertices(a);
+    ASSERT_EQ(v.size(), 8u);
+    using TSegment = std::pair<osg::Vec3, osg::Vec3>;
+    std::vector<TSegment> drawn;
+    const std::vector<GLuint> indices = Strip(a);
+    for (size_t k = 0; k + 1 < indices.size(); k += 2)
+        drawn.push_back({v[indices[k]], v[indices[k + 1]]});
+    const std::vector<TSegment> expected{{{0, 0, 0}, {1, 0, 0}},
+                                         {{1, 0, 0}, {2, 0, 0}},
+                                         {{5, 5, 0}, {6, 5, 0}},
+                                         {{6, 5, 0}, {7, 5, 0}},
+                                         {{9, 9, 9}, {10, 9, 9}}};
+    EXPECT_EQ(drawn, expected);
+    ASSERT_EQ(Geometry(a)->getNumPrimitiveSets(), 2u);
+    const auto* markers = dynamic_cast<const osg::DrawArrays*>(Geometry(a)->getPrimitiveSet(1));
+    ASSERT_TRUE(markers);
+    EXPECT_EQ(markers->getMode(), static_cast<GLenum>(GL_POINTS));
+    EXPECT_EQ(markers->getCount(), 8);
+    const osg::BoundingBox box = Geometry(a)->getBoundingBox();
+    EXPECT_EQ(box._min, osg::Vec3(0, 0, 0));
+    EXPECT_EQ(box._max, osg::Vec3(10, 9, 9));
+
+    // Replacing the content makes it one strip again.
+    Builder.UpdateLines(a, Lines({{0, 0, 0}, {3, 0, 0}, {3, 3, 0}}));
+    const auto* strip = dynamic_cast<const osg::DrawArrays*>(Geometry(a)->getPrimitiveSet(0));
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->getMode(), static_cast<GLenum>(GL_LINE_STRIP));
+    EXPECT_EQ(strip->getCount(), 3);
+
+    // A batched object takes no runs.
+    const TSceneNodeId e = Builder.AddLines(Entity, Lines({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}));
+    Builder.AppendLinesRun(e, {{5, 5, 0}, {6, 6, 0}});
+    ASSERT_TRUE(Builder.LinesRange(e));
+    EXPECT_EQ(Builder.LinesRange(e)->Count, 3u);
+}
+
 TEST_F(OsgBuilder, IdsOfTheWrongKindOrGoneAreIgnored)
 {
     const TSceneNodeId line = Builder.AddLines(Entity, Lines({{0, 0, 0}, {1, 0, 0}}));

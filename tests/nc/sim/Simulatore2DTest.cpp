@@ -3,13 +3,16 @@
 #include "nc/sim/WriterSimEcho.h"
 #include "tests/nc/writer/WriterTestSupport.h"
 #include "nc/writer/ScriveGCode.h"
+#include "core/settings/AppConfig.h"
 #include "core/settings/Language.h"
 #include "cam/tools/ToolSolid.h"
 #include "tests/nc/sim/SimTestFakes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace {
@@ -42,6 +45,18 @@ protected:
                 result.push_back(t);
         return result;
     }
+    // The strips drawn in the operation's group: each run of its lines
+    // objects with its object's pen, in the order the runs were started.
+    std::vector<TSceneLines> Strips(const TFakeSimOperation& op) const
+    {
+        std::vector<TSceneLines> result;
+        for (auto& run : View.Scene.RunsIn(op.Group)) {
+            TSceneLines strip = *View.Scene.As<TSceneLines>(run.Lines);
+            strip.Nodes = std::move(run.Nodes);
+            result.push_back(std::move(strip));
+        }
+        return result;
+    }
     static TAVertice3d Arc(int32_t kind, TVector3D end, TVector3D centre)
     {
         return TAVertice3d::CreateFull(kind, end, centre, 0);
@@ -69,38 +84,360 @@ TEST_F(Sim2DTest, FeedLinesShareAStripRapidsAndArcsStandAlone)
     Sim.SelectOperation(op.get());
 
     Sim.SimRapid(TAVertice3d::CreateAt({10, 0, -1}), false, 5.0);
-    auto lines = Objects<TSceneLines>(*op);
+    auto lines = Strips(*op);
     ASSERT_EQ(lines.size(), 1u);
-    ASSERT_EQ(lines[0]->Nodes.size(), 2u);
-    EXPECT_EQ(lines[0]->Nodes[1].Z, 5.0) << "drawn at the rapid height";
+    ASSERT_EQ(lines[0].Nodes.size(), 2u);
+    EXPECT_EQ(lines[0].Nodes[1].Z, 5.0) << "drawn at the rapid height";
     // Timed over the vertex's own Z: sqrt(100 + 36) at 2000 per minute.
     EXPECT_NEAR(Sim.RapidSeconds(), std::sqrt(136.0) / 2000.0 * 60.0, 1e-12);
     EXPECT_EQ(Sim.LastPosition().EndPoint.Z, 5.0);
 
     Sim.SimLine(Sim.LastPosition(), TAVertice3d::CreateAt({20, 0, 5}), false);
     Sim.SimLine(Sim.LastPosition(), TAVertice3d::CreateAt({20, 10, 5}), false);
-    lines = Objects<TSceneLines>(*op);
+    lines = Strips(*op);
     ASSERT_EQ(lines.size(), 2u) << "two feed lines, one strip";
-    EXPECT_EQ(lines[1]->Nodes.size(), 3u);
+    EXPECT_EQ(lines[1].Nodes.size(), 3u);
 
     Sim.SimRapid(TAVertice3d::CreateAt({0, 10, 5}), false, 5.0);
     Sim.SimLine(Sim.LastPosition(), TAVertice3d::CreateAt({0, 0, 5}), false);
-    lines = Objects<TSceneLines>(*op);
+    lines = Strips(*op);
     ASSERT_EQ(lines.size(), 4u) << "a rapid closes the feed strip";
-    EXPECT_EQ(lines[3]->Nodes.size(), 2u);
+    EXPECT_EQ(lines[3].Nodes.size(), 2u);
 
-    // Each arc is a strip of its own, all at the centre's height.
+    // Arcs at different heights are strips of their own, each at its
+    // centre's height.
     Sim.SimArc(Sim.LastPosition(), Arc(1, {-10, 10, 1}, {-10, 0, 2}), false);
     Sim.SimArc(Sim.LastPosition(), Arc(-1, {-20, 20, 1}, {-20, 10, 3}), false);
-    lines = Objects<TSceneLines>(*op);
+    lines = Strips(*op);
     ASSERT_EQ(lines.size(), 6u);
-    for (const TVector3D& n : lines[4]->Nodes)
+    for (const TVector3D& n : lines[4].Nodes)
         EXPECT_EQ(n.Z, 2.0);
-    for (const TVector3D& n : lines[5]->Nodes)
+    for (const TVector3D& n : lines[5].Nodes)
         EXPECT_EQ(n.Z, 3.0);
-    EXPECT_GT(lines[4]->Nodes.size(), 3u);
-    EXPECT_NEAR(lines[4]->Nodes.back().X, -10.0, 1e-9);
-    EXPECT_NEAR(lines[4]->Nodes.back().Y, 10.0, 1e-9);
+    EXPECT_GT(lines[4].Nodes.size(), 3u);
+    EXPECT_NEAR(lines[4].Nodes.back().X, -10.0, 1e-9);
+    EXPECT_NEAR(lines[4].Nodes.back().Y, 10.0, 1e-9);
+}
+
+// A run of arcs from (0, 0), each starting where the one before ends: half
+// circles of radii 2 to 4 both ways along X, every fifth a clockwise three
+// quarters instead, and at the end a full circle of radius 3 made of two
+// counter-clockwise halves (as the chain builders make full circles). The
+// moves carry their sweeps for the test's own geometry.
+struct TArcMove {
+    TVector2D Start, Centre;
+    TAVertice3d Vertex;
+    double Sweep = 0; // radians, signed: positive counter-clockwise
+};
+
+std::vector<TArcMove> ArcRun(int count, double z)
+{
+    std::vector<TArcMove> moves;
+    TVector2D p{0, 0};
+    auto add = [&](int32_t kind, TVector2D centre, TVector2D end, double sweep) {
+        moves.push_back({p, centre, TAVertice3d::CreateFull(kind, {end.X, end.Y, z}, {centre.X, centre.Y, z}, 0),
+                         sweep});
+        p = end;
+    };
+    const double pi = std::numbers::pi;
+    for (int i = 0; i < count; ++i) {
+        const double r = 2.0 + i % 3;
+        if (i % 5 == 4) // start at the top of a circle below, end at its left
+            add(-1, {p.X, p.Y - r}, {p.X - r, p.Y - r}, -1.5 * pi);
+        else
+            add(i % 2 ? -1 : 1, {p.X + r, p.Y}, {p.X + 2 * r, p.Y}, i % 2 ? -pi : pi);
+    }
+    add(1, {p.X + 3, p.Y}, {p.X + 6, p.Y}, pi);
+    add(1, {p.X - 3, p.Y}, {p.X - 6, p.Y}, pi);
+    return moves;
+}
+
+std::unique_ptr<TFakeSimOperation> ArcRunOperation(TSceneBuilder& scene, const std::vector<TArcMove>& moves, double z)
+{
+    auto op = std::make_unique<TFakeSimOperation>(scene, 1);
+    TCurvaNci3d& curve = op->AddCurve({{moves.front().Start.X, moves.front().Start.Y, z}});
+    for (const TArcMove& m : moves)
+        curve.AddVertex(m.Vertex);
+    return op;
+}
+
+bool SamePen(const TSceneLines& lines, uint32_t colour, int32_t width)
+{
+    const TSceneColor c = SceneColorFromWinColor(colour);
+    return lines.Color.R == c.R && lines.Color.G == c.G && lines.Color.B == c.B && lines.LineWidth == float(width);
+}
+
+TEST_F(Sim2DTest, ArcRunsMakeAFixedNumberOfSceneObjects)
+{
+    for (const bool play : {false, true}) {
+        std::vector<size_t> objects;
+        for (const int count : {3, 30, 300}) {
+            const auto moves = ArcRun(count, -1.0);
+            auto op = ArcRunOperation(View.Scene, moves, -1.0);
+            if (play) {
+                Sim.SelectOperation(op.get());
+                Sim.Play();
+                ASSERT_TRUE(Sim.Finished());
+            } else {
+                Sim.ShowWholePath(op.get(), true);
+            }
+            objects.push_back(View.Scene.Children(op->Group).size());
+        }
+        EXPECT_EQ(objects[1], objects[0]) << (play ? "play" : "whole path");
+        EXPECT_EQ(objects[2], objects[0]) << (play ? "play" : "whole path");
+        if (!play) {
+            EXPECT_EQ(objects[0], 3u) << "one object a pen: rapids, the plunge, the arcs";
+        }
+    }
+}
+
+TEST_F(Sim2DTest, ArcRunVerticesLieOnTheArcsAtTheChordTolerance)
+{
+    const double z = -2.0;
+    const auto moves = ArcRun(30, z);
+    auto op = ArcRunOperation(View.Scene, moves, z);
+    Sim.ShowWholePath(op.get(), true);
+
+    const TAppConfig& config = AppConfig();
+    std::vector<const TSceneLines*> arcs;
+    for (const TSceneLines* lines : Objects<TSceneLines>(*op)) {
+        if (SamePen(*lines, config.ToolPathG2, config.ToolPathG2LW))
+            arcs.push_back(lines);
+        else
+            EXPECT_TRUE(SamePen(*lines, config.ToolPathG0, config.ToolPathG0LW) ||
+                        SamePen(*lines, config.ToolPathG1, config.ToolPathG1LW));
+    }
+    ASSERT_EQ(arcs.size(), 1u) << "one strip in the arc pen";
+    const std::vector<TVector3D>& nodes = arcs[0]->Nodes;
+    ASSERT_FALSE(nodes.empty());
+    EXPECT_EQ(nodes[0].X, 0.0);
+    EXPECT_EQ(nodes[0].Y, 0.0);
+
+    // Each arc in turn: its nodes on its circle, each chord turning the
+    // arc's way by no more than the tolerance allows and by as much as it
+    // allows, the last node on the arc's end.
+    const double tol = config.SimulTol;
+    size_t j = 0;
+    for (size_t k = 0; k < moves.size(); ++k) {
+        const TArcMove& m = moves[k];
+        const TVector2D c = m.Centre;
+        const double r = std::hypot(m.Start.X - c.X, m.Start.Y - c.Y);
+        const double widest = 2.0 * std::acos(1.0 - tol / r); // the chord of sagitta tol
+        const int fewest = int(std::ceil(std::abs(m.Sweep) / widest - 1e-9));
+        double swept = 0.0;
+        int chords = 0;
+        TVector2D prev = m.Start;
+        for (bool atEnd = false; !atEnd; ++chords) {
+            ASSERT_LT(++j, nodes.size()) << "arc " << k << " not finished";
+            const TVector3D& p = nodes[j];
+            EXPECT_NEAR(std::hypot(p.X - c.X, p.Y - c.Y), r, 1e-9) << "arc " << k << " node " << j;
+            EXPECT_EQ(p.Z, z);
+            const double ax = prev.X - c.X, ay = prev.Y - c.Y, bx = p.X - c.X, by = p.Y - c.Y;
+            const double turn = std::atan2(ax * by - ay * bx, ax * bx + ay * by);
+            EXPECT_GT(turn * m.Sweep, 0.0) << "arc " << k << " turns its own way";
+            EXPECT_LE(std::abs(turn), widest + 1e-9) << "arc " << k << " chord within the tolerance";
+            swept += turn;
+            prev = {p.X, p.Y};
+            atEnd = std::hypot(p.X - m.Vertex.EndPoint.X, p.Y - m.Vertex.EndPoint.Y) < 1e-9;
+        }
+        EXPECT_NEAR(swept, m.Sweep, 1e-9) << "arc " << k;
+        EXPECT_EQ(chords, fewest) << "arc " << k;
+    }
+    EXPECT_EQ(j + 1, nodes.size()) << "nothing after the last arc";
+    // The full circle at the end went all the way round.
+    EXPECT_NEAR(moves[moves.size() - 2].Sweep + moves.back().Sweep, 2.0 * std::numbers::pi, 1e-12);
+}
+
+// An arc that starts exactly where the arc pen's last arc ended, at its
+// height, grows that run, whatever other pens drew between (the run's end
+// and the arc's start are one point: no segment is added); an arc at
+// another height starts a run of its own. The other pens never join the
+// arc's run.
+TEST_F(Sim2DTest, ArcRunsJoinOnlyWhereTheArcsMeet)
+{
+    const TAVertice3d half = Arc(1, {20, 0, -1}, {15, 0, -1});       // from (10, 0)
+    const TAVertice3d back = Arc(-1, {10, 0, -1}, {15, 0, -1});      // from (20, 0)
+    const TAVertice3d higher = Arc(-1, {10, 0, -1}, {15, 0, 0});     // from (20, 0), at 0
+    struct TCase {
+        const char* Name;
+        std::function<void(TSimulatore2D&)> Between; // after the first half, before the return
+        const TAVertice3d* Return;
+        size_t ArcRuns;
+    };
+    const std::vector<TCase> cases{
+        {"arc after arc", [](TSimulatore2D&) {}, &back, 1},
+        {"another height", [](TSimulatore2D&) {}, &higher, 2},
+        {"a line there and back between",
+         [](TSimulatore2D& sim) {
+             sim.SimLine(sim.LastPosition(), TAVertice3d::CreateAt({20, 5, -1}), false);
+             sim.SimLine(sim.LastPosition(), TAVertice3d::CreateAt({20, 0, -1}), false);
+         },
+         &back, 1},
+        {"a rapid between",
+         [](TSimulatore2D& sim) { sim.SimRapid(TAVertice3d::CreateAt({20, 0, -1}), false, -1.0); }, &back, 1},
+        {"a feed plunge between", [](TSimulatore2D& sim) { sim.SimZMove(false, -1.0); }, &back, 1},
+    };
+    const TAppConfig& config = AppConfig();
+    for (const TCase& c : cases) {
+        auto op = Op(1);
+        op->AddCurve({{0, 0, 5}});
+        Sim.SelectOperation(op.get());
+        Sim.SimRapid(TAVertice3d::CreateAt({10, 0, -1}), false, -1.0);
+        Sim.SimArc(Sim.LastPosition(), half, false);
+        c.Between(Sim);
+        Sim.SimArc(Sim.LastPosition(), *c.Return, false);
+        std::vector<TSceneLines> arcs;
+        for (const TSceneLines& strip : Strips(*op)) {
+            if (SamePen(strip, config.ToolPathG2, config.ToolPathG2LW))
+                arcs.push_back(strip);
+            else // no other pen drew on the arcs
+                for (const TVector3D& p : strip.Nodes)
+                    EXPECT_TRUE(p.Y >= 0.0 && std::abs(p.X - 15.0) > 4.9) << c.Name;
+        }
+        ASSERT_EQ(arcs.size(), c.ArcRuns) << c.Name;
+        EXPECT_EQ(arcs.front().Nodes.front().X, 10.0) << c.Name;
+        // The last arc run ends with the return arc, at its height.
+        EXPECT_NEAR(arcs.back().Nodes.back().X, 10.0, 1e-9) << c.Name;
+        EXPECT_NEAR(arcs.back().Nodes.back().Y, 0.0, 1e-9) << c.Name;
+        EXPECT_EQ(arcs.back().Nodes.back().Z, c.Return->Centre.Z) << c.Name;
+        // Every node lies on the circle about (15, 0) of radius 5: nothing
+        // joins the arcs but the arcs.
+        for (const TSceneLines& run : arcs)
+            for (const TVector3D& p : run.Nodes)
+                EXPECT_NEAR(std::hypot(p.X - 15.0, p.Y), 5.0, 1e-9) << c.Name;
+    }
+}
+
+// Contours of a line and a half circle by turns, five cuts each and at
+// depths -1 and -2 by turns, each one reached by a rapid and a plunge: the
+// common case of a real program, where the pen changes at every move. The
+// moves as the whole path draws them come with it: the rapid in at the
+// rapid plane, the plunge, the cuts, the rapid up.
+struct TPathMove {
+    enum TPen { Rapid, Feed, Arc } Pen;
+    TVector3D From, To;
+    TVector2D Centre; // arcs
+    double Sweep = 0; // arcs: +pi counter-clockwise, -pi clockwise
+};
+
+std::unique_ptr<TFakeSimOperation> MixedPath(TSceneBuilder& scene, int cuts, TVector3D from,
+                                             std::vector<TPathMove>& moves)
+{
+    auto op = std::make_unique<TFakeSimOperation>(scene, 1);
+    const double zr = op->Rapid;
+    const double pi = std::numbers::pi;
+    TVector3D at = from;
+    for (int i = 0, c = 0; i < cuts; ++c) {
+        const double z = -1.0 - c % 2;
+        TVector3D p{12.0 * c, 3.0 * (c % 3), z};
+        TCurvaNci3d& curve = op->AddCurve({p});
+        moves.push_back({TPathMove::Rapid, at, {p.X, p.Y, zr}});
+        moves.push_back({TPathMove::Feed, {p.X, p.Y, zr}, p});
+        for (int k = 0; k < 5 && i < cuts; ++k, ++i) {
+            if (k % 2 == 0) {
+                const TVector3D q{p.X + 1, p.Y, z};
+                curve.AddVertex(TAVertice3d::CreateAt(q));
+                moves.push_back({TPathMove::Feed, p, q});
+                p = q;
+            } else {
+                const int32_t kind = (k / 2 + c) % 2 ? -1 : 1;
+                const TVector3D q{p.X + 2, p.Y, z};
+                curve.AddVertex(TAVertice3d::CreateFull(kind, q, {p.X + 1, p.Y, z}, 0));
+                moves.push_back({TPathMove::Arc, p, q, {p.X + 1, p.Y}, kind * pi});
+                p = q;
+            }
+        }
+        moves.push_back({TPathMove::Rapid, p, {p.X, p.Y, zr}});
+        at = {p.X, p.Y, zr};
+    }
+    return op;
+}
+
+double Dist(const TVector3D& a, const TVector3D& b)
+{
+    return std::sqrt((a.X - b.X) * (a.X - b.X) + (a.Y - b.Y) * (a.Y - b.Y) + (a.Z - b.Z) * (a.Z - b.Z));
+}
+
+// p lies on the move (within 1e-9): on the segment of a straight move; on
+// the half circle of an arc, at its height, on the side it turns to.
+bool OnMove(const TPathMove& m, const TVector3D& p)
+{
+    if (m.Pen != TPathMove::Arc)
+        return Dist(m.From, p) + Dist(p, m.To) - Dist(m.From, m.To) < 1e-9;
+    const double r = std::hypot(m.From.X - m.Centre.X, m.From.Y - m.Centre.Y);
+    const double cross = (m.To.X - m.From.X) * (p.Y - m.From.Y) - (m.To.Y - m.From.Y) * (p.X - m.From.X);
+    return std::abs(std::hypot(p.X - m.Centre.X, p.Y - m.Centre.Y) - r) < 1e-9 && p.Z == m.From.Z &&
+           (m.Sweep > 0 ? -cross : cross) > -1e-9;
+}
+
+bool Same(const TVector3D& a, const TVector3D& b)
+{
+    return Dist(a, b) < 1e-9;
+}
+
+TEST_F(Sim2DTest, AnyOrderOfMovesMakesAFixedNumberOfSceneObjectsAndDrawsOnlyTheMoves)
+{
+    const TAppConfig& config = AppConfig();
+    const std::pair<uint32_t, int32_t> pens[] = {{config.ToolPathG0, config.ToolPathG0LW},
+                                                 {config.ToolPathG1, config.ToolPathG1LW},
+                                                 {config.ToolPathG2, config.ToolPathG2LW}};
+    for (const bool play : {false, true}) {
+        std::vector<size_t> objects;
+        for (const int cuts : {3, 30, 300}) {
+            SCOPED_TRACE(testing::Message() << (play ? "play, " : "whole path, ") << cuts << " cuts");
+            const TAVertice3d last = Sim.LastPosition();
+            std::vector<TPathMove> moves;
+            auto op = MixedPath(View.Scene, cuts, {last.EndPoint.X, last.EndPoint.Y, 5.0}, moves);
+            if (play) {
+                Sim.SelectOperation(op.get());
+                Sim.Play();
+                ASSERT_TRUE(Sim.Finished());
+            } else {
+                Sim.ShowWholePath(op.get(), true);
+            }
+            objects.push_back(View.Scene.Children(op->Group).size());
+
+            // Every drawn segment lies on one move of its pen: none joins
+            // two runs (a rapid's end to the next cut's start, in the feed
+            // pen, say).
+            std::vector<std::vector<std::pair<TVector3D, TVector3D>>> drawn(3);
+            for (const TSceneLines& run : Strips(*op)) {
+                int pen = -1;
+                for (int k = 0; k < 3; ++k)
+                    if (SamePen(run, pens[k].first, pens[k].second))
+                        pen = k;
+                ASSERT_GE(pen, 0);
+                for (size_t j = 1; j < run.Nodes.size(); ++j) {
+                    const TVector3D& a = run.Nodes[j - 1];
+                    const TVector3D& b = run.Nodes[j];
+                    const bool onAMove = std::any_of(moves.begin(), moves.end(), [&](const TPathMove& m) {
+                        return m.Pen == pen && OnMove(m, a) && OnMove(m, b);
+                    });
+                    ASSERT_TRUE(onAMove) << "pen " << pen << ": " << a.X << "," << a.Y << "," << a.Z << " to " << b.X
+                                         << "," << b.Y << "," << b.Z;
+                    drawn[pen].push_back({a, b});
+                }
+            }
+            // And every move is drawn: a straight move as its one segment,
+            // an arc from its start to its end.
+            for (const TPathMove& m : moves) {
+                const auto& segments = drawn[m.Pen];
+                if (m.Pen != TPathMove::Arc) {
+                    EXPECT_TRUE(std::any_of(segments.begin(), segments.end(), [&](const auto& s) {
+                        return Same(s.first, m.From) && Same(s.second, m.To);
+                    })) << "move to " << m.To.X << "," << m.To.Y << "," << m.To.Z;
+                } else {
+                    EXPECT_TRUE(std::any_of(segments.begin(), segments.end(),
+                                            [&](const auto& s) { return Same(s.first, m.From); }));
+                    EXPECT_TRUE(std::any_of(segments.begin(), segments.end(),
+                                            [&](const auto& s) { return Same(s.second, m.To); }));
+                }
+            }
+        }
+        EXPECT_EQ(objects[0], 3u) << "one object a pen";
+        EXPECT_EQ(objects[1], objects[0]);
+        EXPECT_EQ(objects[2], objects[0]);
+    }
 }
 
 TEST_F(Sim2DTest, TrueWidthBandsFollowTheMoves)
@@ -160,11 +497,11 @@ TEST_F(Sim2DTest, DrillCirclesAndLaserDots)
     drill->AddCurve({{5, 5, -3}}, 81);
     Sim.SelectOperation(drill.get());
     Sim.SimDrillHole(drill->Curves[0]->Vertices[0], 1, 0, false);
-    auto lines = Objects<TSceneLines>(*drill);
+    auto lines = Strips(*drill);
     ASSERT_EQ(lines.size(), 4u) << "rapid, circle, the plunge (no length), rapid up";
-    EXPECT_EQ(lines[0]->Nodes.front().Z, 5.0);
-    EXPECT_EQ(lines[0]->Nodes.back().Z, 5.0);
-    for (const TVector3D& p : lines[1]->Nodes) {
+    EXPECT_EQ(lines[0].Nodes.front().Z, 5.0);
+    EXPECT_EQ(lines[0].Nodes.back().Z, 5.0);
+    for (const TVector3D& p : lines[1].Nodes) {
         EXPECT_NEAR(std::hypot(p.X - 5, p.Y - 5), 2.0, 1e-9);
         EXPECT_EQ(p.Z, -3.0);
     }
@@ -212,11 +549,11 @@ TEST_F(Sim2DTest, LatheMarkerOffsetsAndHomeRapid)
     op->AddCurve({{5, 20, 0}, {0, 20, 0}});
     Sim.SelectOperation(op.get());
     Sim.Play();
-    auto lines = Objects<TSceneLines>(*op);
+    auto lines = Strips(*op);
     ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[0]->Nodes[0].X, 10.0);
-    EXPECT_EQ(lines[0]->Nodes[0].Y, 50.0);
-    EXPECT_EQ(lines.back()->Nodes.back().X, 10.0) << "ends at home";
+    EXPECT_EQ(lines[0].Nodes[0].X, 10.0);
+    EXPECT_EQ(lines[0].Nodes[0].Y, 50.0);
+    EXPECT_EQ(lines.back().Nodes.back().X, 10.0) << "ends at home";
     EXPECT_TRUE(Sim.Finished());
 }
 
@@ -447,9 +784,9 @@ TEST_F(Sim2DTest, WholePathToggleAndHide)
 
     Sim.ShowWholePath(a.get(), false);
     EXPECT_TRUE(a->ShownFlag);
-    const auto strips = Objects<TSceneLines>(*a);
+    const auto strips = Strips(*a);
     ASSERT_EQ(strips.size(), 3u) << "rapid in, the feed strip, rapid up";
-    EXPECT_EQ(strips[1]->Nodes.size(), 4u);
+    EXPECT_EQ(strips[1].Nodes.size(), 4u);
     // At the feed of 600 a minute: the plunge of 6 from the rapid plane and
     // the two sides of 10, 2.6 s; the rapids at 2000 a minute add 0.18 s.
     EXPECT_EQ(Sim.GetTotalTime(), std::lround((6.0 + 20.0) / 600 * 60 + 6.0 / 2000 * 60));

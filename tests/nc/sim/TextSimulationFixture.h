@@ -86,6 +86,18 @@ protected:
                 result.push_back(t);
         return result;
     }
+    // The strips drawn: each run of the lines objects with its object's
+    // pen, in the order the runs were started.
+    std::vector<TSceneLines> Strips()
+    {
+        std::vector<TSceneLines> result;
+        for (auto& run : View.Scene.RunsIn(Sim.TextOperation().DisplayGroup())) {
+            TSceneLines strip = *View.Scene.As<TSceneLines>(run.Lines);
+            strip.Nodes = std::move(run.Nodes);
+            result.push_back(std::move(strip));
+        }
+        return result;
+    }
 
     TRecordingViewServices View;
     TFakeSimView SimView;

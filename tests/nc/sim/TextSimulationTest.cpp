@@ -36,10 +36,10 @@ TEST_F(TextSimulation, RadiusArcsTakeTheShortArcForAPositiveRadius)
         EXPECT_EQ(v.Kind, c.Line[1] == '2' ? -1 : 1);
         EXPECT_NEAR(v.Centre.X, c.Cx, 1e-4);
         EXPECT_NEAR(v.Centre.Y, c.Cy, 1e-4);
-        const auto strips = Drawn<TSceneLines>();
+        const auto strips = Strips();
         ASSERT_FALSE(strips.empty());
         double maxX = -1e9, minY = 1e9;
-        for (const TVector3D& p : strips.back()->Nodes) {
+        for (const TVector3D& p : strips.back().Nodes) {
             maxX = std::max(maxX, p.X);
             minY = std::min(minY, p.Y);
         }
@@ -91,9 +91,9 @@ TEST_F(TextSimulation, DrillingCycleRapidsAtItsRPlane)
     Text.Lines = {"G0 X0 Y0 Z10", "G81 X10 Y10 Z-3 R2"};
     StepAll();
     EXPECT_EQ(Sim.TextOperation().ZRapid(), 2.0);
-    const auto strips = Drawn<TSceneLines>();
+    const auto strips = Strips();
     ASSERT_GE(strips.size(), 2u);
-    const TSceneLines& approach = *strips[1];
+    const TSceneLines& approach = strips[1];
     ASSERT_EQ(approach.Nodes.size(), 2u);
     EXPECT_EQ(approach.Nodes[0].Z, 2.0);
     EXPECT_EQ(approach.Nodes[1].Z, 2.0);
