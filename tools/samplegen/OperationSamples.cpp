@@ -278,13 +278,22 @@ void Save(TQV_01Cmp2D& doc, const std::string& file)
 {
     doc.SaveToFile(file);
     std::printf("%s: %d objects, %d operations\n", file.c_str(), doc.ObjectsCount(), OpManager().Count());
-    OpManager().DeleteAll();
 }
+
+// The sample's operations go with it, before its drawing (they hold chains
+// of it), also when a sample cannot be made.
+struct TSampleOperations {
+    TSampleOperations() = default;
+    TSampleOperations(const TSampleOperations&) = delete;
+    TSampleOperations& operator=(const TSampleOperations&) = delete;
+    ~TSampleOperations() { OpManager().DeleteAll(); }
+};
 
 } // namespace
 
 void WriteMillingSample(TQV_01Cmp2D& doc, const std::string& file)
 {
+    const TSampleOperations operations;
     // The drawing of the plain sample: plate on layer 0, holes and slot on
     // 1, pocket outline on 2.
     auto drill = std::make_unique<TDatiUtFresa>();
@@ -307,6 +316,7 @@ void WriteMillingSample(TQV_01Cmp2D& doc, const std::string& file)
 void WriteLaserSample(const std::string& file)
 {
     TQV_01Cmp2D doc;
+    const TSampleOperations operations;
     doc.Layers().GetLayer(1).SetName("Cut");
     doc.Layers().GetLayer(2).SetName("Engrave");
     doc.Layers().GetLayer(3).SetName("Pocket");
@@ -327,6 +337,7 @@ void WriteLatheSample(const std::string& file)
     // The half profile of a turned part: X along the axis (the face at 0,
     // the part towards -X), Y the radius.
     TQV_01Cmp2D doc;
+    const TSampleOperations operations;
     doc.Layers().GetLayer(1).SetName("Profile");
     std::vector<TPoint2D> profile;
     for (const TTurnPoint& p : kProfile)
