@@ -88,6 +88,10 @@ public:
     explicit TGeoTreeView(QWidget* parent = nullptr);
     ~TGeoTreeView() override;
 
+    // The distinct entity texts (one per class, one per block name) the
+    // nodes share; a node of a text beyond them holds a copy of its own.
+    static constexpr size_t MaxSharedTexts = 4096;
+
     void AddObjectToGeoTree(TQV_20Layers& layers, TObject2D& object) override;
     void MoveGeoTreeNode(TQV_20Layers& layers, TObject2D& object, TTreeNodeId oldNode) override;
     void DeleteGeoTreeNode(TTreeNodeId node) override;
@@ -295,7 +299,6 @@ private:
     std::vector<QIcon> m_Images;
     // The entity texts converted since the tree was last emptied (the
     // first MaxSharedTexts distinct ones), by their text in the document.
-    static constexpr size_t MaxSharedTexts = 4096;
     static_assert(MaxSharedTexts <= OwnText);
     std::vector<QString> m_Texts;
     std::unordered_map<std::string, uint16_t> m_TextIndex;
