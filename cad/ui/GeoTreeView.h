@@ -7,13 +7,14 @@
 //
 // The view is a scroll area of its own rather than an item view: it keeps
 // the three levels in arrays of its own (the layer nodes in order, each
-// layer's entity node ids in order) and paints only the rows in sight. The rows are
-// the root, then (root expanded) each layer node followed (layer expanded)
-// by its entities; the row of a node and the node of a row come from the
-// layers' shown counts, so adding, deleting, moving, renaming a node or
-// changing its image costs the same however large the drawing is (apart
-// from binary searches and a move of the ids of one block of the layer's:
-// cad/ui/NodeIdBlocks.h).
+// layer's entity nodes in order) and paints only the rows in sight. The
+// rows are the root, then (root expanded) each layer node followed (layer
+// expanded) by its entities; the row of a node and the node of a row come
+// from the layers' shown counts, so adding, deleting, moving, renaming a
+// node or changing its image costs the same however large the drawing is
+// (apart from binary searches and a move of the keys of one block of the
+// layer's: cad/ui/NodeIdBlocks.h). A node of a large drawing takes about
+// 20 bytes: the node (12), its slot (4) and its key in its layer's list (4).
 //
 // Promises:
 // - Node ids are handed out by the tree, never reused, and stored in the
