@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -23,7 +24,7 @@ TGeoTreeItem::operator bool() const
 QString TGeoTreeItem::text() const
 {
     const TGeoTreeView::TNode* node = TGeoTreeView::NodeOf(*this);
-    return node ? node->Text : QString();
+    return node ? m_View->Text(m_Id, *node) : QString();
 }
 
 QIcon TGeoTreeItem::icon() const
@@ -37,7 +38,7 @@ QIcon TGeoTreeItem::icon() const
 TGeoTreeItem TGeoTreeItem::parent() const
 {
     const TGeoTreeView::TNode* node = TGeoTreeView::NodeOf(*this);
-    return node && node->Parent != NoTreeNode ? TGeoTreeItem(m_View, node->Parent) : TGeoTreeItem();
+    return node && node->Parent != 0 ? TGeoTreeItem(m_View, m_View->ParentOf(*node)) : TGeoTreeItem();
 }
 
 int TGeoTreeItem::childCount() const
@@ -58,7 +59,8 @@ TGeoTreeItem TGeoTreeItem::child(int index) const
     const auto row = static_cast<size_t>(index);
     if (m_View->Node(m_Id)->Level == 0)
         return TGeoTreeItem(m_View, m_View->m_Layers[row].Node);
-    return TGeoTreeItem(m_View, m_View->m_Layers[static_cast<size_t>(m_View->LayerIndex(m_Id))].Entities[row]);
+    return TGeoTreeItem(m_View,
+                        m_View->IdOf(m_View->m_Layers[static_cast<size_t>(m_View->LayerIndex(m_Id))].Entities[row]));
 }
 
 int TGeoTreeItem::indexOfChild(const TGeoTreeItem& child) const
@@ -67,7 +69,7 @@ int TGeoTreeItem::indexOfChild(const TGeoTreeItem& child) const
         return -1;
     if (m_View->Node(m_Id)->Level == 0)
         return m_View->LayerIndex(child.m_Id);
-    return TGeoTreeView::EntityIndex(m_View->m_Layers[static_cast<size_t>(m_View->LayerIndex(m_Id))], child.m_Id);
+    return m_View->EntityIndex(m_View->m_Layers[static_cast<size_t>(m_View->LayerIndex(m_Id))], child.m_Id);
 }
 
 bool TGeoTreeItem::isExpanded() const
@@ -105,11 +107,34 @@ int16_t SmallImage(int image)
     return static_cast<int16_t>(std::clamp(image, static_cast<int>(INT16_MIN), static_cast<int>(INT16_MAX)));
 }
 
+// Room for needed elements: a vector that must grow grows by a quarter,
+// not twice its size, so that a large drawing's nodes leave little unused.
+template <class T>
+void ReserveFor(std::vector<T>& items, size_t needed)
+{
+    if (needed > items.capacity())
+        items.reserve(std::max(needed, items.size() + items.size() / 4 + 16));
+}
+
 } // namespace
 
-TGeoTreeView::TNode& TGeoTreeView::NewNode(TTreeNodeId id, QString text, int image, int32_t data, int level,
+TGeoTreeView::TNode& TGeoTreeView::NewNode(TTreeNodeId id, TNodeText text, int image, int32_t data, int level,
                                            TTreeNodeId parent)
 {
+    // Keys and slots are 32 bits: past them (billions of nodes handed out
+    // since the tree was emptied) the tree takes no more.
+    const uint64_t key = id - m_FirstNode;
+    if (key >= UINT32_MAX || m_Nodes.size() >= UINT32_MAX)
+        throw std::length_error("entity tree: too many nodes");
+    if (key >= m_Slots.size()) {
+        ReserveFor(m_Slots, key + 1);
+        m_Slots.resize(key + 1, 0);
+    }
+    if (m_FreeNodes.empty())
+        ReserveFor(m_Nodes, m_Nodes.size() + 1);
+    if (text.Shared == OwnText)
+        m_OwnTexts[static_cast<TNodeKey>(key)] = std::move(text.Own);
+    // Nothing below throws.
     uint32_t slot = 0;
     if (m_FreeNodes.empty()) {
         m_Nodes.emplace_back();
@@ -118,28 +143,24 @@ TGeoTreeView::TNode& TGeoTreeView::NewNode(TTreeNodeId id, QString text, int ima
         slot = m_FreeNodes.back();
         m_FreeNodes.pop_back();
     }
-    const size_t index = id - m_FirstNode;
-    if (index >= m_Slots.size())
-        m_Slots.resize(index + 1, 0);
-    m_Slots[index] = slot;
+    m_Slots[key] = slot;
     TNode& made = m_Nodes[slot - 1];
-    made.Text = std::move(text);
-    made.Id = id;
-    made.Parent = parent;
     made.Data = data;
-    made.Image = SmallImage(image);
-    made.Level = static_cast<int8_t>(level);
+    made.Parent = parent == NoTreeNode ? 0 : Key(parent) + 1;
+    made.Text = text.Shared;
+    made.Level = static_cast<uint16_t>(level);
     made.Expanded = false;
+    made.Image = SmallImage(image);
     return made;
 }
 
-TTreeNodeId TGeoTreeView::AddEntity(size_t layer, QString text, int image, int32_t data)
+TTreeNodeId TGeoTreeView::AddEntity(size_t layer, TNodeText text, int image, int32_t data)
 {
     TLayerRows& rows = m_Layers[layer];
     const TTreeNodeId id = ++m_LastNode;
     NewNode(id, std::move(text), image, data, 2, rows.Node);
     try {
-        rows.Entities.push_back(id);
+        rows.Entities.push_back(Key(id));
     } catch (...) {
         FreeNode(id);
         throw;
@@ -154,21 +175,51 @@ void TGeoTreeView::FreeNode(TTreeNodeId id)
     uint32_t& slot = m_Slots[id - m_FirstNode];
     if (slot == 0)
         return;
+    if (m_Nodes[slot - 1].Text == OwnText)
+        m_OwnTexts.erase(Key(id));
     m_Nodes[slot - 1] = TNode();
     m_FreeNodes.push_back(slot);
     slot = 0;
 }
 
-QString TGeoTreeView::NodeText(const std::string& text)
+TGeoTreeView::TNodeText TGeoTreeView::SharedText(const std::string& text)
 {
-    for (const auto& [ansi, shared] : m_Texts) {
-        if (ansi == text)
-            return shared;
+    if (m_LastText && m_LastText->first == text)
+        return TNodeText{m_LastText->second, QString()};
+    if (const auto found = m_TextIndex.find(text); found != m_TextIndex.end()) {
+        m_LastText = &*found;
+        return TNodeText{found->second, QString()};
     }
-    QString converted = AnsiToQString(text);
-    if (m_Texts.size() < MaxSharedTexts)
-        m_Texts.emplace_back(text, converted);
-    return converted;
+    if (m_Texts.size() >= MaxSharedTexts)
+        return OwnNodeText(text);
+    m_Texts.push_back(AnsiToQString(text));
+    const auto index = static_cast<uint16_t>(m_Texts.size() - 1);
+    try {
+        m_LastText = &*m_TextIndex.emplace(text, index).first;
+    } catch (...) {
+        m_Texts.pop_back();
+        throw;
+    }
+    return TNodeText{index, QString()};
+}
+
+TGeoTreeView::TNodeText TGeoTreeView::OwnNodeText(const std::string& text)
+{
+    return TNodeText{OwnText, AnsiToQString(text)};
+}
+
+TGeoTreeView::TNodeText TGeoTreeView::TextToCopy(TTreeNodeId id, const TNode& node) const
+{
+    return node.Text == OwnText ? TNodeText{OwnText, Text(id, node)} : TNodeText{node.Text, QString()};
+}
+
+const QString& TGeoTreeView::Text(TTreeNodeId id, const TNode& node) const
+{
+    if (node.Text != OwnText)
+        return m_Texts[node.Text];
+    static const QString none;
+    const auto own = m_OwnTexts.find(Key(id));
+    return own == m_OwnTexts.end() ? none : own->second;
 }
 
 int TGeoTreeView::LayerIndex(TTreeNodeId layerNode) const
@@ -180,9 +231,9 @@ int TGeoTreeView::LayerIndex(TTreeNodeId layerNode) const
     return -1;
 }
 
-int TGeoTreeView::EntityIndex(const TLayerRows& layer, TTreeNodeId entity)
+int TGeoTreeView::EntityIndex(const TLayerRows& layer, TTreeNodeId entity) const
 {
-    return static_cast<int>(layer.Entities.IndexOf(entity));
+    return static_cast<int>(layer.Entities.IndexOf(Key(entity)));
 }
 
 // --- The tree's changes ----------------------------------------------------------------------
@@ -192,7 +243,7 @@ TGeoTreeItem TGeoTreeView::EnsureGeoTreeRoot()
     if (m_Root == NoTreeNode) {
         m_Root = ++m_LastNode;
         const TGeoTreeNode root = GeoTreeRootNode();
-        NewNode(m_Root, NodeText(root.Text), root.Image, 0, 0, NoTreeNode);
+        NewNode(m_Root, OwnNodeText(root.Text), root.Image, 0, 0, NoTreeNode);
         RowsChanged();
     }
     return Root();
@@ -204,7 +255,7 @@ TTreeNodeId TGeoTreeView::AddLayerNode(const std::string& layerName, int layerIn
     m_Layers.reserve(m_Layers.size() + 1);
     const TTreeNodeId id = ++m_LastNode;
     const TGeoTreeNode node = GeoTreeLayerNode(layerName);
-    NewNode(id, NodeText(node.Text), node.Image, layerIndex + 1, 1, root);
+    NewNode(id, OwnNodeText(node.Text), node.Image, layerIndex + 1, 1, root);
     m_Layers.push_back(TLayerRows{id, TNodeIdBlocks()});
     RowsChanged();
     return id;
@@ -216,7 +267,7 @@ TTreeNodeId TGeoTreeView::AddEntityNode(TTreeNodeId parent, TObject2D& object)
     const std::optional<TGeoTreeNode> node = GeoTreeEntityNode(object);
     if (layer < 0 || parent == NoTreeNode || !node)
         return NoTreeNode;
-    const TTreeNodeId id = AddEntity(static_cast<size_t>(layer), NodeText(node->Text), node->Image, object.ID());
+    const TTreeNodeId id = AddEntity(static_cast<size_t>(layer), SharedText(node->Text), node->Image, object.ID());
     object.SetTreeNode(id);
     RowsChanged();
     return id;
@@ -247,7 +298,7 @@ void TGeoTreeView::MoveGeoTreeNode(TQV_20Layers& layers, TObject2D& object, TTre
     const int layer = LayerIndex(LayerNode(layers, object.Layer()));
     // The node keeps its text and image (a renamed or switched node stays so).
     old = Node(oldNode);
-    const TTreeNodeId id = AddEntity(static_cast<size_t>(layer), old->Text, old->Image, object.ID());
+    const TTreeNodeId id = AddEntity(static_cast<size_t>(layer), TextToCopy(oldNode, *old), old->Image, object.ID());
     object.SetTreeNode(id);
     const bool wasCurrent = m_Current == oldNode;
     const bool wasSelected = m_Selected == oldNode;
@@ -269,15 +320,15 @@ void TGeoTreeView::DeleteGeoTreeNode(TTreeNodeId node)
         return;
     }
     // A current node below a deleted layer's goes off as the layer's would.
-    if (const TNode* current = Node(m_Current); current && current->Parent == node && gone->Level == 1)
+    if (const TNode* current = Node(m_Current); current && ParentOf(*current) == node && gone->Level == 1)
         m_Current = node;
     MoveCurrentOff(node);
     if (gone->Level == 1) {
         const auto layer = static_cast<size_t>(LayerIndex(node));
-        m_Layers[layer].Entities.ForEach([this](TTreeNodeId entity) { FreeNode(entity); });
+        m_Layers[layer].Entities.ForEach([this](TNodeKey entity) { FreeNode(IdOf(entity)); });
         m_Layers.erase(m_Layers.begin() + static_cast<std::ptrdiff_t>(layer));
     } else {
-        m_Layers[static_cast<size_t>(LayerIndex(gone->Parent))].Entities.Erase(node);
+        m_Layers[static_cast<size_t>(LayerIndex(ParentOf(*gone)))].Entities.Erase(Key(node));
     }
     FreeNode(node);
     RowsChanged();
@@ -286,7 +337,8 @@ void TGeoTreeView::DeleteGeoTreeNode(TTreeNodeId node)
 void TGeoTreeView::SetGeoTreeNodeText(TTreeNodeId node, const std::string& text)
 {
     if (TNode* named = Node(node)) {
-        named->Text = AnsiToQString(text);
+        m_OwnTexts[Key(node)] = AnsiToQString(text);
+        named->Text = OwnText;
         viewport()->update();
     }
 }
@@ -315,6 +367,11 @@ void TGeoTreeView::clear()
     std::vector<uint32_t>().swap(m_FreeNodes);
     std::vector<uint32_t>().swap(m_Slots);
     std::vector<TLayerRows>().swap(m_Layers);
+    std::unordered_map<TNodeKey, QString>().swap(m_OwnTexts);
+    // No node uses the shared texts any more.
+    std::vector<QString>().swap(m_Texts);
+    std::unordered_map<std::string, uint16_t>().swap(m_TextIndex);
+    m_LastText = nullptr;
     m_FirstNode = m_LastNode + 1;
     m_Root = NoTreeNode;
     m_Current = m_Selected = m_Pressed = NoTreeNode;
@@ -355,7 +412,7 @@ void TGeoTreeView::RebuildGeoTree(TQV_01Cmp2D& document)
             if (row < 0)
                 row = LayerIndex(LayerNode(layers, object2D->Layer()));
             const TTreeNodeId id =
-                AddEntity(static_cast<size_t>(row), NodeText(node->Text), node->Image, object2D->ID());
+                AddEntity(static_cast<size_t>(row), SharedText(node->Text), node->Image, object2D->ID());
             object2D->SetTreeNode(id);
         }
     } catch (...) {
@@ -380,10 +437,14 @@ size_t TGeoTreeView::HeldBytes() const
                    m_Slots.capacity() * sizeof(uint32_t) + m_Layers.capacity() * sizeof(TLayerRows);
     for (const TLayerRows& layer : m_Layers)
         bytes += layer.Entities.HeldBytes();
-    for (const TNode& node : m_Nodes) {
-        if (std::none_of(m_Texts.begin(), m_Texts.end(), [&](const auto& t) { return t.second.isSharedWith(node.Text); }))
-            bytes += static_cast<size_t>(node.Text.capacity()) * sizeof(QChar);
-    }
+    // A hash node of the own texts: its link, the key and the string.
+    struct THashNode {
+        void* Next;
+        std::pair<TNodeKey, QString> Value;
+    };
+    bytes += m_OwnTexts.bucket_count() * sizeof(void*) + m_OwnTexts.size() * sizeof(THashNode);
+    for (const auto& own : m_OwnTexts)
+        bytes += static_cast<size_t>(own.second.capacity()) * sizeof(QChar);
     return bytes;
 }
 
@@ -395,7 +456,7 @@ std::vector<TGeoTreeItem> TGeoTreeView::Items() const
     items.emplace_back(this, m_Root);
     for (const TLayerRows& layer : m_Layers) {
         items.emplace_back(this, layer.Node);
-        layer.Entities.ForEach([&](TTreeNodeId entity) { items.emplace_back(this, entity); });
+        layer.Entities.ForEach([&](TNodeKey entity) { items.emplace_back(this, IdOf(entity)); });
     }
     return items;
 }

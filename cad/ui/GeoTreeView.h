@@ -7,13 +7,14 @@
 //
 // The view is a scroll area of its own rather than an item view: it keeps
 // the three levels in arrays of its own (the layer nodes in order, each
-// layer's entity node ids in order) and paints only the rows in sight. The rows are
-// the root, then (root expanded) each layer node followed (layer expanded)
-// by its entities; the row of a node and the node of a row come from the
-// layers' shown counts, so adding, deleting, moving, renaming a node or
-// changing its image costs the same however large the drawing is (apart
-// from binary searches and a move of the ids of one block of the layer's:
-// cad/ui/NodeIdBlocks.h).
+// layer's entity nodes in order) and paints only the rows in sight. The
+// rows are the root, then (root expanded) each layer node followed (layer
+// expanded) by its entities; the row of a node and the node of a row come
+// from the layers' shown counts, so adding, deleting, moving, renaming a
+// node or changing its image costs the same however large the drawing is
+// (apart from binary searches and a move of the keys of one block of the
+// layer's: cad/ui/NodeIdBlocks.h). A node of a large drawing takes about
+// 20 bytes: the node (12), its slot (4) and its key in its layer's list (4).
 //
 // Promises:
 // - Node ids are handed out by the tree, never reused, and stored in the
@@ -41,6 +42,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -87,6 +89,10 @@ public:
     explicit TGeoTreeView(QWidget* parent = nullptr);
     ~TGeoTreeView() override;
 
+    // The distinct entity texts (one per class, one per block name) the
+    // nodes share; a node of a text beyond them holds a copy of its own.
+    static constexpr size_t MaxSharedTexts = 4096;
+
     void AddObjectToGeoTree(TQV_20Layers& layers, TObject2D& object) override;
     void MoveGeoTreeNode(TQV_20Layers& layers, TObject2D& object, TTreeNodeId oldNode) override;
     void DeleteGeoTreeNode(TTreeNodeId node) override;
@@ -115,8 +121,9 @@ public:
     TGeoTreeItem Root() const;
     // Every node, each before its children, in the order of the rows.
     std::vector<TGeoTreeItem> Items() const;
-    // Bytes held by the nodes, their id slots and the layers' id lists,
-    // capacity included; texts shared with other nodes are not counted.
+    // Bytes held by the nodes, their id slots, the layers' lists and the
+    // nodes' own texts, capacity included; the texts entities share are not
+    // counted.
     size_t HeldBytes() const;
     // The node of an id; none when the tree has no such node.
     TGeoTreeItem Item(TTreeNodeId node) const;
@@ -174,18 +181,30 @@ protected:
 private:
     friend class TGeoTreeItem;
 
-    // 48 bytes: a large drawing has a node per entity. Images are small
-    // indexes (one beyond int16 is kept as the largest, which shows none).
+    // 12 bytes: a large drawing has a node per entity. A node is known by
+    // its key (its id less m_FirstNode), which is also where m_Slots keeps
+    // its slot. Its text is one of the shared texts (m_Texts) or, OwnText,
+    // its own (m_OwnTexts): layers, the root, renamed nodes and texts
+    // beyond the shared ones. Images are small indexes (one beyond int16 is
+    // kept as the largest, which shows none).
     struct TNode {
-        QString Text;
-        TTreeNodeId Id = NoTreeNode;
-        TTreeNodeId Parent = NoTreeNode;
         int32_t Data = 0;
+        // The parent's key + 1; 0 for none (the root).
+        uint32_t Parent = 0;
+        uint16_t Text : 13 = 0;
+        uint16_t Level : 2 = 0;
+        uint16_t Expanded : 1 = 0;
         int16_t Image = 0;
-        int8_t Level = 0;
-        bool Expanded = false;
     };
-    // A layer node and its entity node ids in order (ascending).
+    static_assert(sizeof(TNode) == 12);
+    static constexpr uint16_t OwnText = (1u << 13) - 1;
+    // A node's text for NewNode: an index into m_Texts, or OwnText with
+    // the text.
+    struct TNodeText {
+        uint16_t Shared = OwnText;
+        QString Own;
+    };
+    // A layer node and its entity nodes in order (ascending).
     struct TLayerRows {
         TTreeNodeId Node = NoTreeNode;
         TNodeIdBlocks Entities;
@@ -197,23 +216,31 @@ private:
         int Entity = -1;
     };
 
-    // The text of a node: entities of one class share one string, so the
-    // nodes of a large drawing do not each convert and hold their own copy.
-    QString NodeText(const std::string& text);
+    // The text of an entity node: entities of one class share one string,
+    // so the nodes of a large drawing do not each convert and hold a copy.
+    TNodeText SharedText(const std::string& text);
+    // The text of a node of its own.
+    static TNodeText OwnNodeText(const std::string& text);
+    // The node's text as NewNode takes it, to give another node.
+    TNodeText TextToCopy(TTreeNodeId id, const TNode& node) const;
+    const QString& Text(TTreeNodeId id, const TNode& node) const;
+    TNodeKey Key(TTreeNodeId id) const { return static_cast<TNodeKey>(id - m_FirstNode); }
+    TTreeNodeId IdOf(TNodeKey key) const { return m_FirstNode + key; }
+    TTreeNodeId ParentOf(const TNode& node) const { return node.Parent == 0 ? NoTreeNode : IdOf(node.Parent - 1); }
     TNode* Node(TTreeNodeId id);
     const TNode* Node(TTreeNodeId id) const;
     // The item's node in its view; null for none.
     static const TNode* NodeOf(const TGeoTreeItem& item);
     // A node of a new id, known to Node, not yet in a parent's list.
-    TNode& NewNode(TTreeNodeId id, QString text, int image, int32_t data, int level, TTreeNodeId parent);
+    TNode& NewNode(TTreeNodeId id, TNodeText text, int image, int32_t data, int level, TTreeNodeId parent);
     void FreeNode(TTreeNodeId id);
     // A new entity node at the end of the layer (an index in m_Layers).
-    TTreeNodeId AddEntity(size_t layer, QString text, int image, int32_t data);
+    TTreeNodeId AddEntity(size_t layer, TNodeText text, int image, int32_t data);
     TTreeNodeId LayerNode(TQV_20Layers& layers, int layer);
     // The index of the layer node in m_Layers; -1 when not a layer node.
     int LayerIndex(TTreeNodeId layerNode) const;
     // The index of the entity node in its layer's list; -1 when not there.
-    static int EntityIndex(const TLayerRows& layer, TTreeNodeId entity);
+    int EntityIndex(const TLayerRows& layer, TTreeNodeId entity) const;
     int ShownEntities(const TLayerRows& layer) const;
     bool RootExpanded() const;
 
@@ -241,7 +268,7 @@ private:
     void SearchRow(const QString& start);
     // Whether the point lies on the node's expand arrow.
     bool OnArrow(TTreeNodeId id, const QPoint& point) const;
-    bool HasChildren(const TNode& node) const;
+    bool HasChildren(TTreeNodeId id, const TNode& node) const;
     int Indentation() const;
 
     // After the rows changed: the scroll bar and a repaint, now or when the
@@ -249,11 +276,11 @@ private:
     void RowsChanged();
     void UpdateScrollBar();
     void PaintRow(QPainter& painter, const QStyleOptionViewItem& base, TTreeNodeId id, int y);
-    void PaintBranch(QPainter& painter, const TNode& node, int y) const;
+    void PaintBranch(QPainter& painter, TTreeNodeId id, const TNode& node, int y) const;
 
-    // The nodes, reused slots of a pool; m_Slots maps an id (from the first
-    // handed out since the tree was last emptied) to its slot + 1, 0 where
-    // the node is gone.
+    // The nodes, reused slots of a pool; m_Slots maps a key (an id less the
+    // first handed out since the tree was last emptied) to its slot + 1, 0
+    // where the node is gone.
     std::vector<TNode> m_Nodes;
     std::vector<uint32_t> m_FreeNodes;
     std::vector<uint32_t> m_Slots;
@@ -271,7 +298,13 @@ private:
     bool m_RowsChanged = false;
     mutable int m_RowHeight = 0;
     std::vector<QIcon> m_Images;
-    // Node texts converted so far (the first few distinct ones).
-    static constexpr size_t MaxSharedTexts = 32;
-    std::vector<std::pair<std::string, QString>> m_Texts;
+    // The entity texts converted since the tree was last emptied (the
+    // first MaxSharedTexts distinct ones), by their text in the document.
+    static_assert(MaxSharedTexts <= OwnText);
+    std::vector<QString> m_Texts;
+    std::unordered_map<std::string, uint16_t> m_TextIndex;
+    // The last one found (the entities of a drawing come in runs of a class).
+    const std::pair<const std::string, uint16_t>* m_LastText = nullptr;
+    // The texts of the nodes that have their own, by key.
+    std::unordered_map<TNodeKey, QString> m_OwnTexts;
 };

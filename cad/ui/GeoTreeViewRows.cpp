@@ -38,12 +38,12 @@ int TGeoTreeView::ShownEntities(const TLayerRows& layer) const
     return node && node->Expanded ? static_cast<int>(layer.Entities.size()) : 0;
 }
 
-bool TGeoTreeView::HasChildren(const TNode& node) const
+bool TGeoTreeView::HasChildren(TTreeNodeId id, const TNode& node) const
 {
     if (node.Level == 0)
         return !m_Layers.empty();
     if (node.Level == 1) {
-        const int layer = LayerIndex(node.Id);
+        const int layer = LayerIndex(id);
         return layer >= 0 && !m_Layers[static_cast<size_t>(layer)].Entities.empty();
     }
     return false;
@@ -107,7 +107,7 @@ TTreeNodeId TGeoTreeView::NodeAt(const TRowPlace& place) const
     if (place.Layer < 0)
         return m_Root;
     const TLayerRows& layer = m_Layers[static_cast<size_t>(place.Layer)];
-    return place.Entity < 0 ? layer.Node : layer.Entities[static_cast<size_t>(place.Entity)];
+    return place.Entity < 0 ? layer.Node : IdOf(layer.Entities[static_cast<size_t>(place.Entity)]);
 }
 
 int TGeoTreeView::RowOf(TTreeNodeId id) const
@@ -119,7 +119,7 @@ int TGeoTreeView::RowOf(TTreeNodeId id) const
         return 0;
     if (!RootExpanded())
         return -1;
-    const TTreeNodeId layerNode = node->Level == 1 ? id : node->Parent;
+    const TTreeNodeId layerNode = node->Level == 1 ? id : ParentOf(*node);
     int row = 1;
     for (const TLayerRows& layer : m_Layers) {
         if (layer.Node == layerNode) {
@@ -266,7 +266,7 @@ void TGeoTreeView::scrollToItem(const TGeoTreeItem& item)
     const TNode* node = item.m_View == this ? Node(item.Id()) : nullptr;
     if (!node)
         return;
-    for (TTreeNodeId parent = node->Parent; parent != NoTreeNode; parent = Node(parent)->Parent)
+    for (TTreeNodeId parent = ParentOf(*node); parent != NoTreeNode; parent = ParentOf(*Node(parent)))
         SetExpanded(Item(parent), true);
     if (m_UpdateDepth > 0)
         UpdateScrollBar();
@@ -286,7 +286,7 @@ void TGeoTreeView::MoveCurrentOff(TTreeNodeId id)
     if (m_Current != id)
         return;
     const TNode* node = Node(id);
-    m_Current = node->Parent;
+    m_Current = ParentOf(*node);
     if (node->Level == 1) {
         const auto index = static_cast<size_t>(LayerIndex(id));
         if (index + 1 < m_Layers.size())
@@ -294,13 +294,13 @@ void TGeoTreeView::MoveCurrentOff(TTreeNodeId id)
         else if (index > 0)
             m_Current = m_Layers[index - 1].Node;
     } else if (node->Level == 2) {
-        const TLayerRows& layer = m_Layers[static_cast<size_t>(LayerIndex(node->Parent))];
+        const TLayerRows& layer = m_Layers[static_cast<size_t>(LayerIndex(ParentOf(*node)))];
         const TNodeIdBlocks& entities = layer.Entities;
         const auto index = static_cast<size_t>(EntityIndex(layer, id));
         if (index + 1 < entities.size())
-            m_Current = entities[index + 1];
+            m_Current = IdOf(entities[index + 1]);
         else if (index > 0)
-            m_Current = entities[index - 1];
+            m_Current = IdOf(entities[index - 1]);
     }
 }
 
@@ -313,7 +313,7 @@ void TGeoTreeView::MoveCurrentToRow(int row)
 
 // --- Painting -----------------------------------------------------------------------------------
 
-void TGeoTreeView::PaintBranch(QPainter& painter, const TNode& node, int y) const
+void TGeoTreeView::PaintBranch(QPainter& painter, TTreeNodeId id, const TNode& node, int y) const
 {
     const int indent = Indentation();
     QStyleOption option;
@@ -322,24 +322,24 @@ void TGeoTreeView::PaintBranch(QPainter& painter, const TNode& node, int y) cons
     const QStyle::State base = option.state;
     // The lines of the parents that have siblings below, then the node's own
     // arrow (styles that draw lines join them up).
-    const TNode* parent = Node(node.Parent);
-    if (node.Level == 2 && parent && LayerIndex(parent->Id) + 1 < static_cast<int>(m_Layers.size())) {
+    const TTreeNodeId parent = ParentOf(node);
+    if (node.Level == 2 && Node(parent) && LayerIndex(parent) + 1 < static_cast<int>(m_Layers.size())) {
         option.rect = QRect(indent, y, indent, RowHeight());
         option.state = base | QStyle::State_Sibling;
         style()->drawPrimitive(QStyle::PE_IndicatorBranch, &option, &painter, this);
     }
     bool siblingBelow = false;
     if (node.Level == 1)
-        siblingBelow = LayerIndex(node.Id) + 1 < static_cast<int>(m_Layers.size());
-    else if (node.Level == 2 && parent) {
-        const TNodeIdBlocks& entities = m_Layers[static_cast<size_t>(LayerIndex(parent->Id))].Entities;
-        siblingBelow = !entities.empty() && entities[entities.size() - 1] != node.Id;
+        siblingBelow = LayerIndex(id) + 1 < static_cast<int>(m_Layers.size());
+    else if (node.Level == 2 && Node(parent)) {
+        const TNodeIdBlocks& entities = m_Layers[static_cast<size_t>(LayerIndex(parent))].Entities;
+        siblingBelow = !entities.empty() && entities[entities.size() - 1] != Key(id);
     }
     option.rect = QRect(node.Level * indent, y, indent, RowHeight());
     option.state = base | QStyle::State_Item;
     if (siblingBelow)
         option.state |= QStyle::State_Sibling;
-    if (HasChildren(node))
+    if (HasChildren(id, node))
         option.state |= QStyle::State_Children;
     if (node.Expanded)
         option.state |= QStyle::State_Open;
@@ -349,11 +349,11 @@ void TGeoTreeView::PaintBranch(QPainter& painter, const TNode& node, int y) cons
 void TGeoTreeView::PaintRow(QPainter& painter, const QStyleOptionViewItem& base, TTreeNodeId id, int y)
 {
     const TNode& node = *Node(id);
-    PaintBranch(painter, node, y);
+    PaintBranch(painter, id, node, y);
     QStyleOptionViewItem option = base;
     const int x = (node.Level + 1) * Indentation();
     option.rect = QRect(x, y, std::max(viewport()->width() - x, 0), RowHeight());
-    option.text = node.Text;
+    option.text = Text(id, node);
     if (node.Image >= 0 && node.Image < static_cast<int>(m_Images.size()))
         option.icon = m_Images[static_cast<size_t>(node.Image)];
     if (id == m_Selected)
@@ -411,7 +411,7 @@ bool TGeoTreeView::viewportEvent(QEvent* event)
 bool TGeoTreeView::OnArrow(TTreeNodeId id, const QPoint& point) const
 {
     const TNode* node = Node(id);
-    if (!node || !HasChildren(*node))
+    if (!node || !HasChildren(id, *node))
         return false;
     const int indent = Indentation();
     return point.x() >= node->Level * indent && point.x() < (node->Level + 1) * indent;
@@ -488,18 +488,18 @@ void TGeoTreeView::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_Left:
         // Collapses an expanded node, else goes up to its parent.
-        if (current && current->Expanded && HasChildren(*current))
+        if (current && current->Expanded && HasChildren(m_Current, *current))
             SetExpanded(currentItem(), false);
-        else if (current && current->Parent != NoTreeNode)
-            SetCurrent(current->Parent, true);
+        else if (current && current->Parent != 0)
+            SetCurrent(ParentOf(*current), true);
         else if (!current)
             MoveCurrentToRow(0);
         break;
     case Qt::Key_Right:
         // Expands a collapsed node, else goes down to its first child.
-        if (current && HasChildren(*current) && !current->Expanded)
+        if (current && HasChildren(m_Current, *current) && !current->Expanded)
             SetExpanded(currentItem(), true);
-        else if (current && HasChildren(*current))
+        else if (current && HasChildren(m_Current, *current))
             MoveCurrentToRow(row + 1);
         else if (!current)
             MoveCurrentToRow(0);
@@ -539,7 +539,7 @@ void TGeoTreeView::SearchRow(const QString& start)
         return;
     for (int i = 0; i < rows; ++i) {
         const TTreeNodeId id = NodeAt(place);
-        if (Node(id)->Text.startsWith(start, Qt::CaseInsensitive)) {
+        if (Text(id, *Node(id)).startsWith(start, Qt::CaseInsensitive)) {
             SetCurrent(id, true);
             return;
         }

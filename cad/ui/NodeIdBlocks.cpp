@@ -4,67 +4,67 @@
 
 TNodeIdBlocks::TNodeIdBlocks(size_t blockSize) : m_BlockSize(std::max<size_t>(blockSize, 2)) {}
 
-TTreeNodeId TNodeIdBlocks::operator[](size_t index) const
+TNodeKey TNodeIdBlocks::operator[](size_t index) const
 {
     const auto after = std::upper_bound(m_Starts.begin(), m_Starts.end(), index);
     const auto block = static_cast<size_t>(after - m_Starts.begin()) - 1;
     return m_Blocks[block][index - m_Starts[block]];
 }
 
-void TNodeIdBlocks::push_back(TTreeNodeId id)
+void TNodeIdBlocks::push_back(TNodeKey key)
 {
     if (m_Blocks.empty() || m_Blocks.back().size() >= m_BlockSize) {
         m_Starts.reserve(m_Starts.size() + 1);
-        std::vector<TTreeNodeId> block;
+        std::vector<TNodeKey> block;
         block.reserve(m_BlockSize);
         m_Blocks.push_back(std::move(block));
         m_Starts.push_back(m_Size);
     }
-    m_Blocks.back().push_back(id);
+    m_Blocks.back().push_back(key);
     ++m_Size;
 }
 
-size_t TNodeIdBlocks::BlockOf(TTreeNodeId id) const
+size_t TNodeIdBlocks::BlockOf(TNodeKey key) const
 {
-    const auto it = std::lower_bound(m_Blocks.begin(), m_Blocks.end(), id,
-                                     [](const std::vector<TTreeNodeId>& block, TTreeNodeId value) {
+    const auto it = std::lower_bound(m_Blocks.begin(), m_Blocks.end(), key,
+                                     [](const std::vector<TNodeKey>& block, TNodeKey value) {
                                          return block.back() < value;
                                      });
     return static_cast<size_t>(it - m_Blocks.begin());
 }
 
-std::ptrdiff_t TNodeIdBlocks::IndexOf(TTreeNodeId id) const
+std::ptrdiff_t TNodeIdBlocks::IndexOf(TNodeKey key) const
 {
-    const size_t block = BlockOf(id);
+    const size_t block = BlockOf(key);
     if (block >= m_Blocks.size())
         return -1;
-    const std::vector<TTreeNodeId>& ids = m_Blocks[block];
-    const auto it = std::lower_bound(ids.begin(), ids.end(), id);
-    if (it == ids.end() || *it != id)
+    const std::vector<TNodeKey>& keys = m_Blocks[block];
+    const auto it = std::lower_bound(keys.begin(), keys.end(), key);
+    if (it == keys.end() || *it != key)
         return -1;
-    return static_cast<std::ptrdiff_t>(m_Starts[block]) + (it - ids.begin());
+    return static_cast<std::ptrdiff_t>(m_Starts[block]) + (it - keys.begin());
 }
 
-bool TNodeIdBlocks::Erase(TTreeNodeId id)
+bool TNodeIdBlocks::Erase(TNodeKey key)
 {
-    size_t block = BlockOf(id);
+    size_t block = BlockOf(key);
     if (block >= m_Blocks.size())
         return false;
-    std::vector<TTreeNodeId>& ids = m_Blocks[block];
-    const auto it = std::lower_bound(ids.begin(), ids.end(), id);
-    if (it == ids.end() || *it != id)
+    std::vector<TNodeKey>& keys = m_Blocks[block];
+    const auto it = std::lower_bound(keys.begin(), keys.end(), key);
+    if (it == keys.end() || *it != key)
         return false;
-    ids.erase(it);
+    keys.erase(it);
     --m_Size;
     // An empty block goes; a short one joins a neighbour when both fit in
     // half a block, so that deletes do not leave many near-empty blocks.
-    if (ids.empty()) {
+    if (keys.empty()) {
         RemoveBlock(block);
-    } else if (block + 1 < m_Blocks.size() && ids.size() + m_Blocks[block + 1].size() <= m_BlockSize / 2) {
-        ids.insert(ids.end(), m_Blocks[block + 1].begin(), m_Blocks[block + 1].end());
+    } else if (block + 1 < m_Blocks.size() && keys.size() + m_Blocks[block + 1].size() <= m_BlockSize / 2) {
+        keys.insert(keys.end(), m_Blocks[block + 1].begin(), m_Blocks[block + 1].end());
         RemoveBlock(block + 1);
-    } else if (block > 0 && ids.size() + m_Blocks[block - 1].size() <= m_BlockSize / 2) {
-        m_Blocks[block - 1].insert(m_Blocks[block - 1].end(), ids.begin(), ids.end());
+    } else if (block > 0 && keys.size() + m_Blocks[block - 1].size() <= m_BlockSize / 2) {
+        m_Blocks[block - 1].insert(m_Blocks[block - 1].end(), keys.begin(), keys.end());
         RemoveBlock(block);
         --block;
     }
@@ -96,7 +96,7 @@ void TNodeIdBlocks::clear()
 size_t TNodeIdBlocks::HeldBytes() const
 {
     size_t bytes = m_Blocks.capacity() * sizeof(m_Blocks[0]) + m_Starts.capacity() * sizeof(size_t);
-    for (const std::vector<TTreeNodeId>& block : m_Blocks)
-        bytes += block.capacity() * sizeof(TTreeNodeId);
+    for (const std::vector<TNodeKey>& block : m_Blocks)
+        bytes += block.capacity() * sizeof(TNodeKey);
     return bytes;
 }

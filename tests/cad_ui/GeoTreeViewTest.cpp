@@ -1,8 +1,11 @@
 #include "cad/ui/GeoTreeView.h"
 
 #include "cad/ui/AnsiText.h"
+#include "cad/panel/LayerSnapshot.h"
+#include "core/entities/Block2D.h"
 #include "core/entities/Line2D.h"
 #include "core/entities/Punto2D.h"
+#include "core/entities/SourceBlock2D.h"
 #include "tests/cad/PanelFixture.h"
 
 #include <QApplication>
@@ -14,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -192,6 +197,65 @@ TEST_F(GeoTreeViewTest, RowsFollowAWalkOfEditsAndExpansions)
         }
     }
     EXPECT_EQ(ShownRows(Tree), rebuilt);
+}
+
+// More distinct entity texts than the nodes share (a reference to each of
+// many blocks) beside lines of one text, on three layers: every node shows
+// its own text, as added one by one and as rebuilt, also after a layer and
+// a node beyond the shared texts were renamed and nodes moved to another
+// layer (where they keep their text and name the new layer their parent).
+TEST_F(GeoTreeViewTest, EveryNodeKeepsItsTextBeyondTheSharedTexts)
+{
+    const size_t blocks = TGeoTreeView::MaxSharedTexts + 20;
+    // The text each entity's node should show, by the entity's ID.
+    std::map<int32_t, std::string> texts;
+    std::vector<TObject2D*> references;
+    for (size_t i = 0; i < blocks; ++i) {
+        std::vector<std::unique_ptr<TObject2D>> children;
+        children.push_back(std::make_unique<TLine2D>(-1, P(0, 0), P(1, 0)));
+        const std::string name = "B" + std::to_string(i);
+        TSourceBlock2D* source =
+            Drawing.Doc.AddSourceBlock(std::make_unique<TSourceBlock2D>(-1, std::move(children), name));
+        const int layer = static_cast<int>(i % 3);
+        references.push_back(Drawing.Add(std::make_unique<TBlock2D>(-1, source), layer));
+        texts[references.back()->ID()] = "Block " + name;
+        if (i % 100 == 0)
+            texts[AddLine(layer, static_cast<double>(i))->ID()] = "Line";
+    }
+    std::map<int, std::string> layerTexts{{0, "Layer: Layer_0"}, {1, "Layer: Layer_1"}, {2, "Layer: Layer_2"}};
+    auto expectTexts = [&] {
+        for (const auto& [layer, text] : layerTexts)
+            ASSERT_EQ(QStringToAnsi(LayerItem(layer).text()), text) << layer;
+        TGraphicObjIterator it = Drawing.Doc.ObjectsIterator();
+        for (TGraphicObject* object = it.First(); object; object = it.Next()) {
+            auto* object2D = dynamic_cast<TObject2D*>(object);
+            const TGeoTreeItem item = Tree.Item(object2D->TreeNode());
+            ASSERT_EQ(QStringToAnsi(item.text()), texts.at(object2D->ID())) << object2D->ID();
+            ASSERT_EQ(item.parent(), LayerItem(object2D->Layer())) << object2D->ID();
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(expectTexts());
+
+    RenameLayer(Drawing.Doc, 1, "Walls");
+    layerTexts[1] = "Layer: Walls";
+    TObject2D& last = *references.back();
+    Tree.SetGeoTreeNodeText(last.TreeNode(), "Renamed");
+    texts[last.ID()] = "Renamed";
+    for (TObject2D* moved : {&last, references[references.size() - 3], references[4]}) {
+        const uint8_t layer = moved->Layer() == 1 ? 2 : 1;
+        Drawing.Doc.MoveObjectToLayer(*moved, layer);
+        Expected.Leave(moved->ID());
+        Expected.Join(layer, moved->ID());
+    }
+    ASSERT_NO_FATAL_FAILURE(expectTexts());
+    ASSERT_NO_FATAL_FAILURE(ExpectNoStaleNode());
+
+    // Rebuilt, the nodes show their class's texts again and the layers
+    // their names.
+    texts[last.ID()] = "Block B" + std::to_string(blocks - 1);
+    Tree.RebuildGeoTree(Drawing.Doc);
+    ASSERT_NO_FATAL_FAILURE(expectTexts());
+    ASSERT_NO_FATAL_FAILURE(ExpectNoStaleNode());
 }
 
 // Clicks and keys on a shown tree: a click on a row makes its node current

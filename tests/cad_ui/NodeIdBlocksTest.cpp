@@ -17,9 +17,9 @@ TEST(NodeIdBlocksTest, MatchesAPlainListThroughAppendsAndRemovals)
     for (const size_t blockSize : {2u, 3u, 8u, 1024u}) {
         SCOPED_TRACE(blockSize);
         TNodeIdBlocks list(blockSize);
-        std::vector<TTreeNodeId> expected;
+        std::vector<TNodeKey> expected;
         std::mt19937 random(static_cast<unsigned>(blockSize));
-        TTreeNodeId next = 10;
+        TNodeKey next = 10;
         for (int step = 0; step < 3000; ++step) {
             // More appends than removals: the list grows to a few hundred.
             const unsigned action = random() % 20;
@@ -46,8 +46,8 @@ TEST(NodeIdBlocksTest, MatchesAPlainListThroughAppendsAndRemovals)
                 ASSERT_EQ(list[i], expected[i]) << step << " " << i;
                 ASSERT_EQ(list.IndexOf(expected[i]), static_cast<std::ptrdiff_t>(i));
             }
-            std::vector<TTreeNodeId> visited;
-            list.ForEach([&](TTreeNodeId id) { visited.push_back(id); });
+            std::vector<TNodeKey> visited;
+            list.ForEach([&](TNodeKey id) { visited.push_back(id); });
             ASSERT_EQ(visited, expected);
         }
         EXPECT_GT(list.size(), 100u);
