@@ -257,6 +257,7 @@ void TFileCommands::OpenGeo(const std::string& fileName, bool merge)
         if (OnFilePartlyRead)
             OnFilePartlyRead(fullName);
     }
+    OpenStep("read");
     Present(fullName, read.Kind);
     // The status line repaints at once, and the view with it: only once the
     // drawing is presented, so that the first frame shows it as placed.
@@ -268,11 +269,19 @@ void TFileCommands::OpenGeo(const std::string& fileName, bool merge)
     if (m_SkippedFacets > 0)
         ReportSkippedStlFacets(m_SkippedFacets);
     m_SkippedFacets = 0;
+    OpenStep("status");
     // The read, the old drawing, the rebuild of the view and the tree and
     // the first frame leave their passing buffers in the heap's free lists
     // (tens of bytes per entity of a large drawing: arrays that grew by
     // doubling, the GL driver's staging); their pages go back to the system.
     malloc_trim(0);
+    OpenStep("trim");
+}
+
+void TFileCommands::OpenStep(const char* step)
+{
+    if (OnOpenStep)
+        OnOpenStep(step);
 }
 
 // --- Reading -------------------------------------------------------------------
@@ -318,7 +327,9 @@ void TFileCommands::PutBack(TAside& aside)
 
 bool TFileCommands::Commit(TAside& aside, bool operationsToo, TOpenedFileKind kind)
 {
+    OpenStep("import");
     m_Document.DropTakenDrawing(std::move(aside.Drawing));
+    OpenStep("old drawing freed");
     // Only a document brings a label object of its own.
     if (kind != TOpenedFileKind::Document)
         SetCurrentLabelObject(std::move(aside.Label));
@@ -346,15 +357,19 @@ bool TFileCommands::Commit(TAside& aside, bool operationsToo, TOpenedFileKind ki
         operations.AppendLoaded(std::move(read));
     else
         operationsTaken = read.empty();
+    OpenStep("operations");
     m_View.RebuildScene(true);
+    OpenStep("scene");
     if (OnDrawingReplaced)
         OnDrawingReplaced();
+    OpenStep("tree");
     return operationsTaken;
 }
 
 TFileCommands::TRead TFileCommands::ReplaceDrawing(const std::string& fileName, bool operationsToo)
 {
     std::unique_ptr<TAside> aside = SetAside();
+    OpenStep("set aside");
     TOpManager& operations = OpManager();
     // The file's operations wait aside until the whole file was read.
     struct THold {
@@ -543,10 +558,12 @@ void TFileCommands::Present(const std::string& fileName, TOpenedFileKind kind)
         const std::unique_ptr<TDXF2DImport> importer = std::move(m_DxfImporter);
         TDlgOpenGeo* panel = importer ? NewOpenGeoPanel() : nullptr;
         ZoomUnlessThePanelDoes(panel);
+        OpenStep("zoom");
         if (panel) {
             panel->SetupDxf(*importer, fileName);
             ShowPanelPage(LangKeys::frmToolWin::CaptionOpenDxf);
         }
+        OpenStep("panel");
         break;
     }
     case TOpenedFileKind::SVG:

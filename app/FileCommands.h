@@ -122,6 +122,9 @@ public:
     // most once in ProgressRepaintMs of it. Tests set a clock of their own.
     std::function<int64_t()> ProgressClock;
     static constexpr int64_t ProgressRepaintMs = 100;
+    // Told the name of each step of an open as the step ends (the open
+    // benchmark times them). May be empty.
+    std::function<void(const char* step)> OnOpenStep;
 
     // Opens fileName (empty: asks for it), or merges it into the drawing.
     void OpenGeo(const std::string& fileName, bool merge);
@@ -200,6 +203,7 @@ private:
     // zoom); gives the panel back.
     TDlgOpenGeo* ZoomUnlessThePanelDoes(TDlgOpenGeo* panel);
     void ShowPanelPage(std::string_view captionKey);
+    void OpenStep(const char* step);
     // Empties the drawing for what replaces it: undo steps, objects, the
     // layers back to their defaults, the view rebuilt.
     void ClearDrawing();
