@@ -190,6 +190,7 @@ TFileCommands::~TFileCommands() = default;
 
 void TFileCommands::OpenGeo(const std::string& fileName, bool merge)
 {
+    ++m_Opens;
     m_Prg.StopOperation();
     // What a Yes clears is cleared only once the new file has been read.
     bool operationsToo = false;
@@ -276,6 +277,24 @@ void TFileCommands::OpenGeo(const std::string& fileName, bool merge)
     // doubling, the GL driver's staging); their pages go back to the system.
     malloc_trim(0);
     OpenStep("trim");
+    TakeInPicksLater(0);
+}
+
+void TFileCommands::TakeInPicksLater(int delayMs)
+{
+    // The first click on a large drawing would otherwise take in every
+    // object (over half a second at a million). A share costs a few
+    // milliseconds; an edit between two shares is heard by the index.
+    constexpr size_t PickShare = 16384;
+    QTimer::singleShot(delayMs, [this, alive = std::weak_ptr<int>(m_Alive), open = m_Opens] {
+        if (alive.expired() || open != m_Opens)
+            return;
+        // A walk of the drawing under way (a nested event loop) waits.
+        if (m_Document.IsBlocked())
+            TakeInPicksLater(10);
+        else if (!m_Document.PickIndex().TakeIn(PickShare))
+            TakeInPicksLater(0);
+    });
 }
 
 void TFileCommands::OpenStep(const char* step)

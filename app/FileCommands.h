@@ -204,6 +204,9 @@ private:
     TDlgOpenGeo* ZoomUnlessThePanelDoes(TDlgOpenGeo* panel);
     void ShowPanelPage(std::string_view captionKey);
     void OpenStep(const char* step);
+    // Takes the drawing into the pick index by shares on the idle event
+    // loop, until it is kept or another open begins.
+    void TakeInPicksLater(int delayMs);
     // Empties the drawing for what replaces it: undo steps, objects, the
     // layers back to their defaults, the view rebuilt.
     void ClearDrawing();
@@ -226,6 +229,9 @@ private:
     QImage m_ReadImage;
     TQV_STLSurf* m_ReadSurface = nullptr;
     size_t m_SkippedFacets = 0;
+    // Counts the opens begun; a share of the pick index's walk belongs to
+    // the open that asked for it.
+    uint64_t m_Opens = 0;
     // Expires with this object (the deferred frees test it).
     std::shared_ptr<int> m_Alive = std::make_shared<int>(0);
 };
