@@ -259,7 +259,7 @@ void TFileCommands::OpenGeo(const std::string& fileName, bool merge)
             OnFilePartlyRead(fullName);
     }
     OpenStep("read");
-    Present(fullName, read.Kind);
+    Present(fullName, read.Kind, !merge);
     // The status line repaints at once, and the view with it: only once the
     // drawing is presented, so that the first frame shows it as placed.
     WorkMonitor().ShowStatusMessage(read.Kind != TOpenedFileKind::Document
@@ -567,8 +567,13 @@ TFileCommands::TRead TFileCommands::ReadStlFile(const std::string& fileName)
 
 // --- After the read --------------------------------------------------------------
 
-void TFileCommands::Present(const std::string& fileName, TOpenedFileKind kind)
+void TFileCommands::Present(const std::string& fileName, TOpenedFileKind kind, bool allRead)
 {
+    // The panel's box and fit take the boxes the read measured: measuring
+    // every object again costs a third of a second at a million objects and
+    // finds what was just measured. What an edit changes is measured by the
+    // edit; the walks of later fits and placements measure again all the same.
+    const TDlgOpenGeo::TBoxes boxes = allRead ? TDlgOpenGeo::TBoxes::Kept : TDlgOpenGeo::TBoxes::Recomputed;
     switch (kind) {
     case TOpenedFileKind::Document:
         ZoomToDrawing(m_Document, m_View);
@@ -579,7 +584,7 @@ void TFileCommands::Present(const std::string& fileName, TOpenedFileKind kind)
         ZoomUnlessThePanelDoes(panel);
         OpenStep("zoom");
         if (panel) {
-            panel->SetupDxf(*importer, fileName);
+            panel->SetupDxf(*importer, fileName, boxes);
             ShowPanelPage(LangKeys::frmToolWin::CaptionOpenDxf);
         }
         OpenStep("panel");
@@ -587,7 +592,7 @@ void TFileCommands::Present(const std::string& fileName, TOpenedFileKind kind)
     }
     case TOpenedFileKind::SVG:
         if (TDlgOpenGeo* panel = ZoomUnlessThePanelDoes(NewOpenGeoPanel())) {
-            panel->SetupSvg(fileName);
+            panel->SetupSvg(fileName, boxes);
             ShowPanelPage(LangKeys::frmToolWin::CaptionOpenSvg);
         }
         break;

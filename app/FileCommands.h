@@ -195,7 +195,9 @@ private:
     // left out for the operations that stay.
     bool Commit(TAside& aside, bool operationsToo, TOpenedFileKind kind);
     // The view and the open-geometry panel of what was read.
-    void Present(const std::string& fileName, TOpenedFileKind kind);
+    // allRead: every object of the drawing was read from the file (not a
+    // merge), so that its box was measured as it was added.
+    void Present(const std::string& fileName, TOpenedFileKind kind, bool allRead);
     void PresentBitmap(const std::string& fileName, bool isBmp);
     // A new panel on the page, the previous one freed; null without a page.
     TDlgOpenGeo* NewOpenGeoPanel();
