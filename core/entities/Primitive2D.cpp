@@ -259,11 +259,14 @@ TSceneNodeId TPrimitive2D::AddSceneLines(TSceneNodeId group, std::span<const TPo
     lines.LineWidth = pen.Width;
     lines.NodesVisible = false;
     lines.Nodes.clear();
+    // Untransformed (as good as every entity of a read drawing), the points
+    // are the nodes.
+    if (!HasTransform())
+        return scene->AddFlatLines(group, lines, points);
     lines.Nodes.reserve(points.size());
-    const bool transformed = HasTransform();
     const TMatrix4 m = GetModelTransform();
     for (const TPoint2D& p : points)
-        lines.Nodes.push_back(transformed ? ScenePointThrough(p, m) : TVector3D{p.X, p.Y, 0.0});
+        lines.Nodes.push_back(ScenePointThrough(p, m));
     const TSceneNodeId node = scene->AddLines(group, lines);
     // The room of a long outline goes back at once.
     if (lines.Nodes.capacity() > 4096)
