@@ -271,12 +271,6 @@ void TFileCommands::OpenGeo(const std::string& fileName, bool merge)
         ReportSkippedStlFacets(m_SkippedFacets);
     m_SkippedFacets = 0;
     OpenStep("status");
-    // The read, the old drawing, the rebuild of the view and the tree and
-    // the first frame leave their passing buffers in the heap's free lists
-    // (tens of bytes per entity of a large drawing: arrays that grew by
-    // doubling, the GL driver's staging); their pages go back to the system.
-    malloc_trim(0);
-    OpenStep("trim");
     TakeInPicksLater(0);
 }
 
@@ -294,6 +288,15 @@ void TFileCommands::TakeInPicksLater(int delayMs)
             TakeInPicksLater(10);
         else if (!m_Document.PickIndex().TakeIn(PickShare))
             TakeInPicksLater(0);
+        else
+            // The read, the old drawing, the rebuild of the view and the
+            // tree and the first frame leave their passing buffers in the
+            // heap's free lists (tens of bytes per entity of a large
+            // drawing: arrays that grew by doubling, the GL driver's
+            // staging); their pages go back to the system once the drawing
+            // is shown (a tenth of a second at a million lines), and the
+            // first frame may take its memory from them.
+            malloc_trim(0);
     });
 }
 

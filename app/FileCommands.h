@@ -207,7 +207,8 @@ private:
     void ShowPanelPage(std::string_view captionKey);
     void OpenStep(const char* step);
     // Takes the drawing into the pick index by shares on the idle event
-    // loop, until it is kept or another open begins.
+    // loop, until it is kept or another open begins; then hands the heap's
+    // free pages back to the system.
     void TakeInPicksLater(int delayMs);
     // Empties the drawing for what replaces it: undo steps, objects, the
     // layers back to their defaults, the view rebuilt.
