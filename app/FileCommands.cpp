@@ -190,6 +190,7 @@ TFileCommands::~TFileCommands() = default;
 
 void TFileCommands::OpenGeo(const std::string& fileName, bool merge)
 {
+    ++m_Opens;
     m_Prg.StopOperation();
     // What a Yes clears is cleared only once the new file has been read.
     bool operationsToo = false;
@@ -257,7 +258,8 @@ void TFileCommands::OpenGeo(const std::string& fileName, bool merge)
         if (OnFilePartlyRead)
             OnFilePartlyRead(fullName);
     }
-    Present(fullName, read.Kind);
+    OpenStep("read");
+    Present(fullName, read.Kind, !merge);
     // The status line repaints at once, and the view with it: only once the
     // drawing is presented, so that the first frame shows it as placed.
     WorkMonitor().ShowStatusMessage(read.Kind != TOpenedFileKind::Document
@@ -268,11 +270,40 @@ void TFileCommands::OpenGeo(const std::string& fileName, bool merge)
     if (m_SkippedFacets > 0)
         ReportSkippedStlFacets(m_SkippedFacets);
     m_SkippedFacets = 0;
-    // The read, the old drawing, the rebuild of the view and the tree and
-    // the first frame leave their passing buffers in the heap's free lists
-    // (tens of bytes per entity of a large drawing: arrays that grew by
-    // doubling, the GL driver's staging); their pages go back to the system.
-    malloc_trim(0);
+    OpenStep("status");
+    TakeInPicksLater(0);
+}
+
+void TFileCommands::TakeInPicksLater(int delayMs)
+{
+    // The first click on a large drawing would otherwise take in every
+    // object (over half a second at a million). A share costs a few
+    // milliseconds; an edit between two shares is heard by the index.
+    constexpr size_t PickShare = 16384;
+    QTimer::singleShot(delayMs, [this, alive = std::weak_ptr<int>(m_Alive), open = m_Opens] {
+        if (alive.expired() || open != m_Opens)
+            return;
+        // A walk of the drawing under way (a nested event loop) waits.
+        if (m_Document.IsBlocked())
+            TakeInPicksLater(10);
+        else if (!m_Document.PickIndex().TakeIn(PickShare))
+            TakeInPicksLater(0);
+        else
+            // The read, the old drawing, the rebuild of the view and the
+            // tree and the first frame leave their passing buffers in the
+            // heap's free lists (tens of bytes per entity of a large
+            // drawing: arrays that grew by doubling, the GL driver's
+            // staging); their pages go back to the system once the drawing
+            // is shown (a tenth of a second at a million lines), and the
+            // first frame may take its memory from them.
+            malloc_trim(0);
+    });
+}
+
+void TFileCommands::OpenStep(const char* step)
+{
+    if (OnOpenStep)
+        OnOpenStep(step);
 }
 
 // --- Reading -------------------------------------------------------------------
@@ -318,7 +349,9 @@ void TFileCommands::PutBack(TAside& aside)
 
 bool TFileCommands::Commit(TAside& aside, bool operationsToo, TOpenedFileKind kind)
 {
+    OpenStep("import");
     m_Document.DropTakenDrawing(std::move(aside.Drawing));
+    OpenStep("old drawing freed");
     // Only a document brings a label object of its own.
     if (kind != TOpenedFileKind::Document)
         SetCurrentLabelObject(std::move(aside.Label));
@@ -346,15 +379,19 @@ bool TFileCommands::Commit(TAside& aside, bool operationsToo, TOpenedFileKind ki
         operations.AppendLoaded(std::move(read));
     else
         operationsTaken = read.empty();
+    OpenStep("operations");
     m_View.RebuildScene(true);
+    OpenStep("scene");
     if (OnDrawingReplaced)
         OnDrawingReplaced();
+    OpenStep("tree");
     return operationsTaken;
 }
 
 TFileCommands::TRead TFileCommands::ReplaceDrawing(const std::string& fileName, bool operationsToo)
 {
     std::unique_ptr<TAside> aside = SetAside();
+    OpenStep("set aside");
     TOpManager& operations = OpManager();
     // The file's operations wait aside until the whole file was read.
     struct THold {
@@ -533,8 +570,13 @@ TFileCommands::TRead TFileCommands::ReadStlFile(const std::string& fileName)
 
 // --- After the read --------------------------------------------------------------
 
-void TFileCommands::Present(const std::string& fileName, TOpenedFileKind kind)
+void TFileCommands::Present(const std::string& fileName, TOpenedFileKind kind, bool allRead)
 {
+    // The panel's box and fit take the boxes the read measured: measuring
+    // every object again costs a third of a second at a million objects and
+    // finds what was just measured. What an edit changes is measured by the
+    // edit; the walks of later fits and placements measure again all the same.
+    const TDlgOpenGeo::TBoxes boxes = allRead ? TDlgOpenGeo::TBoxes::Kept : TDlgOpenGeo::TBoxes::Recomputed;
     switch (kind) {
     case TOpenedFileKind::Document:
         ZoomToDrawing(m_Document, m_View);
@@ -543,15 +585,17 @@ void TFileCommands::Present(const std::string& fileName, TOpenedFileKind kind)
         const std::unique_ptr<TDXF2DImport> importer = std::move(m_DxfImporter);
         TDlgOpenGeo* panel = importer ? NewOpenGeoPanel() : nullptr;
         ZoomUnlessThePanelDoes(panel);
+        OpenStep("zoom");
         if (panel) {
-            panel->SetupDxf(*importer, fileName);
+            panel->SetupDxf(*importer, fileName, boxes);
             ShowPanelPage(LangKeys::frmToolWin::CaptionOpenDxf);
         }
+        OpenStep("panel");
         break;
     }
     case TOpenedFileKind::SVG:
         if (TDlgOpenGeo* panel = ZoomUnlessThePanelDoes(NewOpenGeoPanel())) {
-            panel->SetupSvg(fileName);
+            panel->SetupSvg(fileName, boxes);
             ShowPanelPage(LangKeys::frmToolWin::CaptionOpenSvg);
         }
         break;

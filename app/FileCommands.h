@@ -122,6 +122,9 @@ public:
     // most once in ProgressRepaintMs of it. Tests set a clock of their own.
     std::function<int64_t()> ProgressClock;
     static constexpr int64_t ProgressRepaintMs = 100;
+    // Told the name of each step of an open as the step ends (the open
+    // benchmark times them). May be empty.
+    std::function<void(const char* step)> OnOpenStep;
 
     // Opens fileName (empty: asks for it), or merges it into the drawing.
     void OpenGeo(const std::string& fileName, bool merge);
@@ -192,7 +195,9 @@ private:
     // left out for the operations that stay.
     bool Commit(TAside& aside, bool operationsToo, TOpenedFileKind kind);
     // The view and the open-geometry panel of what was read.
-    void Present(const std::string& fileName, TOpenedFileKind kind);
+    // allRead: every object of the drawing was read from the file (not a
+    // merge), so that its box was measured as it was added.
+    void Present(const std::string& fileName, TOpenedFileKind kind, bool allRead);
     void PresentBitmap(const std::string& fileName, bool isBmp);
     // A new panel on the page, the previous one freed; null without a page.
     TDlgOpenGeo* NewOpenGeoPanel();
@@ -200,6 +205,11 @@ private:
     // zoom); gives the panel back.
     TDlgOpenGeo* ZoomUnlessThePanelDoes(TDlgOpenGeo* panel);
     void ShowPanelPage(std::string_view captionKey);
+    void OpenStep(const char* step);
+    // Takes the drawing into the pick index by shares on the idle event
+    // loop, until it is kept or another open begins; then hands the heap's
+    // free pages back to the system.
+    void TakeInPicksLater(int delayMs);
     // Empties the drawing for what replaces it: undo steps, objects, the
     // layers back to their defaults, the view rebuilt.
     void ClearDrawing();
@@ -222,6 +232,9 @@ private:
     QImage m_ReadImage;
     TQV_STLSurf* m_ReadSurface = nullptr;
     size_t m_SkippedFacets = 0;
+    // Counts the opens begun; a share of the pick index's walk belongs to
+    // the open that asked for it.
+    uint64_t m_Opens = 0;
     // Expires with this object (the deferred frees test it).
     std::shared_ptr<int> m_Alive = std::make_shared<int>(0);
 };

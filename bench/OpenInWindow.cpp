@@ -1,15 +1,25 @@
 // Opening a large DXF drawing in the program's window, beside the DXF
-// import alone, both in the same run on the same file: a drawing of 100,000
-// entities generated here (lines, arcs, circles and light-weight polylines
-// on four layers).
+// import alone, both in the same run on the same file, for three drawings
+// generated here: 100,000 and 1,000,000 entities of a mixed drawing (lines,
+// arcs, circles and light-weight polylines on four layers) and 1,000,000
+// plain lines.
 //
 // - Window: the program started as main starts it (settings in a scratch
 //   folder), the file opened through the File/Open command
 //   (TFileCommands::OpenGeo), then events processed until the view's first
 //   frame holding the whole drawing has reached the screen (its window's
 //   buffers swapped) with a node for every entity in the tree. The frame is
-//   the one the program draws by itself; the bench asks for none. The
-//   frames the view rendered during the open are a counter.
+//   the one the program draws by itself; the bench asks for none. Printed
+//   step by step, main-thread CPU time beside wall time: the open's own
+//   steps (as TFileCommands::OnOpenStep names them), then the event loop's
+//   frames and other events up to the frame that shows the drawing. The
+//   window's own work is the whole less the import step and less that
+//   last frame; its ratio to the import alone (CPU) is the figure to keep
+//   at 1 or less.
+// - FirstClick: in the same window, once the open has settled, a click on
+//   an entity, from the press to the frame with its highlight on the
+//   screen, main-thread CPU beside wall; then a later click on another
+//   entity, the same way. The first used to build the pick index.
 // - ImportOnly: ImportDXFFile into a document with no view and no tree.
 // Both are timed after one import of the same file that is not timed: the
 // first import in a process makes the memory pools' pages (fresh pages are
@@ -24,14 +34,15 @@
 //   the screen. Runs after Window, whose chunks it copies, with the memory
 //   the program freed handed back to the system first, so that its frame
 //   faults in fresh pages as the window's first frame does.
-// The ratios Window / ImportOnly (the aim: 3 or less) and BareFrame /
-// ImportOnly are printed at the end.
 //
 // Needs a display with OpenGL and the program's data folder (the build's
 // bin/): run it under
 //   xvfb-run -a -s "-screen 0 1280x800x24" build-bench/bin/bench_OpenInWindow
+// (--benchmark_filter=100k, 1M-mixed or 1M-lines for one drawing).
 
 #include "app/FileCommands.h"
+#include "app/toolwin/frmToolWin.h"
+#include "app/mainwin/ToolbarCommands.h"
 #include "bench/ProgramWindow.h"
 #include "cad/scene/QVScene.h"
 #include "cad/ui/SceneViewer.h"
@@ -39,10 +50,13 @@
 #include "core/settings/AppConfig.h"
 #include "io/dxf/DXFImportFile.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QEventLoop>
 #include <QOpenGLWidget>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest/QTest>
 
 #include <osg/Geometry>
@@ -52,6 +66,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
@@ -60,19 +75,31 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
+
+#include <time.h>
 
 #include <malloc.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int EntityCount = 100000;
+struct TDrawing {
+    const char* Name;
+    int Count;
+    bool LinesOnly;
+    std::string File;
+    double ImportMs = 0;
+    double ImportCpuMs = 0;
+    double OwnCpuMs = 0;
+    double BareMs = 0;
+    // First and later click: wall and main-thread CPU.
+    double FirstClickMs = 0, FirstClickCpuMs = 0, LaterClickMs = 0, LaterClickCpuMs = 0;
+};
 
 std::filesystem::path g_Folder;
-std::string g_File;
-double g_WindowMs = 0;
-double g_ImportMs = 0;
-double g_BareMs = 0;
+std::vector<TDrawing> g_Drawings;
 
 // What BareFrame draws, taken from the window's view.
 struct TBareScene {
@@ -90,18 +117,80 @@ double Milliseconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// Entity i sits in cell i of a grid 400 cells wide, 10 units a cell.
-void WriteDrawing(const std::string& fileName)
+double ThreadCpuMs()
 {
-    std::ofstream file(fileName, std::ios::binary);
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+// Wall and main-thread CPU time since it was made.
+struct TStopwatch {
+    std::chrono::steady_clock::time_point Wall = std::chrono::steady_clock::now();
+    double Cpu = ThreadCpuMs();
+    std::pair<double, double> Lap()
+    {
+        const auto wall = std::chrono::steady_clock::now();
+        const double cpu = ThreadCpuMs();
+        const std::pair<double, double> lap{Milliseconds(wall - Wall), cpu - Cpu};
+        Wall = wall;
+        Cpu = cpu;
+        return lap;
+    }
+};
+
+// The application that times the view's frames: from the paint event that
+// reaches the view (its own frame, then the window's other widgets, the
+// composition and the buffer swap) to the swap. A frame may be painted
+// from the event loop or at once inside a step (a repaint).
+class TTimedApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+    struct TFrame {
+        double Ms;
+        double CpuMs;
+    };
+    // Set while frames are timed.
+    std::vector<TFrame>* Frames = nullptr;
+
+    void WatchView(QOpenGLWidget& view)
+    {
+        m_View = &view;
+        QObject::connect(&view, &QOpenGLWidget::frameSwapped, &view, [this] {
+            if (Frames && m_Paint)
+                Frames->push_back(std::apply([](double ms, double cpu) { return TFrame{ms, cpu}; }, m_Paint->Lap()));
+            m_Paint.reset();
+        });
+    }
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (receiver == m_View && event->type() == QEvent::Paint && !m_Paint)
+            m_Paint.emplace();
+        return QApplication::notify(receiver, event);
+    }
+
+private:
+    QObject* m_View = nullptr;
+    std::optional<TStopwatch> m_Paint;
+};
+
+TTimedApplication* g_App = nullptr;
+
+// Entity i sits in cell i of a grid 400 cells wide (1000 for the lines),
+// 10 units a cell.
+void WriteDrawing(const TDrawing& drawing)
+{
+    std::ofstream file(drawing.File, std::ios::binary);
     kbbench::TDxfWriter w(file);
     w.Pair(0, "SECTION");
     w.Pair(2, "ENTITIES");
-    for (int i = 0; i < EntityCount; ++i) {
-        const double x = (i % 400) * 10.0;
-        const double y = (i / 400) * 10.0;
+    const int columns = drawing.LinesOnly ? 1000 : 400;
+    for (int i = 0; i < drawing.Count; ++i) {
+        const double x = (i % columns) * 10.0;
+        const double y = (i / columns) * 10.0;
         const std::string layer = "L" + std::to_string(i % 4);
-        switch (i % 4) {
+        switch (drawing.LinesOnly ? 0 : i % 4) {
         case 0:
             w.Pair(0, "LINE");
             w.Pair(8, layer);
@@ -156,13 +245,13 @@ int EntityNodesUnderLayers(const TGeoTreeView& tree)
 }
 
 // Whether a frame drawn now shows the whole drawing and the tree is full.
-bool OpenComplete(TProgram& program)
+bool OpenComplete(TProgram& program, int count)
 {
     TOsgSceneBuilder& scene = program.Scene().SceneBuilder();
     const auto* tree = dynamic_cast<const TGeoTreeView*>(program.Document().TreeGeo());
-    return program.Document().ObjectsCount() == EntityCount &&
-           scene.ObjectsIn(scene.Group(TSceneGroup::Entity)) == EntityCount && tree &&
-           EntityNodesUnderLayers(*tree) == EntityCount;
+    return program.Document().ObjectsCount() == count &&
+           scene.ObjectsIn(scene.Group(TSceneGroup::Entity)) == static_cast<size_t>(count) && tree &&
+           EntityNodesUnderLayers(*tree) == count;
 }
 
 // Deep copies of the view's entity chunks (vertices, colour, line-strip
@@ -218,22 +307,96 @@ private:
     osg::ref_ptr<osgViewer::GraphicsWindowEmbedded> m_Window;
 };
 
-void BM_ImportOnly(benchmark::State& state)
+void ImportOnly(benchmark::State& state, TDrawing& drawing)
 {
     TAppConfig config("");
     for (auto _ : state) {
         TQV_01Cmp2D document;
-        const auto start = std::chrono::steady_clock::now();
-        const TDXFImportResult result = ImportDXFFile(document, g_File, config);
-        g_ImportMs = Milliseconds(std::chrono::steady_clock::now() - start);
-        state.SetIterationTime(g_ImportMs / 1000.0);
-        if (document.ObjectsCount() != EntityCount)
+        TStopwatch watch;
+        const TDXFImportResult result = ImportDXFFile(document, drawing.File, config);
+        std::tie(drawing.ImportMs, drawing.ImportCpuMs) = watch.Lap();
+        state.SetIterationTime(drawing.ImportMs / 1000.0);
+        state.counters["cpu_ms"] = drawing.ImportCpuMs;
+        if (document.ObjectsCount() != drawing.Count)
             state.SkipWithError("the import did not read every entity");
         benchmark::DoNotOptimize(result.FileKind);
     }
 }
 
-void BM_Window(benchmark::State& state)
+// One line of the step table: wall and main-thread CPU, the view's frames.
+struct TStep {
+    std::string Name;
+    double Ms = 0;
+    double CpuMs = 0;
+    uint64_t Frames = 0;
+};
+
+void PrintSteps(const TDrawing& drawing, const std::vector<TStep>& steps)
+{
+    std::printf("%s: where the open's time goes (main-thread CPU beside wall; frames drawn by the view)\n",
+                drawing.Name);
+    double ms = 0;
+    double cpu = 0;
+    for (const TStep& step : steps) {
+        std::printf("  %-26s %8.1f ms wall %8.1f ms CPU  %llu frames\n", step.Name.c_str(), step.Ms, step.CpuMs,
+                    static_cast<unsigned long long>(step.Frames));
+        ms += step.Ms;
+        cpu += step.CpuMs;
+    }
+    std::printf("  %-26s %8.1f ms wall %8.1f ms CPU\n", "whole", ms, cpu);
+}
+
+// The window's centre pixel of a drawing point, in the main window's
+// coordinates.
+QPoint WindowPoint(TProgram& program, const TPoint2D& p)
+{
+    const TSceneViewer& view = program.MainWindow().GraphicView();
+    const TIntPoint device = program.Scene().PointToScreen(p);
+    const qreal ratio = view.devicePixelRatioF();
+    const QPoint logical(static_cast<int>(std::lround(device.X / ratio)), static_cast<int>(std::lround(device.Y / ratio)));
+    return view.mapTo(&program.MainWindow(), logical);
+}
+
+// A click at p, from the press to the next frame on the screen: wall and
+// main-thread CPU, or nothing when no frame came or nothing was selected.
+std::optional<std::pair<double, double>> TimedClick(TProgram& program, const TPoint2D& p)
+{
+    TSceneViewer& view = program.MainWindow().GraphicView();
+    QWindow* window = program.MainWindow().windowHandle();
+    const QPoint at = WindowPoint(program, p);
+    QTest::mouseMove(window, at);
+    QTest::qWait(50);
+    std::optional<std::pair<double, double>> took;
+    QEventLoop waiting;
+    TStopwatch watch;
+    const QMetaObject::Connection swapped = QObject::connect(&view, &QOpenGLWidget::frameSwapped, [&] {
+        if (!took) {
+            took = watch.Lap();
+            waiting.quit();
+        }
+    });
+    watch = TStopwatch{};
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+    if (!took) {
+        QTimer::singleShot(10000, &waiting, &QEventLoop::quit);
+        waiting.exec();
+    }
+    QObject::disconnect(swapped);
+    // The pick took in the index.
+    if (program.Document().PickIndex().HeldBytes() == 0)
+        return std::nullopt;
+    return took;
+}
+
+// Events processed for a while, so that what the open left to the idle
+// event loop is done, as it is when a user reaches for the mouse.
+void Settle(int ms)
+{
+    QTest::qWait(ms);
+}
+
+void Window(benchmark::State& state, TDrawing& drawing)
 {
     for (auto _ : state) {
         const std::unique_ptr<TProgram> started = kbbench::StartProgramWindow(g_Folder / "config");
@@ -243,37 +406,101 @@ void BM_Window(benchmark::State& state)
         }
         TProgram& program = *started;
         TSceneViewer& view = program.MainWindow().GraphicView();
-        std::optional<std::chrono::steady_clock::time_point> firstFrame;
+        TFileCommands& files = program.MainWindow().FileCommands();
+        std::vector<TStep> steps;
+        std::vector<TTimedApplication::TFrame> timedFrames;
+        g_App->WatchView(view);
+        TStopwatch watch;
+        uint64_t frames = view.FrameCount();
+        files.OnOpenStep = [&](const char* name) {
+            const auto [ms, cpu] = watch.Lap();
+            steps.push_back({name, ms, cpu, view.FrameCount() - frames});
+            frames = view.FrameCount();
+        };
+        bool shown = false;
         QEventLoop waiting;
         const QMetaObject::Connection swapped = QObject::connect(&view, &QOpenGLWidget::frameSwapped, [&] {
-            if (!firstFrame && OpenComplete(program)) {
-                firstFrame = std::chrono::steady_clock::now();
+            if (!shown && OpenComplete(program, drawing.Count)) {
+                shown = true;
                 waiting.quit();
             }
         });
         const uint64_t framesBefore = view.FrameCount();
         const auto start = std::chrono::steady_clock::now();
-        program.MainWindow().FileCommands().OpenGeo(g_File, false);
-        if (!firstFrame) {
+        const double startCpu = ThreadCpuMs();
+        g_App->Frames = &timedFrames;
+        watch = TStopwatch{};
+        files.OpenGeo(drawing.File, false);
+        files.OnOpenStep = nullptr;
+        if (!shown) {
             QTimer::singleShot(60000, &waiting, &QEventLoop::quit);
             waiting.exec();
         }
+        const auto [loopMs, loopCpu] = watch.Lap();
+        const double wholeMs = Milliseconds(std::chrono::steady_clock::now() - start);
+        const double wholeCpu = ThreadCpuMs() - startCpu;
+        g_App->Frames = nullptr;
         QObject::disconnect(swapped);
-        if (!firstFrame) {
+        if (!shown || timedFrames.empty()) {
             state.SkipWithError("no frame showed the opened drawing");
             return;
         }
-        g_WindowMs = Milliseconds(*firstFrame - start);
-        state.SetIterationTime(g_WindowMs / 1000.0);
+        if (loopMs > 0.05)
+            steps.push_back({"event loop to the frame", loopMs, loopCpu, view.FrameCount() - frames});
+        PrintSteps(drawing, steps);
+        const TTimedApplication::TFrame last = timedFrames.back();
+        for (size_t i = 0; i < timedFrames.size(); ++i)
+            std::printf("  (frame %zu: %.1f ms wall %.1f ms CPU%s)\n", i + 1, timedFrames[i].Ms, timedFrames[i].CpuMs,
+                        i + 1 == timedFrames.size() ? ", the frame of the drawing" : "");
+        double importCpu = 0;
+        for (const TStep& step : steps)
+            if (step.Name == "import")
+                importCpu = step.CpuMs;
+        drawing.OwnCpuMs = wholeCpu - importCpu - last.CpuMs;
+        std::printf("  the window's own work: %.1f ms CPU (whole %.1f, less the import %.1f and the frame %.1f)\n",
+                    drawing.OwnCpuMs, wholeCpu, importCpu, last.CpuMs);
+        state.SetIterationTime(wholeMs / 1000.0);
         state.counters["frames"] = static_cast<double>(view.FrameCount() - framesBefore);
+        state.counters["cpu_ms"] = wholeCpu;
+        state.counters["own_cpu_ms"] = drawing.OwnCpuMs;
         const auto* tree = dynamic_cast<const TGeoTreeView*>(program.Document().TreeGeo());
-        if (program.Document().ObjectsCount() != EntityCount || !tree || kbbench::EntityNodes(*tree) != EntityCount)
+        if (program.Document().ObjectsCount() != drawing.Count || !tree ||
+            kbbench::EntityNodes(*tree) != drawing.Count) {
             state.SkipWithError("the drawing or the tree is not complete");
+            return;
+        }
         KeepBareScene(program);
+
+        // The first click after the open and a later one, each on an entity
+        // of its own: the middle of line 0 (a row's first entity) and of
+        // the first line of the next row.
+        Settle(1000);
+        // The open's page is closed, as after placing the drawing.
+        if (auto* done = program.MainWindow().ToolWin().findChild<QAbstractButton*>(QStringLiteral("sbtOpenDone"))) {
+            done->click();
+            Settle(100);
+        }
+        // The Delete command picks the entities clicked (and highlights
+        // them) until it is ended.
+        if (!program.MainWindow().ToolbarCommands().Start("mnuDelete")) {
+            state.SkipWithError("the Delete command did not start");
+            return;
+        }
+        Settle(100);
+        const int columns = drawing.LinesOnly ? 1000 : 400;
+        const std::optional first = TimedClick(program, {4.0 + 10.0 * (columns / 2), 2.5 + 10.0 * 10, 1.0});
+        Settle(300);
+        const std::optional later = TimedClick(program, {4.0 + 10.0 * (columns / 2), 2.5 + 10.0 * 20, 1.0});
+        if (!first || !later) {
+            state.SkipWithError("a click selected nothing or drew no frame");
+            return;
+        }
+        std::tie(drawing.FirstClickMs, drawing.FirstClickCpuMs) = *first;
+        std::tie(drawing.LaterClickMs, drawing.LaterClickCpuMs) = *later;
     }
 }
 
-void BM_BareFrame(benchmark::State& state)
+void BareFrame(benchmark::State& state, TDrawing& drawing)
 {
     for (auto _ : state) {
         if (!g_Bare.Root) {
@@ -309,42 +536,70 @@ void BM_BareFrame(benchmark::State& state)
             state.SkipWithError("the bare view showed no frame");
             return;
         }
-        g_BareMs = Milliseconds(std::chrono::steady_clock::now() - start);
-        state.SetIterationTime(g_BareMs / 1000.0);
+        drawing.BareMs = Milliseconds(std::chrono::steady_clock::now() - start);
+        state.SetIterationTime(drawing.BareMs / 1000.0);
         state.counters["vertices"] = static_cast<double>(g_Bare.Vertices);
+        g_Bare = TBareScene{};
     }
 }
-
-BENCHMARK(BM_ImportOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
-BENCHMARK(BM_Window)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
-BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     UseSceneSurfaceFormat();
-    QApplication app(argc, argv);
+    TTimedApplication app(argc, argv);
+    g_App = &app;
     std::setlocale(LC_NUMERIC, "C");
     g_Folder = std::filesystem::temp_directory_path() / ("kb-open-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(g_Folder / "config");
-    g_File = (g_Folder / "large.dxf").string();
-    WriteDrawing(g_File);
-    {
-        TAppConfig config("");
-        TQV_01Cmp2D document;
-        ImportDXFFile(document, g_File, config);
-    }
+    g_Drawings = {{"100k", 100000, false, {}}, {"1M-mixed", 1000000, false, {}}, {"1M-lines", 1000000, true, {}}};
     benchmark::Initialize(&argc, argv);
+    for (TDrawing& drawing : g_Drawings) {
+        const std::string name = drawing.Name;
+        benchmark::RegisterBenchmark(("ImportOnly/" + name).c_str(), ImportOnly, std::ref(drawing))
+            ->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+        benchmark::RegisterBenchmark(("Window/" + name).c_str(), Window, std::ref(drawing))
+            ->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+        benchmark::RegisterBenchmark(("BareFrame/" + name).c_str(), BareFrame, std::ref(drawing))
+            ->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+    }
+    // Only the drawings some benchmark asks for are written (and warmed).
+    std::vector<benchmark::BenchmarkReporter*> none;
+    const std::string filter = benchmark::GetBenchmarkFilter();
+    for (TDrawing& drawing : g_Drawings) {
+        if (!filter.empty() && filter != "." && filter != "all" &&
+            std::string(drawing.Name).find(filter) == std::string::npos &&
+            filter.find(drawing.Name) == std::string::npos)
+            continue;
+        drawing.File = (g_Folder / (std::string(drawing.Name) + ".dxf")).string();
+        WriteDrawing(drawing);
+    }
+    // One untimed import of the first drawing asked for warms the pools.
+    for (TDrawing& drawing : g_Drawings)
+        if (!drawing.File.empty()) {
+            TAppConfig config("");
+            TQV_01Cmp2D document;
+            ImportDXFFile(document, drawing.File, config);
+            break;
+        }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_ImportMs > 0 && g_WindowMs > 0)
-        std::printf("%d entities: window %.0f ms, import alone %.0f ms, ratio window / import = %.2f (aim <= 3)\n",
-                    EntityCount, g_WindowMs, g_ImportMs, g_WindowMs / g_ImportMs);
-    if (g_ImportMs > 0 && g_BareMs > 0)
-        std::printf("floor: a bare OSG view drawing the same %zu vertices once %.0f ms, ratio bare frame / import = %.2f\n",
-                    g_Bare.Vertices, g_BareMs, g_BareMs / g_ImportMs);
-    g_Bare = TBareScene{};
+    for (const TDrawing& d : g_Drawings) {
+        if (d.ImportCpuMs <= 0 || d.OwnCpuMs == 0)
+            continue;
+        std::printf("%s: the window's own work %.0f ms CPU (the open less the import and less the frame of the "
+                    "drawing), import alone %.0f ms CPU (%.0f ms wall), ratio own / import = %.2f (aim <= 1)\n",
+                    d.Name, d.OwnCpuMs, d.ImportCpuMs, d.ImportMs, d.OwnCpuMs / d.ImportCpuMs);
+        if (d.BareMs > 0)
+            std::printf("%s: floor of the frame: a bare OSG view drawing the same vertices once %.0f ms wall\n",
+                        d.Name, d.BareMs);
+        if (d.LaterClickCpuMs > 0)
+            std::printf("%s: first click after the open %.1f ms CPU (%.1f ms wall), a later click %.1f ms CPU "
+                        "(%.1f ms wall), ratio first / later = %.2f CPU (aim <= 2)\n",
+                        d.Name, d.FirstClickCpuMs, d.FirstClickMs, d.LaterClickCpuMs, d.LaterClickMs,
+                        d.FirstClickCpuMs / d.LaterClickCpuMs);
+    }
     std::filesystem::remove_all(g_Folder);
     return 0;
 }

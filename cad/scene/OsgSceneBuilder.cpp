@@ -94,7 +94,7 @@ TChunkBound& ChunkBound(osg::Geometry& chunk)
 
 } // namespace
 
-TOsgSceneBuilder::TKey TOsgSceneBuilder::KeyOf(const TSceneLines& lines)
+TOsgSceneBuilder::TKey TOsgSceneBuilder::KeyOf(const TSceneLines& lines, size_t nodes)
 {
     return TKey{lines.Color.R,
                 lines.Color.G,
@@ -102,7 +102,7 @@ TOsgSceneBuilder::TKey TOsgSceneBuilder::KeyOf(const TSceneLines& lines)
                 lines.Color.A,
                 lines.LineWidth,
                 lines.NodesVisible ? 1.0f : 0.0f,
-                lines.Nodes.size() > 2 ? 1.0f : 0.0f};
+                nodes > 2 ? 1.0f : 0.0f};
 }
 
 TOsgSceneBuilder::TOsgSceneBuilder() = default;
@@ -317,7 +317,25 @@ TSceneNodeId TOsgSceneBuilder::AddLines(TSceneNodeId group, const TSceneLines& l
     slot.Kind = TSlotKind::Lines;
     ++m_LiveLines;
     const uint32_t segments = lines.Nodes.empty() ? 0 : static_cast<uint32_t>(lines.Nodes.size() - 1);
-    Place(slot, ChunkFor(*batch, KeyOf(lines), segments), lines, id);
+    Place(slot, ChunkFor(*batch, KeyOf(lines, lines.Nodes.size()), segments), lines, id);
+    return id;
+}
+
+TSceneNodeId TOsgSceneBuilder::AddFlatLines(TSceneNodeId group, const TSceneLines& pen, std::span<const TPoint2D> points)
+{
+    const std::optional<uint8_t> batch = BatchOf(group);
+    if (!batch)
+        return TSceneBuilder::AddFlatLines(group, pen, points);
+    const TSceneNodeId id = NewId();
+    TSlot& slot = m_ObjectDepth > 0 ? *Slot(id) : NewSlot(id);
+    slot.Kind = TSlotKind::Lines;
+    ++m_LiveLines;
+    const auto count = static_cast<uint32_t>(points.size());
+    const uint32_t segments = count == 0 ? 0 : count - 1;
+    Place(slot, ChunkFor(*batch, KeyOf(pen, count), segments), count, id, [points](osg::Vec3* out) {
+        for (const TPoint2D& p : points)
+            *out++ = osg::Vec3(static_cast<float>(p.X), static_cast<float>(p.Y), 0.0f);
+    });
     return id;
 }
 
@@ -463,14 +481,25 @@ void TOsgSceneBuilder::MarkDirty(TChunk& chunk, bool vertices)
 
 void TOsgSceneBuilder::Place(TSlot& slot, uint32_t chunkIndex, const TSceneLines& lines, TSceneNodeId id)
 {
+    Place(slot, chunkIndex, static_cast<uint32_t>(lines.Nodes.size()), id, [&lines](osg::Vec3* out) {
+        for (const TVector3D& n : lines.Nodes)
+            *out++ = osg::Vec3(static_cast<float>(n.X), static_cast<float>(n.Y), static_cast<float>(n.Z));
+    });
+}
+
+template <class TWrite>
+void TOsgSceneBuilder::Place(TSlot& slot, uint32_t chunkIndex, uint32_t count, TSceneNodeId id, TWrite&& write)
+{
     TChunk& chunk = m_Chunks[chunkIndex];
     osg::Vec3Array& vertices = *chunk.Vertices;
     slot.Chunk = chunkIndex;
     slot.First = static_cast<uint32_t>(vertices.size());
-    slot.Count = static_cast<uint32_t>(lines.Nodes.size());
+    slot.Count = count;
     slot.Index = static_cast<uint32_t>(chunk.Runs ? chunk.Runs->getFirsts().size() : chunk.Strips->size());
-    for (const TVector3D& n : lines.Nodes)
-        vertices.push_back(osg::Vec3(static_cast<float>(n.X), static_cast<float>(n.Y), static_cast<float>(n.Z)));
+    // Grown as push_back grows it, then written in place.
+    vertices.resize(size_t{slot.First} + count);
+    if (count > 0)
+        write(&vertices[slot.First]);
     if (slot.Count > 0)
         ChunkBound(*chunk.Geometry).Take(&vertices[slot.First], slot.Count);
     if (chunk.Runs) {
@@ -621,7 +650,7 @@ void TOsgSceneBuilder::ClearBatch(uint8_t batch)
 void TOsgSceneBuilder::UpdateLines(TSceneNodeId node, const TSceneLines& lines)
 {
     if (TSlot* slot = Slot(node); slot && slot->Kind == TSlotKind::Lines) {
-        const TKey key = KeyOf(lines);
+        const TKey key = KeyOf(lines, lines.Nodes.size());
         TChunk& chunk = m_Chunks[slot->Chunk];
         if (chunk.Key == key && slot->Count == lines.Nodes.size()) {
             // The same place: only the vertices change.

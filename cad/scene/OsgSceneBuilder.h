@@ -88,6 +88,8 @@ public:
     TSceneNodeId CreateOverlayGroup(TSceneNodeId parent, const std::string& name) override;
 
     TSceneNodeId AddLines(TSceneNodeId group, const TSceneLines& lines) override;
+    // Into a batched group, the points go straight into the chunk's vertices.
+    TSceneNodeId AddFlatLines(TSceneNodeId group, const TSceneLines& pen, std::span<const TPoint2D> points) override;
     TSceneNodeId AddPoints(TSceneNodeId group, const TScenePoints& points) override;
     TSceneNodeId AddPolygon(TSceneNodeId group, const TScenePolygon& polygon) override;
     TSceneNodeId AddPlane(TSceneNodeId group, const TScenePlane& plane) override;
@@ -188,7 +190,7 @@ private:
         std::unordered_set<const osg::Node*> Removed; // children switched off, still in Group
     };
 
-    static TKey KeyOf(const TSceneLines& lines);
+    static TKey KeyOf(const TSceneLines& lines, size_t nodes);
     TSceneNodeId NewId();
     TSceneNodeId Attach(TSceneNodeId parent, osg::ref_ptr<osg::Node> node, TKind kind);
     osg::Group* AsGroup(TSceneNodeId id) const;
@@ -206,6 +208,10 @@ private:
     template <class F> void EachPart(TSceneNodeId id, F&& f);
 
     uint32_t ChunkFor(uint8_t batch, const TKey& key, uint32_t segments);
+    // Places count nodes, written by write(first vertex), at the end of the
+    // chunk.
+    template <class TWrite>
+    void Place(TSlot& slot, uint32_t chunk, uint32_t count, TSceneNodeId id, TWrite&& write);
     void Place(TSlot& slot, uint32_t chunk, const TSceneLines& lines, TSceneNodeId id);
     void WriteIndices(const TSlot& slot, bool visible);
     // Turns a range into a hole; slot must no longer count as live lines.

@@ -265,16 +265,26 @@ TSceneNodeId TPrimitive2D::AddSceneLines(TSceneNodeId group, std::span<const TPo
     if (!scene)
         return NoSceneNode;
     const TEntityPen pen = ScenePen();
-    TSceneLines lines;
+    // One set of lines for every call, its nodes' room kept: a rebuild of a
+    // large drawing made and freed one array per entity.
+    static thread_local TSceneLines lines;
     lines.Color = pen.Color;
     lines.LineWidth = pen.Width;
     lines.NodesVisible = false;
+    lines.Nodes.clear();
+    // Untransformed (as good as every entity of a read drawing), the points
+    // are the nodes.
+    if (!HasTransform())
+        return scene->AddFlatLines(group, lines, points);
     lines.Nodes.reserve(points.size());
-    const bool transformed = HasTransform();
     const TMatrix4 m = GetModelTransform();
     for (const TPoint2D& p : points)
-        lines.Nodes.push_back(transformed ? ScenePointThrough(p, m) : TVector3D{p.X, p.Y, 0.0});
-    return scene->AddLines(group, lines);
+        lines.Nodes.push_back(ScenePointThrough(p, m));
+    const TSceneNodeId node = scene->AddLines(group, lines);
+    // The room of a long outline goes back at once.
+    if (lines.Nodes.capacity() > 4096)
+        std::vector<TVector3D>().swap(lines.Nodes);
+    return node;
 }
 
 TSceneNodeId TPrimitive2D::TargetGroup(TSceneGroup group)

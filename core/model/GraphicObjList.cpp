@@ -220,6 +220,16 @@ bool TGraphicObjList::Holds(const TGraphicObject& object) const
     return NodeOf(object) != m_Nodes.end();
 }
 
+bool TGraphicObjList::ObjectAfter(const TGraphicObject& object, TGraphicObject*& next) const
+{
+    auto node = NodeOf(object);
+    if (node == m_Nodes.end())
+        return false;
+    ++node;
+    next = node == m_Nodes.end() ? nullptr : node->Object;
+    return true;
+}
+
 bool TGraphicObjList::Remove(const TGraphicObject& object)
 {
     std::lock_guard lock(m_Lock);

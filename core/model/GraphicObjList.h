@@ -168,6 +168,9 @@ public:
     // Whether the list holds that very object (found through the index by
     // its ID, then compared by address).
     bool Holds(const TGraphicObject& object) const;
+    // The object after that very object (null after the tail), as next;
+    // false, with next left alone, when the list does not hold it.
+    bool ObjectAfter(const TGraphicObject& object, TGraphicObject*& next) const;
     // Removes the node of that very object (freeing the object when owning)
     // and returns true; false when the list does not hold it. Refused like
     // Delete while iterators are alive.

@@ -64,6 +64,10 @@ int32_t CellOf(double v, double origin, double size, int32_t count)
 
 void TPickIndex::ObjectAdded(TGraphicObject& object)
 {
+    // A walk under way reaches an object appended at the tail, unless it
+    // was already past the tail.
+    if (m_Walking && !m_WalkNext)
+        m_WalkNext = &object;
     if (!m_Awake)
         return;
     if (auto* object2D = dynamic_cast<TObject2D*>(&object))
@@ -93,33 +97,76 @@ void TPickIndex::Add(TObject2D& object)
 
 void TPickIndex::Wake()
 {
+    Walk(std::numeric_limits<size_t>::max());
+}
+
+bool TPickIndex::Walk(size_t count)
+{
+    if (m_Awake)
+        return true;
     // Each object is measured at once; no grid is built yet, so the next
     // Candidates builds it from all of them, and they need not be listed
     // as changed or pending.
-    const auto count = static_cast<size_t>(m_List.Count());
     try {
-        m_Slots.reserve(count);
-        m_States.reserve(count);
-        m_List.ForEachObject([this](TGraphicObject& object) {
-            auto* object2D = dynamic_cast<TObject2D*>(&object);
-            if (!object2D || m_Slots.size() >= std::numeric_limits<uint32_t>::max() - 1)
-                return;
-            TSlot& slot = m_Slots.emplace_back(TSlot{object2D, -Infinity, -Infinity, Infinity, Infinity});
-            Measure(slot);
-            m_States.push_back(0);
-            object2D->SetPickSlot(static_cast<uint32_t>(m_Slots.size()));
-            ++m_Live;
-        });
+        if (!m_Walking) {
+            const auto objects = static_cast<size_t>(m_List.Count());
+            m_Slots.reserve(objects);
+            m_States.reserve(objects);
+            m_WalkNext = m_List.Head();
+            m_Walking = true;
+        }
+        for (size_t taken = 0; m_WalkNext && taken < count; ++taken) {
+            TGraphicObject& object = *m_WalkNext;
+            // An object the list cannot find by its ID: the walk starts
+            // over from the head, as a whole walk would.
+            if (!m_List.ObjectAfter(object, m_WalkNext)) {
+                ListCleared();
+                m_List.ForEachObject([this](TGraphicObject& o) { TakeOne(o); });
+                m_WalkNext = nullptr;
+                break;
+            }
+            TakeOne(object);
+        }
     } catch (...) {
         ListCleared();
         throw;
     }
+    if (m_WalkNext)
+        return false;
+    m_Walking = false;
     m_Built = false;
     m_Awake = true;
+    return true;
+}
+
+void TPickIndex::TakeOne(TGraphicObject& object)
+{
+    auto* object2D = dynamic_cast<TObject2D*>(&object);
+    if (!object2D || m_Slots.size() >= std::numeric_limits<uint32_t>::max() - 1)
+        return;
+    TSlot& slot = m_Slots.emplace_back(TSlot{object2D, -Infinity, -Infinity, Infinity, Infinity});
+    Measure(slot);
+    m_States.push_back(0);
+    object2D->SetPickSlot(static_cast<uint32_t>(m_Slots.size()));
+    ++m_Live;
+}
+
+bool TPickIndex::TakeIn(size_t count)
+{
+    if (!Walk(count))
+        return false;
+    MeasurePending();
+    if (GridIsStale())
+        Rebuild();
+    return true;
 }
 
 void TPickIndex::ObjectRemoved(TGraphicObject& object) noexcept
 {
+    // The walk steps past an object that leaves before it was reached (a
+    // list that cannot find it makes the walk start over).
+    if (m_Walking && m_WalkNext == &object && !m_List.ObjectAfter(object, m_WalkNext))
+        ListCleared();
     const uint32_t slot = object.PickSlot();
     if (slot == 0 || slot > m_Slots.size() || m_Slots[slot - 1].Object != &object)
         return;
@@ -143,6 +190,8 @@ void TPickIndex::ListCleared() noexcept
     m_Live = 0;
     m_Built = false;
     m_Awake = false;
+    m_Walking = false;
+    m_WalkNext = nullptr;
 }
 
 void TPickIndex::MarkChanged(const TGraphicObject& object)

@@ -28,6 +28,13 @@
 //   nothing, so that reading a large drawing pays nothing for it. The first
 //   Candidates takes in the list's objects as they then stand, in list
 //   order, which gives the same answers as an index kept all along.
+// - TakeIn takes the list's objects in a share at a time ahead of the
+//   first Candidates (an open does so on the idle event loop once its
+//   drawing is shown), so that the first pick need not. Between shares the
+//   index hears of the list as a kept index does: an object appended is
+//   reached by the walk, one removed is let go (the walk steps past it), a
+//   changed one is measured again before the grid is built. A Candidates
+//   before the walk is through finishes it first.
 // - Main thread only, like the document.
 
 #include "core/model/GraphicObjList.h"
@@ -54,6 +61,10 @@ public:
     // Fills candidates (emptied first) as promised above and returns true,
     // or returns false when the caller must walk the whole list.
     bool Candidates(const TPoint2D& point, double aperture, std::vector<TObject2D*>& candidates);
+    // Takes in up to count more objects of the list (see above) and builds
+    // the grid once all are in; true when the index is kept and its grid up
+    // to date.
+    bool TakeIn(size_t count);
     // Bytes held by the slots, the lists and the grid, capacity included
     // (nothing while the index is not kept).
     size_t HeldBytes() const;
@@ -72,9 +83,14 @@ private:
         Pending = 8,  // extent to be measured again
     };
 
-    // Takes in every object of the list (the index was not kept until now).
+    // Takes in every object of the list not yet taken in (the index was
+    // not kept until now).
     void Wake();
+    // Takes in up to count objects from m_WalkNext; true once the walk is
+    // through and the index is kept.
+    bool Walk(size_t count);
     void Add(TObject2D& object);
+    void TakeOne(TGraphicObject& object);
     void Measure(TSlot& slot) const;
     void MeasurePending();
     bool GridIsStale() const;
@@ -91,6 +107,10 @@ private:
     const TGraphicObjList& m_List;
     // False while the index is not kept (see the header comment).
     bool m_Awake = false;
+    // While the objects are taken in by shares: the next object to take in
+    // (null: the walk reached the tail).
+    bool m_Walking = false;
+    TGraphicObject* m_WalkNext = nullptr;
     std::vector<TSlot> m_Slots;
     std::vector<uint8_t> m_States;
     std::vector<uint32_t> m_Loose;

@@ -36,6 +36,18 @@ bool SameRect(const TRect2D& a, const TRect2D& b)
     return SamePoint(a.FirstEdge, b.FirstEdge) && SamePoint(a.SecondEdge, b.SecondEdge);
 }
 
+// Asks for the object's first lines ahead of their use: a walk of a large
+// drawing otherwise waits on memory for each object it reaches (the list
+// holds the objects wherever they were made).
+void PrefetchObject(const TGraphicObject* object)
+{
+    if (!object)
+        return;
+    const auto* bytes = reinterpret_cast<const char*>(object);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + 64);
+}
+
 } // namespace
 
 TQV_01Cmp::TQV_01Cmp()
@@ -447,7 +459,7 @@ std::optional<TRect2D> TQV_01Cmp2D::GetDrawingBounds()
     return GetDrawingExtent().Bounds;
 }
 
-TDrawingExtent TQV_01Cmp2D::GetDrawingExtent()
+TDrawingExtent TQV_01Cmp2D::GetDrawingExtent(TBoxes boxes)
 {
     TDrawingExtent extent;
     if (ObjectsCount() == 0)
@@ -459,17 +471,21 @@ TDrawingExtent TQV_01Cmp2D::GetDrawingExtent()
     TClassCast<TObject2D> as2D;
     TClassCast<const TObject3D> as3D;
     TGraphicObjIterator it = m_Objects.GetIterator();
-    for (TGraphicObject* found = it.First(); found; found = it.Next()) {
+    for (TGraphicObject* found = it.First(), *next = nullptr; found; found = next) {
+        next = it.Next();
+        PrefetchObject(next);
         TObject2D* object = as2D(found);
         if (!object || !object->Visible() || !m_Layers.GetLayer(object->Layer()).Visible())
             continue;
         // A box recomputed as it was tells the views nothing (they would
         // draw every object again after each fit to the drawing); a box that
         // did change is told as UpdateBounds tells it.
-        const TRect2D before = object->Box();
-        object->ComputeBounds();
-        if (!SameRect(before, object->Box()))
-            object->UpdateBounds();
+        if (boxes == TBoxes::Recomputed) {
+            const TRect2D before = object->Box();
+            object->ComputeBounds();
+            if (!SameRect(before, object->Box()))
+                object->UpdateBounds();
+        }
         const TRect2D& box = object->Box();
         rect.FirstEdge.X = std::min(rect.FirstEdge.X, box.FirstEdge.X);
         rect.FirstEdge.Y = std::min(rect.FirstEdge.Y, box.FirstEdge.Y);
@@ -524,7 +540,9 @@ void RedrawAllObjects(TQV_01Cmp& document)
     TBusySection busy(monitor);
     monitor.ProcessPendingPaint();
     TGraphicObjIterator it = document.ObjectsIterator();
-    for (TGraphicObject* object = it.First(); object; object = it.Next()) {
+    for (TGraphicObject* object = it.First(), *next = nullptr; object; object = next) {
+        next = it.Next();
+        PrefetchObject(next);
         if (document.Layers().GetLayer(object->Layer()).Visible()) {
             document.DrawObject(*object);
             continue;

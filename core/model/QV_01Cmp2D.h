@@ -374,8 +374,12 @@ public:
     // top -1e8.
     std::optional<TRect2D> GetDrawingBounds();
     // GetDrawingBounds and, in the same walk, the heights of the shown 3D
-    // objects (TDrawingExtent).
-    TDrawingExtent GetDrawingExtent();
+    // objects (TDrawingExtent). Kept takes each object's box as it stands:
+    // for a drawing every object of which has just been added (an import
+    // measures each one as it adds it), where measuring again would only
+    // find the same boxes at some 150 ns an object.
+    enum class TBoxes { Recomputed, Kept };
+    TDrawingExtent GetDrawingExtent(TBoxes boxes = TBoxes::Recomputed);
 
     // Puts the object on another layer and moves its entity-tree node.
     void MoveObjectToLayer(TObject2D& object, uint8_t layer);

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,17 @@ public:
     void SetCurrentTargetGroup(TSceneNodeId group) { m_CurrentTargetGroup = group; }
 
     virtual TSceneNodeId AddLines(TSceneNodeId group, const TSceneLines& lines) = 0;
+    // The same as AddLines with nodes (X, Y, 0) of the points, in the pen of
+    // lines (whose Nodes are not read): a builder may take the points as
+    // they are, without the copy that AddLines needs.
+    virtual TSceneNodeId AddFlatLines(TSceneNodeId group, const TSceneLines& pen, std::span<const TPoint2D> points)
+    {
+        TSceneLines lines{{}, pen.Color, pen.LineWidth, pen.NodesVisible};
+        lines.Nodes.reserve(points.size());
+        for (const TPoint2D& p : points)
+            lines.Nodes.push_back(TVector3D{p.X, p.Y, 0.0});
+        return AddLines(group, lines);
+    }
     virtual TSceneNodeId AddPoints(TSceneNodeId group, const TScenePoints& points) = 0;
     virtual TSceneNodeId AddPolygon(TSceneNodeId group, const TScenePolygon& polygon) = 0;
     virtual TSceneNodeId AddPlane(TSceneNodeId group, const TScenePlane& plane) = 0;

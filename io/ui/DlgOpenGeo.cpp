@@ -262,7 +262,7 @@ void TDlgOpenGeo::RasterTree(const std::string& fileName)
 
 // --- Setups -------------------------------------------------------------------
 
-void TDlgOpenGeo::SetupDxf(const TDXF2DImport& importer, const std::string& fileName)
+void TDlgOpenGeo::SetupDxf(const TDXF2DImport& importer, const std::string& fileName, TBoxes boxes)
 {
     using namespace LangKeys::String;
     BuildInfoGroup(std::string(OpenGeoDxf));
@@ -270,7 +270,7 @@ void TDlgOpenGeo::SetupDxf(const TDXF2DImport& importer, const std::string& file
     BuildSizeGroup();
     BuildOriginGroup(true);
     BuildDxfColourBox();
-    UpdateFromDrawingBounds();
+    UpdateFromDrawingBounds(boxes);
     CheckOriginSilently(FileOrigin);
 
     QTreeWidgetItem* root = TreeRoot(LangText(OpenGeoDxf) + " - Version: " + std::to_string(importer.Version()));
@@ -290,13 +290,13 @@ void TDlgOpenGeo::SetupDxf(const TDXF2DImport& importer, const std::string& file
     m_Rotatable = true;
 }
 
-void TDlgOpenGeo::SetupSvg(const std::string& fileName)
+void TDlgOpenGeo::SetupSvg(const std::string& fileName, TBoxes boxes)
 {
     BuildInfoGroup(std::string(LangKeys::String::OpenGeoSvg));
     BuildRotateGroup();
     BuildSizeGroup();
     BuildOriginGroup(true);
-    UpdateFromDrawingBounds();
+    UpdateFromDrawingBounds(boxes);
     CheckOriginSilently(FileOrigin);
     GeometryTreeItems(TreeRoot(LangText(LangKeys::String::OpenGeoSvg)), fileName, true);
     m_Tree->expandAll();
@@ -366,10 +366,10 @@ void TDlgOpenGeo::CheckOriginSilently(int index)
     m_Radios[size_t(index)]->setChecked(true);
 }
 
-void TDlgOpenGeo::UpdateFromDrawingBounds()
+void TDlgOpenGeo::UpdateFromDrawingBounds(TBoxes boxes)
 {
     // One walk for the box and the fit of the view.
-    const TDrawingExtent extent = m_Document.GetDrawingExtent();
+    const TDrawingExtent extent = m_Document.GetDrawingExtent(boxes);
     SetBoxFromRect(extent.Bounds.value_or(TRect2D{{0.0, 0.0, 1.0}, {0.0, 0.0, 1.0}}));
     {
         TControlEventsOff guard;

@@ -21,6 +21,7 @@
 // Main thread only; the document, view, settings and surface outlive it.
 
 #include "cad/program/ShellServices.h"
+#include "core/model/QV_01Cmp2D.h"
 #include "io/place/VecRasInfo.h"
 
 #include <QObject>
@@ -57,8 +58,11 @@ public:
     ~TDlgOpenGeo() override;
 
     // The page for the file kind; fileName is the full name of the file.
-    void SetupDxf(const TDXF2DImport& importer, const std::string& fileName);
-    void SetupSvg(const std::string& fileName);
+    // boxes: Kept when every object of the drawing was just read from the
+    // file (see TQV_01Cmp2D::GetDrawingExtent).
+    using TBoxes = TQV_01Cmp2D::TBoxes;
+    void SetupDxf(const TDXF2DImport& importer, const std::string& fileName, TBoxes boxes = TBoxes::Recomputed);
+    void SetupSvg(const std::string& fileName, TBoxes boxes = TBoxes::Recomputed);
     void SetupStl(TQV_STLSurf& surface, const std::string& fileName);
     // image: the loaded bitmap (its pixel size); the resolution comes from
     // the file's header.
@@ -97,7 +101,7 @@ private:
     void SetupRaster(const QImage& image, const std::string& fileName, const std::string& captionKey);
     void CheckOriginSilently(int index);
 
-    void UpdateFromDrawingBounds();
+    void UpdateFromDrawingBounds(TBoxes boxes);
     void SetBox3DAndShow(const TBox3D& box);
     void WriteSizeEdits();
     void SetApplied(bool applied);

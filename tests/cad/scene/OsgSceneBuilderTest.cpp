@@ -259,6 +259,46 @@ TEST_F(OsgBuilder, EntityLinesShareOneChunkPerColourAndWidth)
     EXPECT_EQ(chunks[3]->getPrimitiveSet(1)->getNumIndices(), 2u);
 }
 
+// Points of the drawing plane given as they are join the chunks that the
+// same nodes given with Z 0 join, as segments or as a strip, in a batched
+// group; in a plain group they make a geometry of their own all the same.
+TEST_F(OsgBuilder, FlatLinesAreTheLinesOfTheirPoints)
+{
+    const TSceneColor red{1, 0, 0, 1};
+    const std::vector<TPoint2D> segment{{0.25, 0.5, 1}, {1e6 + 0.1, -3, 1}};
+    const std::vector<TPoint2D> strip{{1, 1, 1}, {2, 1, 1}, {2, 2.1, 1}, {1, 1, 1}};
+    const TSceneNodeId a = Builder.AddLines(Entity, Lines({{-1, -1, 0}, {-2, -2, 0}}, red));
+    const TSceneNodeId b = Builder.AddFlatLines(Entity, Lines({}, red), segment);
+    const TSceneNodeId c = Builder.AddFlatLines(Entity, Lines({}, red), strip);
+    const TSceneNodeId d = Builder.AddLines(Entity, Lines({{5, 5, 0}, {6, 5, 0}, {6, 6, 0}}, red));
+    const TSceneNodeId e = Builder.AddFlatLines(Chain, Lines({}, red), strip);
+    // The segments share a chunk, and so do the strips.
+    ASSERT_EQ(Builder.Chunks(TSceneGroup::Entity).size(), 2u);
+    EXPECT_EQ(Builder.Node(a), Builder.Node(b));
+    EXPECT_EQ(Builder.Node(c), Builder.Node(d));
+    EXPECT_EQ(Builder.ObjectsIn(Entity), 4u);
+    EXPECT_EQ(Strip(b), (std::vector<GLuint>{0, 1, 2, 3}));
+    // Each point a vertex, its coordinates as floats, Z 0.
+    const auto expectNodes = [this](TSceneNodeId id, uint32_t first, const std::vector<TPoint2D>& points) {
+        ASSERT_EQ(Builder.LinesRange(id)->Count, points.size());
+        for (size_t i = 0; i < points.size(); ++i)
+            EXPECT_EQ((*Vertices(id))[first + i],
+                      osg::Vec3(static_cast<float>(points[i].X), static_cast<float>(points[i].Y), 0.0f));
+    };
+    EXPECT_EQ(Builder.LinesRange(b)->First, 2u);
+    expectNodes(b, 2, segment);
+    EXPECT_EQ(Builder.LinesRange(c)->First, 0u);
+    expectNodes(c, 0, strip);
+    EXPECT_EQ(Strip(c), (std::vector<GLuint>{0, 1, 1, 2, 2, 3, 4, 5, 5, 6}));
+    EXPECT_EQ((*Vertices(d))[4], osg::Vec3(5, 5, 0));
+    // The plain group's own geometry.
+    ASSERT_EQ(ChainNode->getNumChildren(), 1u);
+    const osg::Vec3Array& own = *Vertices(e);
+    ASSERT_EQ(own.size(), strip.size());
+    EXPECT_EQ(own[2], osg::Vec3(2.0f, 2.1f, 0.0f));
+    EXPECT_EQ(Color(e), osg::Vec4(1, 0, 0, 1));
+}
+
 TEST_F(OsgBuilder, UpdateHideAndRemoveTouchOneRange)
 {
     const TSceneNodeId a = Builder.AddLines(Entity, Lines({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}));

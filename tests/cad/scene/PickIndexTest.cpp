@@ -308,7 +308,40 @@ TEST(PickIndex, PicksAsAWalkOverEveryObjectThroughEverySequence)
         for (const TStep& step : sequence.steps)
             step(late);
         late.Check(std::string(sequence.name) + ", first asked after every step");
+        // The index taken in by shares ahead of the first pick, a share
+        // before the steps and after each: the steps meet a walk under way.
+        for (const size_t share : {1, 3}) {
+            PickSequence shares;
+            shares.Populate();
+            shares.Doc.PickIndex().TakeIn(share);
+            for (const TStep& step : sequence.steps) {
+                step(shares);
+                shares.Doc.PickIndex().TakeIn(share);
+            }
+            shares.Check(std::string(sequence.name) + ", taken in by shares of " + std::to_string(share));
+        }
     }
+}
+
+// A walk by shares reaches the tail only once every object is in, and the
+// objects added after the walk reached them are heard as by a kept index.
+TEST(PickIndex, TakenInByShares)
+{
+    PickSequence f;
+    f.Populate();
+    const auto objects = static_cast<size_t>(f.Doc.ObjectsCount());
+    EXPECT_FALSE(f.Doc.PickIndex().TakeIn(objects - 1));
+    EXPECT_EQ(f.Doc.PickIndex().HeldBytes() > 0, true);
+    // The tail leaves while it is the next to be taken in; an object added
+    // then is reached by the walk.
+    f.Doc.DeleteObject(10);
+    f.Doc.AddObject(-1, Line(20, 21, 29, 21));
+    EXPECT_FALSE(f.Doc.PickIndex().TakeIn(0));
+    EXPECT_TRUE(f.Doc.PickIndex().TakeIn(1));
+    f.Check("the tail replaced while the walk waited for it");
+    f.Doc.AddObject(-1, Line(1, 22, 6, 24));
+    EXPECT_TRUE(f.Doc.PickIndex().TakeIn(1));
+    f.Check("an object added to the kept index");
 }
 
 } // namespace

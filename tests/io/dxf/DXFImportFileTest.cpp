@@ -103,6 +103,17 @@ TEST_F(DXFImportFile, EveryOpenScadSampleReadsWhole)
         EXPECT_FALSE(result.Importer->Incomplete()) << result.Report;
         EXPECT_EQ(result.Report, "");
         EXPECT_EQ(static_cast<size_t>(Document.ObjectsCount()), EntitiesIn(name));
+        // Every object was measured as it was added: the open's panel takes
+        // the boxes as they stand, and they are those measured anew.
+        const TDrawingExtent kept = Document.GetDrawingExtent(TQV_01Cmp2D::TBoxes::Kept);
+        const TDrawingExtent measured = Document.GetDrawingExtent(TQV_01Cmp2D::TBoxes::Recomputed);
+        ASSERT_EQ(kept.Bounds.has_value(), measured.Bounds.has_value());
+        if (kept.Bounds) {
+            EXPECT_EQ(kept.Bounds->FirstEdge.X, measured.Bounds->FirstEdge.X);
+            EXPECT_EQ(kept.Bounds->FirstEdge.Y, measured.Bounds->FirstEdge.Y);
+            EXPECT_EQ(kept.Bounds->SecondEdge.X, measured.Bounds->SecondEdge.X);
+            EXPECT_EQ(kept.Bounds->SecondEdge.Y, measured.Bounds->SecondEdge.Y);
+        }
         // Whatever was drawn lies inside the extents the file states (but
         // for the one sample whose header was written by hand).
         if (result.Importer->HasExtents() && Document.ObjectsCount() > 0 &&
