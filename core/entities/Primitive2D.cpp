@@ -122,7 +122,11 @@ std::unique_ptr<TPointsSet2D> TPrimitive2D::CreatePointsSet(int capacity)
 void TPrimitive2D::BindPoints()
 {
     WatchPoints();
-    SetHandler(&SharedPrimitive2DHandler());
+}
+
+TObject2DHandler* TPrimitive2D::ClassHandler() const
+{
+    return &SharedPrimitive2DHandler();
 }
 
 TPrimitive2D& TPrimitive2D::OwnerOf(TPointsSet2D& points)

@@ -112,15 +112,15 @@ public:
     const TQV_21Layer& PenLayer() const;
 
 protected:
-    // An empty growable set of capacity n, the change callback and the shared
-    // handler attached. The descendant adds its points and calls
+    // An empty growable set of capacity n, the change callback attached (the
+    // handler is the class's, the shared one). The descendant adds its points and calls
     // UpdateBounds once.
     TPrimitive2D(int32_t id, int n);
     // The same for display objects of the program itself: the transform as
     // pending transform, not pickable, drawn in the own colour and width.
     TPrimitive2D(int32_t id, int n, uint32_t colour, uint8_t lineWidth, const TMatrix4& transform);
     // Reads the TObject2D record and the control points (see the header
-    // comment), then attaches the callback and the shared handler.
+    // comment), then attaches the callback.
     TPrimitive2D(TStream& stream, std::string_view signature);
     // The object part, and an exact copy of the control points (capacity,
     // count, growable flag) watched by the copy; the handler is the
@@ -142,6 +142,9 @@ protected:
     virtual void MakeOwedPoints(TPointsSet2D& points) const { (void)points; }
     // The lock every build of owed points holds.
     static std::mutex& OwedPointsMutex();
+
+    // The shared handler (SharedPrimitive2DHandler).
+    TObject2DHandler* ClassHandler() const override;
 
     // The point in drawing coordinates for the scene: through the model
     // transform as a 3D point (X, Y, 0, 1) when the entity has one, else
@@ -177,9 +180,8 @@ private:
     // keeps no pointer to it.
     static TPrimitive2D& OwnerOf(TPointsSet2D& points);
 
-    // Before the set, so that it takes the padding at the end of the
-    // object part.
+    // Held in the entity itself: one block less per entity. Its last
+    // byte is padding, which the flag after it takes.
+    [[no_unique_address]] TPointsSet2D m_Points;
     mutable std::atomic<bool> m_PointsOwed = false;
-    // Held in the entity itself: one block less per entity.
-    TPointsSet2D m_Points;
 };

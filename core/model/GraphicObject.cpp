@@ -143,8 +143,8 @@ void TObject2DHandler::Release()
     if (--m_RefCount > 0)
         return;
     // The owner must not keep a reference to a freed handler.
-    if (m_Owner && m_Owner->m_Handler == this)
-        m_Owner->m_Handler = nullptr;
+    if (m_Owner && m_Owner->m_Rare.HasHandler() && m_Owner->m_Rare.Handler() == this)
+        m_Owner->m_Rare.SetHandler(nullptr);
     delete this;
 }
 
@@ -153,12 +153,13 @@ void TObject2DHandler::Release()
 TObject2D::TObject2D(int32_t id) : TGraphicObject(id) {}
 
 TObject2D::TObject2D(int32_t id, const TMatrix4& transform, uint8_t ownLineWidth, uint32_t ownColor)
-    : TGraphicObject(id), m_OwnColor(ownColor)
+    : TGraphicObject(id)
 {
+    SetOwnColor(ownColor);
     // SetTransform without its UpdateBounds: the subclass computes the box
     // at the end of its own constructor.
     if (!transform.IsEqual(IdentityMatrix4()))
-        m_Transforms.SetPending(transform);
+        m_Rare.SetPending(transform);
     SetPickable(false);
     SetOwnLineWidth(ownLineWidth);
 }
@@ -179,10 +180,16 @@ TObject2D::TObject2D(TStream& stream, std::string_view signature) : TGraphicObje
 }
 
 TObject2D::TObject2D(const TObject2D& source, TCloneTag tag)
-    : TGraphicObject(source, tag), m_Transforms(source.m_Transforms), m_Box(source.m_Box),
-      m_OwnColor(source.m_OwnColor)
+    : TGraphicObject(source, tag), m_Rare(source.m_Rare), m_Box(source.m_Box)
 {
-    SetHandler(source.m_Handler);
+    // Not through SetHandler: the class's handler is not known yet while
+    // this part is made, and the copy shares the source's class anyway.
+    if (source.m_Rare.HasHandler()) {
+        TObject2DHandler* h = source.m_Rare.Handler();
+        m_Rare.SetHandler(h);
+        if (h)
+            h->AddRef();
+    }
 }
 
 TObject2D::~TObject2D()
@@ -192,8 +199,8 @@ TObject2D::~TObject2D()
 
 const TMatrix4& TObject2D::GetModelTransform() const
 {
-    const TMatrix4* model = m_Transforms.Model();
-    const TMatrix4* pending = m_Transforms.Pending();
+    const TMatrix4* model = m_Rare.Model();
+    const TMatrix4* pending = m_Rare.Pending();
     if (!model)
         return pending ? *pending : IdentityMatrix4();
     TMatrix4& scratch = ScratchMatrix4();
@@ -204,9 +211,9 @@ const TMatrix4& TObject2D::GetModelTransform() const
 void TObject2D::SetTransform(const TMatrix4& m)
 {
     if (m.IsEqual(IdentityMatrix4()))
-        m_Transforms.ResetPending();
+        m_Rare.ResetPending();
     else
-        m_Transforms.SetPending(m);
+        m_Rare.SetPending(m);
     UpdateBounds();
 }
 
@@ -218,7 +225,7 @@ bool TObject2D::IsVisibleInRect(const TRect2D& rect) const
 
 void TObject2D::Transform(const TMatrix4& m)
 {
-    const TMatrix4* pending = m_Transforms.Pending();
+    const TMatrix4* pending = m_Rare.Pending();
     if (!pending) {
         SetTransform(m);
         return;
@@ -235,8 +242,8 @@ void TObject2D::ApplyTransform()
 
 void TObject2D::DrawControlPoints(TCanvas2D& canvas)
 {
-    if (m_Handler)
-        m_Handler->DrawControlPoints(*this, canvas);
+    if (TObject2DHandler* handler = Handler())
+        handler->DrawControlPoints(*this, canvas);
 }
 
 int32_t TObject2D::PickAt(const TPoint2D& point, double& distance, double aperture)
@@ -251,8 +258,8 @@ int32_t TObject2D::PickAt(const TPoint2D& point, double& distance, double apertu
         distance = aperture;
         result = PickInBox;
     }
-    if (m_Handler)
-        result = std::max(result, m_Handler->PickAt(*this, point, distance, aperture));
+    if (TObject2DHandler* handler = Handler())
+        result = std::max(result, handler->PickAt(*this, point, distance, aperture));
     return result;
 }
 
@@ -261,10 +268,10 @@ void TObject2D::SetModelTransform(const TMatrix4& m)
     // m may be this object's own pending matrix (GetModelTransform without a
     // model transform): copy it before the pending transform goes.
     if (m.IsEqual(IdentityMatrix4()))
-        m_Transforms.ResetModel();
+        m_Rare.ResetModel();
     else
-        m_Transforms.SetModel(m);
-    m_Transforms.ResetPending();
+        m_Rare.SetModel(m);
+    m_Rare.ResetPending();
     PickShapeChanged();
 }
 
@@ -287,7 +294,7 @@ void TObject2D::SetModelTransform3x3(const TTransform2D& t)
 
 void TObject2D::ResetTransforms()
 {
-    m_Transforms.ResetModel();
+    m_Rare.ResetModel();
     SetTransform(IdentityMatrix4());
 }
 
@@ -301,11 +308,17 @@ TPoint2D TObject2D::InverseTransformPoint(const TPoint2D& p) const
 void TObject2D::SetHandler(TObject2DHandler* h)
 {
     // Take the new reference before dropping the old one, so that setting
-    // the handler the object already holds cannot free it on the way.
-    if (h)
-        h->AddRef();
-    TObject2DHandler* previous = m_Handler;
-    m_Handler = h;
+    // the handler the object already holds cannot free it on the way. The
+    // class's handler is held without one (in the destructor the class is
+    // this one, whose handler is none).
+    TObject2DHandler* previous = m_Rare.HasHandler() ? m_Rare.Handler() : nullptr;
+    if (h == ClassHandler()) {
+        m_Rare.ResetHandler();
+    } else {
+        m_Rare.SetHandler(h);
+        if (h)
+            h->AddRef();
+    }
     if (previous)
         previous->Release();
     PickShapeChanged();
@@ -328,8 +341,66 @@ void TObject2D::Assign(const TGraphicObject& source)
         return;
     SetModelTransform(other->GetModelTransform());
     SetBox(other->Box());
-    if (other->m_Handler != m_Handler)
-        SetHandler(other->m_Handler);
+    if (other->Handler() != Handler())
+        SetHandler(other->Handler());
+}
+
+// --- TObject2D::TRare ------------------------------------------------------
+
+TObject2D::TRare::TRare(const TRare& other)
+{
+    if (!other.m_Block || (!other.m_Block->Model && !other.m_Block->Pending && other.m_Block->OwnColor == 0))
+        return;
+    m_Block = std::make_unique<TBlock>();
+    m_Block->Model = other.m_Block->Model;
+    m_Block->Pending = other.m_Block->Pending;
+    m_Block->OwnColor = other.m_Block->OwnColor;
+}
+
+void TObject2D::TRare::ResetModel()
+{
+    if (m_Block) {
+        m_Block->Model.reset();
+        DropIfEmpty();
+    }
+}
+
+void TObject2D::TRare::ResetPending()
+{
+    if (m_Block) {
+        m_Block->Pending.reset();
+        DropIfEmpty();
+    }
+}
+
+void TObject2D::TRare::SetOwnColor(uint32_t color)
+{
+    if (color == 0 && !m_Block)
+        return;
+    Block().OwnColor = color;
+    DropIfEmpty();
+}
+
+void TObject2D::TRare::SetHandler(TObject2DHandler* h)
+{
+    TBlock& block = Block();
+    block.Handler = h;
+    block.HandlerSet = true;
+}
+
+void TObject2D::TRare::ResetHandler()
+{
+    if (m_Block) {
+        m_Block->Handler = nullptr;
+        m_Block->HandlerSet = false;
+        DropIfEmpty();
+    }
+}
+
+void TObject2D::TRare::DropIfEmpty()
+{
+    if (!m_Block->Model && !m_Block->Pending && m_Block->OwnColor == 0 && !m_Block->HandlerSet)
+        m_Block.reset();
 }
 
 // --- TObject3D -------------------------------------------------------------

@@ -190,7 +190,8 @@ private:
 // Draws and picks the control points of objects. Reference counted: created
 // with one reference (its creator's), each object that holds it adds one,
 // and it frees itself when the last reference is released. One shared
-// instance serves every primitive.
+// instance serves every primitive: it is their class's handler (see
+// TObject2D::ClassHandler), which the objects hold without a reference.
 class TObject2DHandler {
 public:
     // owner: the one object the handler belongs to, or null for a shared
@@ -232,10 +233,10 @@ public:
     // UpdateBounds.
     void SetTransform(const TMatrix4& m);
     // True when a model or a pending transform exists.
-    bool HasTransform() const { return m_Transforms.Any(); }
+    bool HasTransform() const { return m_Rare.AnyTransform(); }
     // The stored transforms themselves; null when there is none.
-    const TMatrix4* ModelTransform() const { return m_Transforms.Model(); }
-    const TMatrix4* PendingTransform() const { return m_Transforms.Pending(); }
+    const TMatrix4* ModelTransform() const { return m_Rare.Model(); }
+    const TMatrix4* PendingTransform() const { return m_Rare.Pending(); }
 
     // Drawing on the view's overlay canvas, in viewer pixels.
     virtual void DrawOnCanvas(TCanvas2D& canvas, bool showControlPoints) = 0;
@@ -277,12 +278,14 @@ public:
     // weights 1.
     TRect2D Box() const { return {MakePoint2D(m_Box.X1, m_Box.Y1), MakePoint2D(m_Box.X2, m_Box.Y2)}; }
     void SetBox(const TRect2D& box);
-    TObject2DHandler* Handler() const { return m_Handler; }
-    // Holds h (one more reference) and releases the previous handler.
+    // The handler set by SetHandler, or else the class's (ClassHandler).
+    TObject2DHandler* Handler() const { return m_Rare.HasHandler() ? m_Rare.Handler() : ClassHandler(); }
+    // Holds h (one more reference) and releases the previous handler; the
+    // class's handler is held without a reference, and without memory.
     void SetHandler(TObject2DHandler* h);
     // Used instead of the layer's pen colour when the object is not pickable.
-    uint32_t OwnColor() const { return m_OwnColor; }
-    void SetOwnColor(uint32_t color) { m_OwnColor = color; }
+    uint32_t OwnColor() const { return m_Rare.OwnColor(); }
+    void SetOwnColor(uint32_t color) { m_Rare.SetOwnColor(color); }
 
     // Writes the head, then folds the pending transform in and writes the
     // model transform (128 bytes).
@@ -302,61 +305,70 @@ protected:
     // folded in), box, own colour, and one more reference to the handler.
     TObject2D(const TObject2D& source, TCloneTag);
 
+    // The handler every object of the class has until SetHandler gives it
+    // another: one that lives for the whole run, as every object of the
+    // class shares it, it is not reference counted. None here.
+    virtual TObject2DHandler* ClassHandler() const { return nullptr; }
+
 private:
     friend class TObject2DHandler;
 
-    // The model and the pending transform in one block of the heap, made
-    // with the first and let go with the last: most objects have neither,
-    // and then they cost a pointer.
-    class TTransforms {
+    // What few objects have, in one block of the heap made with the first
+    // of it and let go with the last: the model and the pending transform,
+    // the own colour (display objects of the program itself) and a handler
+    // other than the class's. Most objects have none of it, and then they
+    // cost a pointer.
+    class TRare {
     public:
-        TTransforms() = default;
-        TTransforms(const TTransforms& other)
-            : m_Both(other.m_Both ? std::make_unique<TBoth>(*other.m_Both) : nullptr)
-        {
-        }
-        TTransforms& operator=(const TTransforms&) = delete;
+        TRare() = default;
+        // Copies the transforms and the own colour; not the handler, whose
+        // reference the copying object takes itself.
+        TRare(const TRare& other);
+        TRare& operator=(const TRare&) = delete;
 
-        bool Any() const { return m_Both != nullptr; }
-        const TMatrix4* Model() const { return m_Both && m_Both->Model ? &*m_Both->Model : nullptr; }
-        const TMatrix4* Pending() const { return m_Both && m_Both->Pending ? &*m_Both->Pending : nullptr; }
+        bool AnyTransform() const { return m_Block && (m_Block->Model || m_Block->Pending); }
+        const TMatrix4* Model() const { return m_Block && m_Block->Model ? &*m_Block->Model : nullptr; }
+        const TMatrix4* Pending() const { return m_Block && m_Block->Pending ? &*m_Block->Pending : nullptr; }
         // m may be one of the two: it is copied before anything goes.
-        void SetModel(const TMatrix4& m) { Both().Model = m; }
-        void SetPending(const TMatrix4& m) { Both().Pending = m; }
-        void ResetModel() { Reset(&TBoth::Model); }
-        void ResetPending() { Reset(&TBoth::Pending); }
+        void SetModel(const TMatrix4& m) { Block().Model = m; }
+        void SetPending(const TMatrix4& m) { Block().Pending = m; }
+        void ResetModel();
+        void ResetPending();
+        uint32_t OwnColor() const { return m_Block ? m_Block->OwnColor : 0; }
+        void SetOwnColor(uint32_t color);
+        // True when a handler (null included) replaces the class's.
+        bool HasHandler() const { return m_Block && m_Block->HandlerSet; }
+        TObject2DHandler* Handler() const { return m_Block ? m_Block->Handler : nullptr; }
+        // Neither counts references.
+        void SetHandler(TObject2DHandler* h);
+        void ResetHandler();
 
     private:
-        struct TBoth {
+        struct TBlock {
             std::optional<TMatrix4> Model;
             std::optional<TMatrix4> Pending;
+            TObject2DHandler* Handler = nullptr;
+            uint32_t OwnColor = 0;
+            bool HandlerSet = false;
         };
-        TBoth& Both()
+        TBlock& Block()
         {
-            if (!m_Both)
-                m_Both = std::make_unique<TBoth>();
-            return *m_Both;
+            if (!m_Block)
+                m_Block = std::make_unique<TBlock>();
+            return *m_Block;
         }
-        void Reset(std::optional<TMatrix4> TBoth::*which)
-        {
-            if (!m_Both)
-                return;
-            (m_Both.get()->*which).reset();
-            if (!m_Both->Model && !m_Both->Pending)
-                m_Both.reset();
-        }
+        // Lets the block go when it holds nothing any more.
+        void DropIfEmpty();
 
-        std::unique_ptr<TBoth> m_Both;
+        std::unique_ptr<TBlock> m_Block;
     };
     // The box's corners: a box is cartesian, its weights need no room.
     struct TBoxCorners {
         double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
     };
 
-    TTransforms m_Transforms;
+    TRare m_Rare;
     TBoxCorners m_Box;
-    TObject2DHandler* m_Handler = nullptr;
-    uint32_t m_OwnColor = 0;
 };
 
 // A 2D object that also carries a 3D box (3D lines, STL surfaces).

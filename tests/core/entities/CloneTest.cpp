@@ -231,8 +231,11 @@ TEST(Clone, EveryEntityClassCopiesItsWholeStateAndSharesNothing)
         ExpectSameMatrix(copy->PendingTransform(), original->PendingTransform());
         ExpectSameRect(copy->Box(), original->Box());
         EXPECT_EQ(copy->Handler(), handler);
+        // The primitives' shared handler is their class's, held without a
+        // reference; any other is counted once more.
+        const bool counted = handler && handler != &SharedPrimitive2DHandler();
         if (handler) {
-            EXPECT_EQ(handler->RefCount(), references + 1);
+            EXPECT_EQ(handler->RefCount(), references + (counted ? 1 : 0));
         }
         EXPECT_EQ(copy->Owner(), nullptr);
         EXPECT_EQ(copy->SceneNode(), NoSceneNode);

@@ -53,6 +53,7 @@ struct THeld {
     bool Growable = false;
     uint32_t OwnColor = 0;
     uint8_t OwnLineWidth = 0;
+    const TObject2DHandler* Handler = nullptr;
     std::array<double, 4> Box{};
 
     static THeld Of(TObject2D& object)
@@ -64,6 +65,7 @@ struct THeld {
         }
         held.OwnColor = object.OwnColor();
         held.OwnLineWidth = object.OwnLineWidth();
+        held.Handler = object.Handler();
         const TRect2D& box = object.Box();
         held.Box = {box.FirstEdge.X, box.FirstEdge.Y, box.SecondEdge.X, box.SecondEdge.Y};
         return held;
@@ -116,6 +118,14 @@ void Edit(TObject2D& object)
     else
         FAIL() << "no edit for " << object.ClassName();
 }
+
+// A handler of the test's own, counted like any handler that is not a
+// class's.
+class TOtherHandler final : public TObject2DHandler {
+public:
+    void DrawControlPoints(TObject2D&, TCanvas2D&) override {}
+    int32_t PickAt(TObject2D&, const TPoint2D&, double&, double) override { return PickNone; }
+};
 
 struct TDrawing {
     TDrawing()
@@ -173,6 +183,64 @@ TEST(EntityLayout, WhatAnEntityHoldsComesThroughCloneSaveReloadAndUndo)
         EXPECT_EQ(drawing.View.Changed, std::vector<int32_t>{id});
         EXPECT_NE(SavedBytes(*undone), held.Record);
     }
+}
+
+TEST(EntityLayout, APlainLineFitsInOneHundredAndTwentyEightBytes)
+{
+    // A drawing holds a million of them: what they hold beyond the points
+    // they all need is the drawing's memory.
+    if constexpr (sizeof(void*) == 8) {
+        EXPECT_LE(sizeof(TLine2D), 128u);
+        EXPECT_LE(sizeof(TLine3D), 192u);
+    }
+}
+
+TEST(EntityLayout, TransformsOwnColourAndHandlerComeAndGoEachOnItsOwn)
+{
+    RegisterEntityClasses();
+    TLine2D line(-1, TPoint2D{0, 0, 1}, TPoint2D{4, 3, 1});
+    EXPECT_EQ(line.Handler(), &SharedPrimitive2DHandler());
+    EXPECT_EQ(line.OwnColor(), 0u);
+    EXPECT_FALSE(line.HasTransform());
+
+    auto* other = new TOtherHandler();  // the creator's reference
+    line.SetOwnColor(0x00ff8040u);
+    line.SetModelTransform(TMatrix4::CreateTranslation(1.0, 2.0, 0.0));
+    line.SetHandler(other);
+    EXPECT_EQ(other->RefCount(), 2);
+
+    // Each goes without taking the others along.
+    line.ResetTransforms();
+    EXPECT_FALSE(line.HasTransform());
+    EXPECT_EQ(line.OwnColor(), 0x00ff8040u);
+    EXPECT_EQ(line.Handler(), other);
+    line.SetOwnColor(0);
+    EXPECT_EQ(line.OwnColor(), 0u);
+    EXPECT_EQ(line.Handler(), other);
+    line.SetTransform(TMatrix4::CreateTranslation(0.0, 5.0, 0.0));
+    line.SetHandler(&SharedPrimitive2DHandler());
+    EXPECT_EQ(other->RefCount(), 1) << "the line let its reference go";
+    EXPECT_EQ(line.Handler(), &SharedPrimitive2DHandler());
+    ASSERT_NE(line.PendingTransform(), nullptr);
+    EXPECT_EQ(line.Box().FirstEdge.Y, 5.0);
+    line.ResetTransforms();
+    EXPECT_FALSE(line.HasTransform());
+    EXPECT_EQ(line.OwnColor(), 0u);
+
+    // No handler at all is a handler of its own: a copy keeps it, and the
+    // shared one comes back when set.
+    line.SetHandler(nullptr);
+    EXPECT_EQ(line.Handler(), nullptr);
+    std::unique_ptr<TGraphicObject> copy = line.Clone();
+    EXPECT_EQ(dynamic_cast<TObject2D&>(*copy).Handler(), nullptr);
+    line.SetHandler(other);
+    copy = line.Clone();
+    EXPECT_EQ(dynamic_cast<TObject2D&>(*copy).Handler(), other);
+    EXPECT_EQ(other->RefCount(), 3);
+    copy.reset();
+    line.SetHandler(&SharedPrimitive2DHandler());
+    EXPECT_EQ(other->RefCount(), 1);
+    other->Release();
 }
 
 } // namespace entity_layout_test
