@@ -74,23 +74,14 @@ constexpr int SettledMs = 2000;
 constexpr int PollMs = 100;
 constexpr int ChildTimeoutMs = 300000;
 
-// Line i sits in cell i of a grid 1,000 cells wide, 10 units a cell.
+// Lines on layer 0, in the bench's grid.
 void WriteLines(const std::string& fileName, int lines)
 {
     std::ofstream file(fileName, std::ios::binary);
     kbbench::TDxfWriter w(file);
     w.Pair(0, "SECTION");
     w.Pair(2, "ENTITIES");
-    for (int i = 0; i < lines; ++i) {
-        const double x = (i % 1000) * 10.0;
-        const double y = (i / 1000) * 10.0;
-        w.Pair(0, "LINE");
-        w.Pair(8, "0");
-        w.Pair(10, x);
-        w.Pair(20, y);
-        w.Pair(11, x + 8.0);
-        w.Pair(21, y + 5.0);
-    }
+    w.GridLines(lines, [](int) { return "0"; });
     w.Pair(0, "ENDSEC");
     w.Pair(0, "EOF");
 }

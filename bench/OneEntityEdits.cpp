@@ -194,16 +194,7 @@ void WriteLines(const std::string& fileName, int count)
     w.Pair(0, "ENDSEC");
     w.Pair(0, "SECTION");
     w.Pair(2, "ENTITIES");
-    for (int i = 0; i < count; ++i) {
-        const double x = (i % 1000) * 10.0;
-        const double y = (i / 1000) * 10.0;
-        w.Pair(0, "LINE");
-        w.Pair(8, LayerName(LayerOfLine(i)));
-        w.Pair(10, x);
-        w.Pair(20, y);
-        w.Pair(11, x + 8.0);
-        w.Pair(21, y + 5.0);
-    }
+    w.GridLines(count, [](int i) { return LayerName(LayerOfLine(i)); });
     w.Pair(0, "ENDSEC");
     w.Pair(0, "EOF");
 }

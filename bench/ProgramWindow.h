@@ -50,6 +50,23 @@ public:
         Pair(code, std::string_view(buffer, static_cast<size_t>(end - buffer)));
     }
 
+    // Line i of count: in cell i of a grid 1,000 cells wide, 10 units a
+    // cell, on the layer layerOf(i) names.
+    template <class LayerOf>
+    void GridLines(int count, LayerOf layerOf)
+    {
+        for (int i = 0; i < count; ++i) {
+            const double x = (i % 1000) * 10.0;
+            const double y = (i / 1000) * 10.0;
+            Pair(0, "LINE");
+            Pair(8, layerOf(i));
+            Pair(10, x);
+            Pair(20, y);
+            Pair(11, x + 8.0);
+            Pair(21, y + 5.0);
+        }
+    }
+
 private:
     std::ostream& m_Out;
 };

@@ -32,6 +32,19 @@ protected:
     }
     ~Sim2DTest() override { SetLanguageIni(nullptr); }
 
+    // The operation played to its end, or shown as the whole path; false
+    // when a play did not finish.
+    bool Show(TSimOperation& op, bool play)
+    {
+        if (!play) {
+            Sim.ShowWholePath(&op, true);
+            return true;
+        }
+        Sim.SelectOperation(&op);
+        Sim.Play();
+        return Sim.Finished();
+    }
+
     std::unique_ptr<TFakeSimOperation> Op(int32_t kind)
     {
         return std::make_unique<TFakeSimOperation>(View.Scene, kind);
@@ -174,13 +187,7 @@ TEST_F(Sim2DTest, ArcRunsMakeAFixedNumberOfSceneObjects)
         for (const int count : {3, 30, 300}) {
             const auto moves = ArcRun(count, -1.0);
             auto op = ArcRunOperation(View.Scene, moves, -1.0);
-            if (play) {
-                Sim.SelectOperation(op.get());
-                Sim.Play();
-                ASSERT_TRUE(Sim.Finished());
-            } else {
-                Sim.ShowWholePath(op.get(), true);
-            }
+            ASSERT_TRUE(Show(*op, play));
             objects.push_back(View.Scene.Children(op->Group).size());
         }
         EXPECT_EQ(objects[1], objects[0]) << (play ? "play" : "whole path");
@@ -388,13 +395,7 @@ TEST_F(Sim2DTest, AnyOrderOfMovesMakesAFixedNumberOfSceneObjectsAndDrawsOnlyTheM
             const TAVertice3d last = Sim.LastPosition();
             std::vector<TPathMove> moves;
             auto op = MixedPath(View.Scene, cuts, {last.EndPoint.X, last.EndPoint.Y, 5.0}, moves);
-            if (play) {
-                Sim.SelectOperation(op.get());
-                Sim.Play();
-                ASSERT_TRUE(Sim.Finished());
-            } else {
-                Sim.ShowWholePath(op.get(), true);
-            }
+            ASSERT_TRUE(Show(*op, play));
             objects.push_back(View.Scene.Children(op->Group).size());
 
             // Every drawn segment lies on one move of its pen: none joins
