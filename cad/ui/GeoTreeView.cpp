@@ -5,6 +5,7 @@
 #include "core/model/GraphicObjList.h"
 #include "core/model/GraphicObject.h"
 #include "core/model/Layers.h"
+#include "core/model/ObjectPrefetch.h"
 #include "core/model/QV_01Cmp2D.h"
 
 #include <algorithm>
@@ -398,7 +399,9 @@ void TGeoTreeView::RebuildGeoTree(TQV_01Cmp2D& document)
         std::vector<int> layerRows(TQV_20Layers::LayerCount, -1);
         TClassCast<TObject2D> as2D;
         TGraphicObjIterator it = document.ObjectsIterator();
-        for (TGraphicObject* object = it.First(); object; object = it.Next()) {
+        for (TGraphicObject* object = it.First(), *next = nullptr; object; object = next) {
+            next = it.Next();
+            PrefetchObject(next);
             TObject2D* object2D = as2D(object);
             // Helper objects of the program (not saved, not pickable) have
             // no node, as when they were added.

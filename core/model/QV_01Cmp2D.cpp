@@ -4,6 +4,7 @@
 #include "core/model/ClassCast.h"
 #include "core/model/DocumentView.h"
 #include "core/model/GeoTree.h"
+#include "core/model/ObjectPrefetch.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/WorkMonitor.h"
 #include "platform/VectorState.h"
@@ -34,18 +35,6 @@ bool SamePoint(const TPoint2D& a, const TPoint2D& b)
 bool SameRect(const TRect2D& a, const TRect2D& b)
 {
     return SamePoint(a.FirstEdge, b.FirstEdge) && SamePoint(a.SecondEdge, b.SecondEdge);
-}
-
-// Asks for the object's first lines ahead of their use: a walk of a large
-// drawing otherwise waits on memory for each object it reaches (the list
-// holds the objects wherever they were made).
-void PrefetchObject(const TGraphicObject* object)
-{
-    if (!object)
-        return;
-    const auto* bytes = reinterpret_cast<const char*>(object);
-    __builtin_prefetch(bytes);
-    __builtin_prefetch(bytes + 64);
 }
 
 } // namespace
