@@ -73,16 +73,21 @@ std::optional<TGeoTreeNode> GeoTreeEntityNode(const TObject2D& object)
     return std::nullopt;
 }
 
-const TGeoTreeNode* TGeoTreeEntityNodes::Find(const TObject2D& object)
+const TGeoTreeNode* TGeoTreeEntityNodes::Find(const TObject2D& object, int* sharedClass)
 {
-    const std::type_info& type = typeid(object);
+    // Classes are told apart by their type_info objects alone: comparing
+    // type_infos compares names, once per class passed over. A class named
+    // by two type_info objects is merely met twice.
+    const std::type_info* type = &typeid(object);
     auto known = std::find_if(m_Classes.begin(), m_Classes.end(),
-                              [&type](const TClassNode& c) { return *c.Class == type; });
+                              [type](const TClassNode& c) { return c.Class == type; });
     if (known == m_Classes.end()) {
         const bool perObject = dynamic_cast<const TBlock2D*>(&object) != nullptr;
-        m_Classes.push_back({&type, perObject, perObject ? std::nullopt : GeoTreeEntityNode(object)});
+        m_Classes.push_back({type, perObject, perObject ? std::nullopt : GeoTreeEntityNode(object)});
         known = std::prev(m_Classes.end());
     }
+    if (sharedClass)
+        *sharedClass = known->PerObject ? -1 : static_cast<int>(known - m_Classes.begin());
     if (!known->PerObject)
         return known->Node ? &*known->Node : nullptr;
     m_Own = GeoTreeEntityNode(object);
