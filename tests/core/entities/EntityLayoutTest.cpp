@@ -15,6 +15,7 @@
 #include "core/geometry/BulgeArc.h"
 #include "core/model/DocumentView.h"
 #include "core/model/QV_01Cmp2D.h"
+#include "tests/support/ChangeRecordingView.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +28,6 @@
 namespace entity_layout_test {
 
 namespace {
-
-// A view that records the objects it is told of.
-class TChangeView final : public TDocumentView {
-public:
-    void RebuildScene(bool) override {}
-    void ZoomToBox(const TBox3D&) override {}
-    TRect2D DefaultWindow() const override { return {}; }
-    void ObjectChanged(TGraphicObject& object) override { Changed.push_back(object.ID()); }
-    std::vector<int32_t> Changed;
-};
 
 std::vector<uint8_t> SavedBytes(TGraphicObject& object)
 {
@@ -135,7 +126,7 @@ struct TDrawing {
     }
     ~TDrawing() { Doc.RemoveViewport(&View); }
     TQV_01Cmp2D Doc;
-    TChangeView View;
+    kbtest::TChangeRecordingView View;
     TUndoRedo Journal{Doc};
 };
 

@@ -4,6 +4,7 @@
 #include "core/file/Stream.h"
 #include "core/entities/Block2D.h"
 #include "core/entities/SourceBlock2D.h"
+#include "tests/support/ChangeRecordingView.h"
 #include "tests/support/RecordingSeams.h"
 #include "tests/support/TestSupport.h"
 
@@ -294,19 +295,9 @@ TEST_F(Document, DrawingBoundsCountOnlyWhatIsShown)
     EXPECT_EQ(r->SecondEdge.Y, 6);
 }
 
-// A view that records the objects it is told of.
-class TChangeRecordingView final : public TDocumentView {
-public:
-    void RebuildScene(bool) override {}
-    void ZoomToBox(const TBox3D&) override {}
-    TRect2D DefaultWindow() const override { return {}; }
-    void ObjectChanged(TGraphicObject& object) override { Changed.push_back(object.ID()); }
-    std::vector<int32_t> Changed;
-};
-
 TEST_F(Document, DrawingBoundsTellTheViewsOnlyOfBoxesThatChanged)
 {
-    TChangeRecordingView view;
+    kbtest::TChangeRecordingView view;
     Doc.AddViewport(&view);
     Doc.AddObject(-1, Box(0, 0, 1, 1));
     TTestBox* moved = Doc.AddObject(-1, Box(2, 2, 3, 3));
