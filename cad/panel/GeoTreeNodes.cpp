@@ -73,7 +73,7 @@ std::optional<TGeoTreeNode> GeoTreeEntityNode(const TObject2D& object)
     return std::nullopt;
 }
 
-const TGeoTreeNode* TGeoTreeEntityNodes::Find(const TObject2D& object, int* sharedClass)
+const TGeoTreeNode* TGeoTreeEntityNodes::Find(const TObject2D& object)
 {
     // Classes are told apart by their type_info objects alone: comparing
     // type_infos compares names, once per class passed over. A class named
@@ -86,8 +86,6 @@ const TGeoTreeNode* TGeoTreeEntityNodes::Find(const TObject2D& object, int* shar
         m_Classes.push_back({type, perObject, perObject ? std::nullopt : GeoTreeEntityNode(object)});
         known = std::prev(m_Classes.end());
     }
-    if (sharedClass)
-        *sharedClass = known->PerObject ? -1 : static_cast<int>(known - m_Classes.begin());
     if (!known->PerObject)
         return known->Node ? &*known->Node : nullptr;
     m_Own = GeoTreeEntityNode(object);

@@ -33,12 +33,8 @@ std::optional<TGeoTreeNode> GeoTreeEntityNode(const TObject2D& object);
 class TGeoTreeEntityNodes {
 public:
     // The object's node, valid until the next call; null for a class the
-    // tree does not list. sharedClass, when given, receives a small index
-    // (from 0) of the object's class among those met, the same for every
-    // object of the class, so that a caller may keep what it makes of the
-    // class's node; -1 when the node is the object's own (a block's holds
-    // its name).
-    const TGeoTreeNode* Find(const TObject2D& object, int* sharedClass = nullptr);
+    // tree does not list.
+    const TGeoTreeNode* Find(const TObject2D& object);
 
 private:
     struct TClassNode {

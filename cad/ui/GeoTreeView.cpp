@@ -205,21 +205,6 @@ TGeoTreeView::TNodeText TGeoTreeView::SharedText(const std::string& text)
     return TNodeText{index, QString()};
 }
 
-TGeoTreeView::TNodeText TGeoTreeView::ClassText(std::vector<uint16_t>& classTexts, int sharedClass,
-                                                 const std::string& text)
-{
-    const auto index = static_cast<size_t>(sharedClass);
-    if (sharedClass >= 0 && index < classTexts.size() && classTexts[index] != OwnText)
-        return TNodeText{classTexts[index], QString()};
-    TNodeText found = SharedText(text);
-    if (sharedClass >= 0 && found.Shared != OwnText) {
-        if (index >= classTexts.size())
-            classTexts.resize(index + 1, OwnText);
-        classTexts[index] = found.Shared;
-    }
-    return found;
-}
-
 TGeoTreeView::TNodeText TGeoTreeView::OwnNodeText(const std::string& text)
 {
     return TNodeText{OwnText, AnsiToQString(text)};
@@ -413,9 +398,6 @@ void TGeoTreeView::RebuildGeoTree(TQV_01Cmp2D& document)
     try {
         // The index in m_Layers of each layer's node, once made.
         std::vector<int> layerRows(TQV_20Layers::LayerCount, -1);
-        // The shared text of each class met, by TGeoTreeEntityNodes' index:
-        // the classes of a drawing come by turns, not in runs.
-        std::vector<uint16_t> classTexts;
         TClassCast<TObject2D> as2D;
         TGraphicObjIterator it = document.ObjectsIterator();
         // The objects a few places ahead are asked for: one object's work
@@ -440,16 +422,14 @@ void TGeoTreeView::RebuildGeoTree(TQV_01Cmp2D& document)
             if (!object2D || (!object2D->Saved() && !object2D->Pickable()))
                 continue;
             object2D->SetTreeNode(NoTreeNode);
-            int sharedClass = -1;
-            const TGeoTreeNode* node = nodes.Find(*object2D, &sharedClass);
+            const TGeoTreeNode* node = nodes.Find(*object2D);
             if (!node)
                 continue;
             int& row = layerRows[static_cast<size_t>(object2D->Layer())];
             if (row < 0)
                 row = LayerIndex(LayerNode(layers, object2D->Layer()));
-            TNodeText text = ClassText(classTexts, sharedClass, node->Text);
             const TTreeNodeId id =
-                AddEntity(static_cast<size_t>(row), std::move(text), node->Image, object2D->ID());
+                AddEntity(static_cast<size_t>(row), SharedText(node->Text), node->Image, object2D->ID());
             object2D->SetTreeNode(id);
         }
     } catch (...) {

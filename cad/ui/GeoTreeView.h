@@ -219,10 +219,6 @@ private:
     // The text of an entity node: entities of one class share one string,
     // so the nodes of a large drawing do not each convert and hold a copy.
     TNodeText SharedText(const std::string& text);
-    // SharedText of an entity of a class TGeoTreeEntityNodes::Find gave
-    // sharedClass for, kept in classTexts (by that index) for the next
-    // entities of the class.
-    TNodeText ClassText(std::vector<uint16_t>& classTexts, int sharedClass, const std::string& text);
     // The text of a node of its own.
     static TNodeText OwnNodeText(const std::string& text);
     // The node's text as NewNode takes it, to give another node.
