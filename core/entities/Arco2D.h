@@ -71,6 +71,7 @@ public:
 
     // The curve lines in the entity group.
     void Draw() override;
+    bool DrawsOnWorker() const override { return DrawReadsOnly(); }
     // The curve lines in the selection group.
     void DrawSelected() override;
     // The curve part; then from an arc: both angles, the direction and

@@ -34,6 +34,7 @@ public:
 
     // The curve lines in the entity group.
     void Draw() override;
+    bool DrawsOnWorker() const override { return DrawReadsOnly(); }
     // The curve lines in the selection group.
     void DrawSelected() override;
     // The curve part, then control points 0 and 1 from an ellipse, a frame,

@@ -59,6 +59,9 @@ public:
     // How many uses hold the profile now (the kept profile counts one).
     int32_t ProfileUseCount() const { return m_ProfileUseCount; }
     // True while a profile exists.
+    // Drawing only reads the curve: its profile is kept, or owed (drawn
+    // without being built).
+    bool DrawReadsOnly() const { return m_KeepProfile || m_ProfileOwed.load(std::memory_order_acquire); }
     bool HasProfile() const { return m_Profile != nullptr || m_ProfileOwed.load(std::memory_order_acquire); }
 
     // The cached profile; raises (see the header comment) when there is none.

@@ -21,6 +21,7 @@ public:
 
     // A lines object through the two points, in the entity group.
     void Draw() override;
+    bool DrawsOnWorker() const override { return true; }
     void DrawSelected() override;
     // Only from a TLine2D: control points 0 and 1; growable flag cleared.
     void Assign(const TGraphicObject& source) override;

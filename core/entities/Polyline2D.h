@@ -32,6 +32,7 @@ public:
     // A lines object through the points in order, in the entity group (owed
     // points are drawn without being stored).
     void Draw() override;
+    bool DrawsOnWorker() const override { return true; }
     // The same lines object in the selection group (also for polygons).
     void DrawSelected() override;
     // From a TLine2D, TPolyline2D or TPolygon2D: every control point to the
@@ -87,6 +88,7 @@ public:
 
     // A filled polygon in the entity group.
     void Draw() override;
+    bool DrawsOnWorker() const override { return false; }
     // The filled polygon under a group the caller names (the simulation's
     // display); stored as the scene node, which the group keeps after the
     // entity is freed. Pickable: the layer's pen colour, opaque; otherwise

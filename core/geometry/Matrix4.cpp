@@ -306,6 +306,7 @@ const TMatrix4& IdentityMatrix4()
 
 TMatrix4& ScratchMatrix4()
 {
-    static TMatrix4 scratch;
+    // One a thread: objects are drawn on worker threads too.
+    static thread_local TMatrix4 scratch;
     return scratch;
 }

@@ -110,6 +110,6 @@ private:
 // it; it is const, so nobody can write to it.
 const TMatrix4& IdentityMatrix4();
 // The shared buffer in which a drawing object returns its combined model
-// transform (a function-local static). Its content is valid only until the
+// transform (a function-local static, one a thread). Its content is valid only until the
 // next such request; a caller that needs it later copies it.
 TMatrix4& ScratchMatrix4();

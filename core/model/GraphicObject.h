@@ -87,6 +87,11 @@ public:
     // Builds the object's scene objects into the view's current group and
     // stores the scene node; nothing without an installed scene builder.
     virtual void Draw() = 0;
+    // True when Draw only reads the object (building its own cached points
+    // aside) and only adds lines into the Entity group: a rebuild may then
+    // draw it on a worker thread into a recording builder and adopt the
+    // lines on the main thread. Those that do more say false.
+    virtual bool DrawsOnWorker() const { return false; }
     // Writes the object's record in the newest layout.
     virtual void SaveToStream(TStream& stream);
     // Copies visible, enabled and saved (not ID, layer, pickable or owner);

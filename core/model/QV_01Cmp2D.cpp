@@ -5,6 +5,7 @@
 #include "core/model/DocumentView.h"
 #include "core/model/GeoTree.h"
 #include "core/model/ObjectPrefetch.h"
+#include "core/model/ThreadedRedraw.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/WorkMonitor.h"
 #include "platform/VectorState.h"
@@ -528,17 +529,5 @@ void RedrawAllObjects(TQV_01Cmp& document)
     TWorkMonitor& monitor = WorkMonitor();
     TBusySection busy(monitor);
     monitor.ProcessPendingPaint();
-    TGraphicObjIterator it = document.ObjectsIterator();
-    for (TGraphicObject* object = it.First(), *next = nullptr; object; object = next) {
-        next = it.Next();
-        PrefetchObject(next);
-        if (document.Layers().GetLayer(object->Layer()).Visible()) {
-            document.DrawObject(*object);
-            continue;
-        }
-        TSceneBuilder* scene = ViewServices().Scene;
-        if (scene && object->ViewNode() != NoSceneNode)
-            scene->RemoveNode(object->ViewNode());
-        object->SetViewNode(NoSceneNode);
-    }
+    RedrawObjects(document, ThreadedRedrawFor(static_cast<size_t>(std::max(0, document.ObjectsCount()))));
 }

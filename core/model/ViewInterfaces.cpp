@@ -8,6 +8,9 @@ TViewServices& Installed()
     return services;
 }
 
+// The services of a thread that has its own (TThreadSceneScope), or null.
+thread_local const TViewServices* t_ThreadServices = nullptr;
+
 } // namespace
 
 TSceneColor SceneColorFromWinColor(uint32_t color, float alpha)
@@ -18,6 +21,8 @@ TSceneColor SceneColorFromWinColor(uint32_t color, float alpha)
 
 const TViewServices& ViewServices()
 {
+    if (t_ThreadServices)
+        return *t_ThreadServices;
     return Installed();
 }
 
@@ -44,4 +49,15 @@ TViewServicesScope::TViewServicesScope(const TViewServices& services) : m_Previo
 TViewServicesScope::~TViewServicesScope()
 {
     Installed() = m_Previous;
+}
+
+TThreadSceneScope::TThreadSceneScope(TSceneBuilder* scene) : m_Previous(t_ThreadServices)
+{
+    m_Services.Scene = scene;
+    t_ThreadServices = &m_Services;
+}
+
+TThreadSceneScope::~TThreadSceneScope()
+{
+    t_ThreadServices = m_Previous;
 }

@@ -281,3 +281,18 @@ public:
 private:
     TViewServices m_Previous;
 };
+
+// Gives the calling thread a scene builder of its own for its lifetime
+// (ViewServices().Scene on that thread; the other services are none there):
+// a worker that draws objects into a recording builder.
+class TThreadSceneScope {
+public:
+    explicit TThreadSceneScope(TSceneBuilder* scene);
+    ~TThreadSceneScope();
+    TThreadSceneScope(const TThreadSceneScope&) = delete;
+    TThreadSceneScope& operator=(const TThreadSceneScope&) = delete;
+
+private:
+    TViewServices m_Services;
+    const TViewServices* m_Previous;
+};

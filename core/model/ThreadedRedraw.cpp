@@ -1,0 +1,357 @@
+#include "core/model/ThreadedRedraw.h"
+
+#include "core/model/ObjectPrefetch.h"
+#include "core/model/QV_01Cmp2D.h"
+#include "core/model/ViewInterfaces.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Ids a recording builder hands out: this bit and the index of the lines in
+// their block. Far above every id a real builder reaches.
+constexpr TSceneNodeId RecordedBit = TSceneNodeId{1} << 61;
+
+// Below this many objects the threads cost more than they save.
+constexpr size_t ThreadedObjects = 20000;
+
+struct TRecordedLines {
+    TSceneNodeId Group = NoSceneNode;
+    TSceneColor Color;
+    float Width = 1.0f;
+    bool NodesVisible = false;
+    bool Flat = true; // the points in Flat, else the nodes in Nodes
+    uint32_t First = 0;
+    uint32_t Count = 0;
+};
+
+enum class TDrawn : uint8_t { Hidden, Recorded, OnMain };
+
+struct TRecordedObject {
+    TGraphicObject* Object = nullptr;
+    TDrawn How = TDrawn::OnMain;
+    uint32_t FirstLines = 0;
+    uint32_t LinesCount = 0;
+    TSceneNodeId SceneNode = NoSceneNode; // as the drawing left it
+    TSceneNodeId Target = NoSceneNode;    // the builder's target group after it
+};
+
+struct TBlock {
+    std::vector<TRecordedObject> Objects;
+    std::vector<TRecordedLines> Lines;
+    std::vector<TPoint2D> Flat;
+    std::vector<TVector3D> Nodes;
+    bool Ready = false;
+};
+
+// A builder that keeps the lines added into the Entity group; anything
+// else spoils the object being drawn, which is then drawn on the main
+// thread instead.
+class TSceneRecorder final : public TSceneBuilder {
+public:
+    explicit TSceneRecorder(TSceneNodeId entity) : m_Entity(entity) {}
+
+    // Draws object into block; false when it has to be drawn on the main
+    // thread (block is as it was then).
+    bool Record(TGraphicObject& object, TBlock& block)
+    {
+        m_Block = &block;
+        m_Spoilt = false;
+        const size_t lines = block.Lines.size();
+        const size_t flat = block.Flat.size();
+        const size_t nodes = block.Nodes.size();
+        const TSceneNodeId before = object.SceneNode();
+        SetCurrentTargetGroup(NoSceneNode);
+        try {
+            object.Draw();
+        } catch (...) {
+            m_Spoilt = true;
+        }
+        const TSceneNodeId after = object.SceneNode();
+        const bool known = after == NoSceneNode ||
+                           ((after & RecordedBit) != 0 && (after & ~RecordedBit) >= lines &&
+                            (after & ~RecordedBit) < block.Lines.size());
+        if (m_Spoilt || !known) {
+            block.Lines.resize(lines);
+            block.Flat.resize(flat);
+            block.Nodes.resize(nodes);
+            object.SetSceneNode(before);
+            return false;
+        }
+        block.Objects.push_back(TRecordedObject{&object, TDrawn::Recorded, static_cast<uint32_t>(lines),
+                                                static_cast<uint32_t>(block.Lines.size() - lines), after,
+                                                CurrentTargetGroup()});
+        return true;
+    }
+
+    TSceneNodeId Group(TSceneGroup group) const override
+    {
+        return group == TSceneGroup::Entity ? m_Entity : Spoil();
+    }
+    TSceneNodeId CreateGroup(TSceneNodeId, const std::string&) override { return Spoil(); }
+
+    TSceneNodeId AddLines(TSceneNodeId group, const TSceneLines& lines) override
+    {
+        if (group != m_Entity)
+            return Spoil();
+        const TSceneNodeId id = Add(lines, false, m_Block->Nodes.size(), lines.Nodes.size());
+        m_Block->Nodes.insert(m_Block->Nodes.end(), lines.Nodes.begin(), lines.Nodes.end());
+        return id;
+    }
+    TSceneNodeId AddFlatLines(TSceneNodeId group, const TSceneLines& pen, std::span<const TPoint2D> points) override
+    {
+        if (group != m_Entity)
+            return Spoil();
+        const TSceneNodeId id = Add(pen, true, m_Block->Flat.size(), points.size());
+        m_Block->Flat.insert(m_Block->Flat.end(), points.begin(), points.end());
+        return id;
+    }
+    TSceneNodeId AddPoints(TSceneNodeId, const TScenePoints&) override { return Spoil(); }
+    TSceneNodeId AddPolygon(TSceneNodeId, const TScenePolygon&) override { return Spoil(); }
+    TSceneNodeId AddPlane(TSceneNodeId, const TScenePlane&) override { return Spoil(); }
+    TSceneNodeId AddMesh(TSceneNodeId, const TSceneMesh&) override { return Spoil(); }
+    TSceneNodeId AddSolid(TSceneNodeId, const TSceneSolid&) override { return Spoil(); }
+    void UpdateLines(TSceneNodeId, const TSceneLines&) override { Spoil(); }
+    void UpdateSolid(TSceneNodeId, const TSceneSolid&) override { Spoil(); }
+    void UpdatePlane(TSceneNodeId, const TScenePlane&) override { Spoil(); }
+    void AppendLines(TSceneNodeId, const std::vector<TVector3D>&) override { Spoil(); }
+    void AppendLinesRun(TSceneNodeId, const std::vector<TVector3D>&) override { Spoil(); }
+    void MoveMesh(TSceneNodeId, const TVector3D&) override { Spoil(); }
+    void SetNodeVisible(TSceneNodeId, bool) override { Spoil(); }
+    void RemoveNode(TSceneNodeId) override { Spoil(); }
+    void ClearGroup(TSceneNodeId) override { Spoil(); }
+    void BeginObject() override { Spoil(); }
+    TSceneNodeId EndObject() override { return Spoil(); }
+
+private:
+    TSceneNodeId Spoil() const
+    {
+        m_Spoilt = true;
+        return NoSceneNode;
+    }
+    TSceneNodeId Add(const TSceneLines& pen, bool flat, size_t first, size_t count)
+    {
+        const TSceneNodeId id = RecordedBit | m_Block->Lines.size();
+        m_Block->Lines.push_back(TRecordedLines{m_Entity, pen.Color, pen.LineWidth,
+                                                pen.NodesVisible, flat, static_cast<uint32_t>(first),
+                                                static_cast<uint32_t>(count)});
+        return id;
+    }
+
+    TSceneNodeId m_Entity;
+    TBlock* m_Block = nullptr;
+    mutable bool m_Spoilt = false;
+};
+
+// Removes what the document drew of an object on a hidden layer.
+void LeaveUndrawn(TGraphicObject& object, TSceneBuilder* scene)
+{
+    if (scene && object.ViewNode() != NoSceneNode)
+        scene->RemoveNode(object.ViewNode());
+    object.SetViewNode(NoSceneNode);
+}
+
+// Adds a recorded object's lines to the scene as its Draw would have, in
+// the frame TQV_01Cmp::DrawObject puts around it.
+void Adopt(TQV_01Cmp& document, TSceneBuilder& scene, const TBlock& block, const TRecordedObject& recorded)
+{
+    TGraphicObject& object = *recorded.Object;
+    if (object.ViewNode() != NoSceneNode)
+        scene.RemoveNode(object.ViewNode());
+    scene.BeginObject();
+    // One set of lines for the rare transformed nodes, its room kept.
+    static thread_local TSceneLines lines;
+    TSceneNodeId sceneNode = NoSceneNode;
+    for (uint32_t i = 0; i < recorded.LinesCount; ++i) {
+        const uint32_t index = recorded.FirstLines + i;
+        const TRecordedLines& r = block.Lines[index];
+        lines.Color = r.Color;
+        lines.LineWidth = r.Width;
+        lines.NodesVisible = r.NodesVisible;
+        TSceneNodeId id = NoSceneNode;
+        if (r.Flat) {
+            lines.Nodes.clear();
+            id = scene.AddFlatLines(r.Group, lines, std::span(block.Flat).subspan(r.First, r.Count));
+        } else {
+            lines.Nodes.assign(block.Nodes.begin() + r.First, block.Nodes.begin() + r.First + r.Count);
+            id = scene.AddLines(r.Group, lines);
+        }
+        if (recorded.SceneNode == (RecordedBit | index))
+            sceneNode = id;
+    }
+    scene.SetCurrentTargetGroup(recorded.Target);
+    object.SetSceneNode(sceneNode);
+    object.SetViewNode(scene.EndObject());
+    object.SetChangeListener(&document);
+}
+
+void RedrawSerially(TQV_01Cmp& document)
+{
+    TGraphicObjIterator it = document.ObjectsIterator();
+    for (TGraphicObject* object = it.First(), *next = nullptr; object; object = next) {
+        next = it.Next();
+        PrefetchObject(next);
+        if (document.Layers().GetLayer(object->Layer()).Visible())
+            document.DrawObject(*object);
+        else
+            LeaveUndrawn(*object, ViewServices().Scene);
+    }
+}
+
+// The workers and the main thread's walk over their blocks.
+class TRedrawRun {
+public:
+    TRedrawRun(TQV_01Cmp& document, TSceneBuilder& scene, std::vector<TGraphicObject*> objects, size_t block)
+        : m_Document(document), m_Scene(scene), m_Objects(std::move(objects)), m_BlockSize(block),
+          m_Blocks((m_Objects.size() + block - 1) / block), m_Entity(scene.Group(TSceneGroup::Entity))
+    {
+    }
+    TRedrawRun(const TRedrawRun&) = delete;
+    TRedrawRun& operator=(const TRedrawRun&) = delete;
+    ~TRedrawRun() { Stop(); }
+
+    // False when no worker could be started.
+    bool Start(unsigned workers)
+    {
+        // Blocks drawn ahead of the main thread, at most: their points wait
+        // in memory.
+        m_Ahead = 4 * size_t{workers};
+        for (unsigned i = 0; i < workers; ++i) {
+            try {
+                m_Threads.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        return !m_Threads.empty();
+    }
+
+    // Returns the objects drawn on workers.
+    size_t Adopt()
+    {
+        size_t recorded = 0;
+        for (size_t b = 0; b < m_Blocks.size(); ++b) {
+            {
+                std::unique_lock lock(m_Mutex);
+                m_ReadyChanged.wait(lock, [&] { return m_Blocks[b].Ready; });
+            }
+            TBlock& block = m_Blocks[b];
+            for (const TRecordedObject& object : block.Objects) {
+                if (object.How == TDrawn::Recorded) {
+                    ::Adopt(m_Document, m_Scene, block, object);
+                    ++recorded;
+                } else if (object.How == TDrawn::Hidden) {
+                    LeaveUndrawn(*object.Object, &m_Scene);
+                } else {
+                    m_Document.DrawObject(*object.Object);
+                }
+            }
+            // Its points go as soon as they are in the scene.
+            block = TBlock{};
+            {
+                const std::lock_guard lock(m_Mutex);
+                m_Adopted = b + 1;
+            }
+            m_RoomChanged.notify_all();
+        }
+        return recorded;
+    }
+
+private:
+    void Stop()
+    {
+        {
+            const std::lock_guard lock(m_Mutex);
+            m_Stop = true;
+        }
+        m_RoomChanged.notify_all();
+        for (std::thread& thread : m_Threads)
+            thread.join();
+        m_Threads.clear();
+    }
+
+    void Work()
+    {
+        TSceneRecorder recorder(m_Entity);
+        const TThreadSceneScope scope(&recorder);
+        for (;;) {
+            size_t b = 0;
+            {
+                std::unique_lock lock(m_Mutex);
+                m_RoomChanged.wait(lock, [&] { return m_Stop || m_Next >= m_Blocks.size() || m_Next < m_Adopted + m_Ahead; });
+                if (m_Stop || m_Next >= m_Blocks.size())
+                    return;
+                b = m_Next++;
+            }
+            Draw(recorder, b);
+            {
+                const std::lock_guard lock(m_Mutex);
+                m_Blocks[b].Ready = true;
+            }
+            m_ReadyChanged.notify_all();
+        }
+    }
+
+    void Draw(TSceneRecorder& recorder, size_t b)
+    {
+        TBlock& block = m_Blocks[b];
+        const size_t end = std::min(m_Objects.size(), (b + 1) * m_BlockSize);
+        for (size_t i = b * m_BlockSize; i < end; ++i) {
+            TGraphicObject& object = *m_Objects[i];
+            if (!std::as_const(m_Document).Layers().GetLayer(object.Layer()).Visible())
+                block.Objects.push_back(TRecordedObject{&object, TDrawn::Hidden});
+            else if (!object.DrawsOnWorker() || !recorder.Record(object, block))
+                block.Objects.push_back(TRecordedObject{&object, TDrawn::OnMain});
+        }
+    }
+
+    TQV_01Cmp& m_Document;
+    TSceneBuilder& m_Scene;
+    const std::vector<TGraphicObject*> m_Objects;
+    const size_t m_BlockSize;
+    std::vector<TBlock> m_Blocks;
+    const TSceneNodeId m_Entity;
+    std::vector<std::thread> m_Threads;
+    std::mutex m_Mutex;
+    std::condition_variable m_ReadyChanged;
+    std::condition_variable m_RoomChanged;
+    size_t m_Next = 0;
+    size_t m_Adopted = 0;
+    size_t m_Ahead = 0;
+    bool m_Stop = false;
+};
+
+} // namespace
+
+TThreadedRedraw ThreadedRedrawFor(size_t objects)
+{
+    const unsigned hardware = std::thread::hardware_concurrency();
+    if (hardware <= 1 || objects < ThreadedObjects)
+        return TThreadedRedraw{};
+    return TThreadedRedraw{std::min(hardware - 1, 8u)};
+}
+
+size_t RedrawObjects(TQV_01Cmp& document, const TThreadedRedraw& threads)
+{
+    TSceneBuilder* scene = ViewServices().Scene;
+    if (threads.Workers == 0 || !scene || scene->Group(TSceneGroup::Entity) == NoSceneNode) {
+        RedrawSerially(document);
+        return 0;
+    }
+    std::vector<TGraphicObject*> objects;
+    TGraphicObjIterator it = document.ObjectsIterator();
+    for (TGraphicObject* object = it.First(); object; object = it.Next())
+        objects.push_back(object);
+    TRedrawRun run(document, *scene, std::move(objects), std::max<size_t>(1, threads.Block));
+    if (!run.Start(threads.Workers)) {
+        RedrawSerially(document);
+        return 0;
+    }
+    return run.Adopt();
+}

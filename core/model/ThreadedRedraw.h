@@ -1,0 +1,31 @@
+#pragma once
+// Drawing every object of a large drawing again with worker threads: the
+// workers run the Draw of the objects that can draw there
+// (TGraphicObject::DrawsOnWorker) into recording builders, a block of
+// objects at a time, while the main thread walks the blocks in order and
+// adds each object's recorded lines to the real builder, as its own Draw
+// would have added them. The scene is the one a serial RedrawAllObjects
+// builds: the same calls, in the same order, with the same ids. Objects
+// that cannot draw on a worker, or whose drawing did anything but add lines
+// to the Entity group, are drawn on the main thread in their turn.
+
+#include <cstddef>
+
+class TQV_01Cmp;
+
+struct TThreadedRedraw {
+    // Worker threads besides the main thread.
+    unsigned Workers = 0;
+    // Objects a worker takes at a time.
+    size_t Block = 4096;
+};
+
+// The threads a redraw of objects objects gets: none (serial) for a small
+// drawing or with one hardware thread.
+TThreadedRedraw ThreadedRedrawFor(size_t objects);
+
+// Draws every object on a visible layer again as RedrawAllObjects does
+// (without its busy section and pending repaints); serially when
+// threads.Workers is 0 or no thread can be started. Returns the number of
+// objects drawn on workers.
+size_t RedrawObjects(TQV_01Cmp& document, const TThreadedRedraw& threads);

@@ -1,0 +1,192 @@
+// A redraw of the whole drawing with worker threads builds the scene a
+// serial one builds: every object the same ids, the same chunk, range and
+// vertices, and the chunks the same members, whichever objects were drawn
+// on a worker and which on the main thread.
+
+#include "core/model/ThreadedRedraw.h"
+
+#include "cad/scene/OsgSceneBuilder.h"
+#include "core/entities/Arco2D.h"
+#include "core/entities/Cerchio2D.h"
+#include "core/entities/EntityRegistration.h"
+#include "core/entities/Line2D.h"
+#include "core/entities/Polyline2D.h"
+#include "core/entities/Punto2D.h"
+#include "core/geometry/BulgeArc.h"
+#include "core/geometry/Matrix4.h"
+#include "core/model/QV_01Cmp2D.h"
+
+#include <osg/Geometry>
+#include <osg/Group>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace threaded_redraw_test {
+
+namespace {
+
+// What the scene holds of one object.
+struct TDrawnObject {
+    TSceneNodeId ViewNode = NoSceneNode;
+    TSceneNodeId SceneNode = NoSceneNode;
+    bool Lines = false;
+    size_t Chunk = 0; // its position among the Entity group's chunks
+    uint32_t First = 0;
+    uint32_t Index = 0;
+    std::vector<osg::Vec3> Vertices;
+    bool operator==(const TDrawnObject&) const = default;
+};
+
+struct TDrawnScene {
+    std::vector<TDrawnObject> Objects;
+    size_t Chunks = 0;
+    size_t ObjectsInEntity = 0;
+    size_t Drawn = 0; // objects drawn on workers
+};
+
+struct ThreadedRedraw : ::testing::Test {
+    ThreadedRedraw()
+    {
+        RegisterEntityClasses();
+        Doc.Layers().GetLayer(1).SetPenColor(0x00FF0000);
+        Doc.Layers().GetLayer(2).SetPenColor(0x0000FF00);
+        Doc.Layers().GetLayer(3).SetVisible(0);
+        // Lines, arcs, circles and polylines (of owed points, with bulges)
+        // on three layers; points and filled polygons, which draw on the
+        // main thread; a transformed polyline; objects on a hidden layer.
+        for (int i = 0; i < 200; ++i) {
+            const double x = 3.0 * i;
+            const int layer = i % 4 == 3 ? (i % 8 == 3 ? 3 : 0) : i % 3;
+            switch (i % 7) {
+            case 0:
+                Doc.AddObjectOnLayer(-1, layer, std::make_unique<TLine2D>(-1, Point2D(x, 0), Point2D(x + 2, 5)));
+                break;
+            case 1:
+                Doc.AddObjectOnLayer(-1, layer,
+                                     std::make_unique<TArco2D>(-1, Point2D(x, 10), Point2D(x + 1, 10), 0.2, 2.5));
+                break;
+            case 2:
+                Doc.AddObjectOnLayer(-1, layer, std::make_unique<TCerchio2D>(-1, Point2D(x, 20), Point2D(x + 1.5, 20)));
+                break;
+            case 3: {
+                const std::vector<TBulgeVertex> vertices{{x, 30, 0.0}, {x + 1, 31, 0.5}, {x + 2, 30, 0.0}};
+                Doc.AddObjectOnLayer(-1, layer, std::make_unique<TPolyline2D>(-1, vertices, i % 2 == 0));
+                break;
+            }
+            case 4:
+                Doc.AddObjectOnLayer(-1, layer, std::make_unique<TPunto2D>(-1, Point2D(x, 40)));
+                break;
+            case 5: {
+                const std::vector<TPoint2D> corners{Point2D(x, 50), Point2D(x + 1, 50), Point2D(x + 1, 51)};
+                if (i % 2 == 0)
+                    Doc.AddObjectOnLayer(-1, layer, std::make_unique<TPolygon2D>(-1, corners));
+                else
+                    Doc.AddObjectOnLayer(-1, layer,
+                                         std::make_unique<TPolyline2D>(-1, corners, 0x00FFFFFF, 2,
+                                                                       TMatrix4::CreateTranslation(1, 2, 0)));
+                break;
+            }
+            default: {
+                const std::vector<TPoint2D> points{Point2D(x, 60), Point2D(x + 1, 61), Point2D(x + 2, 60),
+                                                   Point2D(x + 3, 62)};
+                Doc.AddObjectOnLayer(-1, layer, std::make_unique<TPolyline2D>(-1, points));
+                break;
+            }
+            }
+        }
+    }
+
+    // The scene a fresh builder gets from a redraw with threads.
+    TDrawnScene Redraw(const TThreadedRedraw& threads)
+    {
+        TOsgSceneBuilder builder;
+        osg::ref_ptr<osg::Group> entity = new osg::Group;
+        osg::ref_ptr<osg::Group> selection = new osg::Group;
+        builder.RegisterGroup(TSceneGroup::Entity, entity.get());
+        builder.RegisterGroup(TSceneGroup::Selection, selection.get());
+        TGraphicObjIterator it = Doc.ObjectsIterator();
+        for (TGraphicObject* object = it.First(); object; object = it.Next()) {
+            object->SetViewNode(NoSceneNode);
+            object->SetSceneNode(NoSceneNode);
+        }
+        const TViewServicesScope services(TViewServices{&builder, nullptr, nullptr, nullptr});
+        TDrawnScene scene;
+        scene.Drawn = RedrawObjects(Doc, threads);
+        const std::vector<const osg::Geometry*> chunks = builder.Chunks(TSceneGroup::Entity);
+        scene.Chunks = chunks.size();
+        scene.ObjectsInEntity = builder.ObjectsIn(builder.Group(TSceneGroup::Entity));
+        for (TGraphicObject* object = it.First(); object; object = it.Next()) {
+            TDrawnObject drawn;
+            drawn.ViewNode = object->ViewNode();
+            drawn.SceneNode = object->SceneNode();
+            if (const auto range = builder.LinesRange(object->ViewNode())) {
+                drawn.Lines = true;
+                drawn.Chunk = static_cast<size_t>(std::find(chunks.begin(), chunks.end(), range->Chunk) - chunks.begin());
+                drawn.First = range->First;
+                drawn.Index = range->Index;
+                const auto& vertices = *dynamic_cast<const osg::Vec3Array*>(range->Chunk->getVertexArray());
+                drawn.Vertices.assign(vertices.begin() + range->First, vertices.begin() + range->First + range->Count);
+            }
+            scene.Objects.push_back(std::move(drawn));
+        }
+        return scene;
+    }
+
+    TQV_01Cmp2D Doc;
+};
+
+} // namespace
+
+TEST_F(ThreadedRedraw, BuildsTheSceneOfTheSerialRedraw)
+{
+    const TDrawnScene serial = Redraw(TThreadedRedraw{});
+    ASSERT_EQ(serial.Drawn, 0u);
+    // The drawing as this test made it: every object on a shown layer has
+    // a scene object, and those of lines have their vertices.
+    size_t lines = 0;
+    size_t shown = 0;
+    TGraphicObjIterator it = Doc.ObjectsIterator();
+    size_t i = 0;
+    for (TGraphicObject* object = it.First(); object; object = it.Next(), ++i) {
+        const bool visible = Doc.Layers().GetLayer(object->Layer()).Visible();
+        shown += visible ? 1 : 0;
+        EXPECT_EQ(serial.Objects[i].ViewNode != NoSceneNode, visible) << i;
+        if (serial.Objects[i].Lines) {
+            ++lines;
+            EXPECT_GE(serial.Objects[i].Vertices.size(), 2u) << i;
+        }
+    }
+    ASSERT_GT(lines, 100u);
+    ASSERT_LT(lines, shown); // points and polygons are nodes of their own
+
+    // Blocks of one object, of a few (ending inside and between the
+    // objects the main thread draws), and of all; one worker and several.
+    const TThreadedRedraw cases[] = {{1, 1}, {3, 5}, {4, 7}, {2, 1000}};
+    for (const TThreadedRedraw& threads : cases) {
+        SCOPED_TRACE(testing::Message() << threads.Workers << " workers, blocks of " << threads.Block);
+        const TDrawnScene threaded = Redraw(threads);
+        // Arcs, circles, lines and polylines were drawn on workers.
+        EXPECT_EQ(threaded.Drawn, lines);
+        EXPECT_EQ(threaded.Chunks, serial.Chunks);
+        EXPECT_EQ(threaded.ObjectsInEntity, serial.ObjectsInEntity);
+        ASSERT_EQ(threaded.Objects.size(), serial.Objects.size());
+        for (size_t k = 0; k < serial.Objects.size(); ++k)
+            EXPECT_TRUE(threaded.Objects[k] == serial.Objects[k]) << "object " << k;
+    }
+}
+
+TEST(ThreadedRedrawFor, SmallDrawingsAndOneThreadDrawSerially)
+{
+    EXPECT_EQ(ThreadedRedrawFor(100).Workers, 0u);
+    EXPECT_EQ(ThreadedRedrawFor(0).Workers, 0u);
+    // A large one gets workers when the machine has threads to spare.
+    EXPECT_EQ(ThreadedRedrawFor(1000000).Workers > 0, std::thread::hardware_concurrency() > 1);
+}
+
+} // namespace threaded_redraw_test
