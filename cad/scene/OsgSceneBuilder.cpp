@@ -7,6 +7,7 @@
 #include <osg/PrimitiveRestartIndex>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -58,6 +59,16 @@ public:
         }
         m_Box._min = low;
         m_Box._max = high;
+    }
+    // The box of vertices appended to the chunk, as Take would find it.
+    void TakeBox(const osg::Vec3& low, const osg::Vec3& high)
+    {
+        if (!m_Kept)
+            return;
+        for (int axis = 0; axis < 3; ++axis) {
+            m_Box._min[axis] = std::min(m_Box._min[axis], low[axis]);
+            m_Box._max[axis] = std::max(m_Box._max[axis], high[axis]);
+        }
     }
     // Vertices changed in place or moved: the next box is walked.
     void Forget() { m_Kept = false; }
@@ -339,6 +350,28 @@ TSceneNodeId TOsgSceneBuilder::AddFlatLines(TSceneNodeId group, const TSceneLine
     return id;
 }
 
+TSceneNodeId TOsgSceneBuilder::AddVertexLines(TSceneNodeId group, const TSceneLines& pen,
+                                              std::span<const TSceneVertex> vertices, const TSceneVertex& low,
+                                              const TSceneVertex& high)
+{
+    const std::optional<uint8_t> batch = BatchOf(group);
+    if (!batch)
+        return TSceneBuilder::AddVertexLines(group, pen, vertices, low, high);
+    static_assert(sizeof(TSceneVertex) == sizeof(osg::Vec3));
+    const TSceneNodeId id = NewId();
+    TSlot& slot = m_ObjectDepth > 0 ? *Slot(id) : NewSlot(id);
+    slot.Kind = TSlotKind::Lines;
+    ++m_LiveLines;
+    const auto count = static_cast<uint32_t>(vertices.size());
+    const uint32_t segments = count == 0 ? 0 : count - 1;
+    const TNodeBox box{osg::Vec3(low.X, low.Y, low.Z), osg::Vec3(high.X, high.Y, high.Z)};
+    Place(
+        slot, ChunkFor(*batch, KeyOf(pen, count), segments), count, id,
+        [vertices](osg::Vec3* out) { std::memcpy(static_cast<void*>(out), vertices.data(), vertices.size_bytes()); },
+        &box);
+    return id;
+}
+
 TSceneNodeId TOsgSceneBuilder::AddPoints(TSceneNodeId group, const TScenePoints& points)
 {
     if (!AsGroup(group))
@@ -488,7 +521,8 @@ void TOsgSceneBuilder::Place(TSlot& slot, uint32_t chunkIndex, const TSceneLines
 }
 
 template <class TWrite>
-void TOsgSceneBuilder::Place(TSlot& slot, uint32_t chunkIndex, uint32_t count, TSceneNodeId id, TWrite&& write)
+void TOsgSceneBuilder::Place(TSlot& slot, uint32_t chunkIndex, uint32_t count, TSceneNodeId id, TWrite&& write,
+                             const TNodeBox* box)
 {
     TChunk& chunk = m_Chunks[chunkIndex];
     osg::Vec3Array& vertices = *chunk.Vertices;
@@ -500,7 +534,9 @@ void TOsgSceneBuilder::Place(TSlot& slot, uint32_t chunkIndex, uint32_t count, T
     vertices.resize(size_t{slot.First} + count);
     if (count > 0)
         write(&vertices[slot.First]);
-    if (slot.Count > 0)
+    if (slot.Count > 0 && box)
+        ChunkBound(*chunk.Geometry).TakeBox(box->Low, box->High);
+    else if (slot.Count > 0)
         ChunkBound(*chunk.Geometry).Take(&vertices[slot.First], slot.Count);
     if (chunk.Runs) {
         chunk.Runs->getFirsts().push_back(static_cast<GLint>(slot.First));

@@ -90,6 +90,11 @@ public:
     TSceneNodeId AddLines(TSceneNodeId group, const TSceneLines& lines) override;
     // Into a batched group, the points go straight into the chunk's vertices.
     TSceneNodeId AddFlatLines(TSceneNodeId group, const TSceneLines& pen, std::span<const TPoint2D> points) override;
+    // The Entity and Selection groups.
+    bool TakesVertexLines(TSceneNodeId group) const override { return BatchOf(group).has_value(); }
+    // Into a batched group, the vertices are copied into the chunk's.
+    TSceneNodeId AddVertexLines(TSceneNodeId group, const TSceneLines& pen, std::span<const TSceneVertex> vertices,
+                                const TSceneVertex& low, const TSceneVertex& high) override;
     TSceneNodeId AddPoints(TSceneNodeId group, const TScenePoints& points) override;
     TSceneNodeId AddPolygon(TSceneNodeId group, const TScenePolygon& polygon) override;
     TSceneNodeId AddPlane(TSceneNodeId group, const TScenePlane& plane) override;
@@ -210,8 +215,15 @@ private:
     uint32_t ChunkFor(uint8_t batch, const TKey& key, uint32_t segments);
     // Places count nodes, written by write(first vertex), at the end of the
     // chunk.
+    // The box of the nodes, when the caller has it: the vertices are not
+    // walked for it.
+    struct TNodeBox {
+        osg::Vec3 Low;
+        osg::Vec3 High;
+    };
     template <class TWrite>
-    void Place(TSlot& slot, uint32_t chunk, uint32_t count, TSceneNodeId id, TWrite&& write);
+    void Place(TSlot& slot, uint32_t chunk, uint32_t count, TSceneNodeId id, TWrite&& write,
+               const TNodeBox* box = nullptr);
     void Place(TSlot& slot, uint32_t chunk, const TSceneLines& lines, TSceneNodeId id);
     void WriteIndices(const TSlot& slot, bool visible);
     // Turns a range into a hole; slot must no longer count as live lines.

@@ -5,6 +5,7 @@
 #include "core/model/ViewInterfaces.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -26,9 +27,10 @@ struct TRecordedLines {
     TSceneColor Color;
     float Width = 1.0f;
     bool NodesVisible = false;
-    bool Flat = true; // the points in Flat, else the nodes in Nodes
-    uint32_t First = 0;
+    uint32_t First = 0; // in the block's vertices
     uint32_t Count = 0;
+    TSceneVertex Low;
+    TSceneVertex High;
 };
 
 enum class TDrawn : uint8_t { Hidden, Recorded, OnMain };
@@ -45,8 +47,7 @@ struct TRecordedObject {
 struct TBlock {
     std::vector<TRecordedObject> Objects;
     std::vector<TRecordedLines> Lines;
-    std::vector<TPoint2D> Flat;
-    std::vector<TVector3D> Nodes;
+    std::vector<TSceneVertex> Vertices;
     bool Ready = false;
 };
 
@@ -64,8 +65,7 @@ public:
         m_Block = &block;
         m_Spoilt = false;
         const size_t lines = block.Lines.size();
-        const size_t flat = block.Flat.size();
-        const size_t nodes = block.Nodes.size();
+        const size_t vertices = block.Vertices.size();
         const TSceneNodeId before = object.SceneNode();
         SetCurrentTargetGroup(NoSceneNode);
         try {
@@ -79,8 +79,7 @@ public:
                             (after & ~RecordedBit) < block.Lines.size());
         if (m_Spoilt || !known) {
             block.Lines.resize(lines);
-            block.Flat.resize(flat);
-            block.Nodes.resize(nodes);
+            block.Vertices.resize(vertices);
             object.SetSceneNode(before);
             return false;
         }
@@ -96,21 +95,27 @@ public:
     }
     TSceneNodeId CreateGroup(TSceneNodeId, const std::string&) override { return Spoil(); }
 
+    // The nodes as the view keeps them: single precision, converted as the
+    // builder converts them.
     TSceneNodeId AddLines(TSceneNodeId group, const TSceneLines& lines) override
     {
         if (group != m_Entity)
             return Spoil();
-        const TSceneNodeId id = Add(lines, false, m_Block->Nodes.size(), lines.Nodes.size());
-        m_Block->Nodes.insert(m_Block->Nodes.end(), lines.Nodes.begin(), lines.Nodes.end());
-        return id;
+        std::vector<TSceneVertex>& out = m_Block->Vertices;
+        const size_t first = out.size();
+        for (const TVector3D& n : lines.Nodes)
+            out.push_back(TSceneVertex{static_cast<float>(n.X), static_cast<float>(n.Y), static_cast<float>(n.Z)});
+        return Add(lines, first);
     }
     TSceneNodeId AddFlatLines(TSceneNodeId group, const TSceneLines& pen, std::span<const TPoint2D> points) override
     {
         if (group != m_Entity)
             return Spoil();
-        const TSceneNodeId id = Add(pen, true, m_Block->Flat.size(), points.size());
-        m_Block->Flat.insert(m_Block->Flat.end(), points.begin(), points.end());
-        return id;
+        std::vector<TSceneVertex>& out = m_Block->Vertices;
+        const size_t first = out.size();
+        for (const TPoint2D& p : points)
+            out.push_back(TSceneVertex{static_cast<float>(p.X), static_cast<float>(p.Y), 0.0f});
+        return Add(pen, first);
     }
     TSceneNodeId AddPoints(TSceneNodeId, const TScenePoints&) override { return Spoil(); }
     TSceneNodeId AddPolygon(TSceneNodeId, const TScenePolygon&) override { return Spoil(); }
@@ -135,12 +140,25 @@ private:
         m_Spoilt = true;
         return NoSceneNode;
     }
-    TSceneNodeId Add(const TSceneLines& pen, bool flat, size_t first, size_t count)
+    // The lines of the vertices from first on, with their box, taken as
+    // the builder takes a box (a NaN coordinate moves no edge).
+    TSceneNodeId Add(const TSceneLines& pen, size_t first)
     {
+        const std::span<const TSceneVertex> vertices = std::span(m_Block->Vertices).subspan(first);
+        float low[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+        float high[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+        for (const TSceneVertex& v : vertices) {
+            const float c[3] = {v.X, v.Y, v.Z};
+            for (int axis = 0; axis < 3; ++axis) {
+                low[axis] = std::min(low[axis], c[axis]);
+                high[axis] = std::max(high[axis], c[axis]);
+            }
+        }
         const TSceneNodeId id = RecordedBit | m_Block->Lines.size();
-        m_Block->Lines.push_back(TRecordedLines{m_Entity, pen.Color, pen.LineWidth,
-                                                pen.NodesVisible, flat, static_cast<uint32_t>(first),
-                                                static_cast<uint32_t>(count)});
+        m_Block->Lines.push_back(TRecordedLines{m_Entity, pen.Color, pen.LineWidth, pen.NodesVisible,
+                                                static_cast<uint32_t>(first), static_cast<uint32_t>(vertices.size()),
+                                                TSceneVertex{low[0], low[1], low[2]},
+                                                TSceneVertex{high[0], high[1], high[2]}});
         return id;
     }
 
@@ -165,23 +183,16 @@ void Adopt(TQV_01Cmp& document, TSceneBuilder& scene, const TBlock& block, const
     if (object.ViewNode() != NoSceneNode)
         scene.RemoveNode(object.ViewNode());
     scene.BeginObject();
-    // One set of lines for the rare transformed nodes, its room kept.
-    static thread_local TSceneLines lines;
+    TSceneLines pen;
     TSceneNodeId sceneNode = NoSceneNode;
     for (uint32_t i = 0; i < recorded.LinesCount; ++i) {
         const uint32_t index = recorded.FirstLines + i;
         const TRecordedLines& r = block.Lines[index];
-        lines.Color = r.Color;
-        lines.LineWidth = r.Width;
-        lines.NodesVisible = r.NodesVisible;
-        TSceneNodeId id = NoSceneNode;
-        if (r.Flat) {
-            lines.Nodes.clear();
-            id = scene.AddFlatLines(r.Group, lines, std::span(block.Flat).subspan(r.First, r.Count));
-        } else {
-            lines.Nodes.assign(block.Nodes.begin() + r.First, block.Nodes.begin() + r.First + r.Count);
-            id = scene.AddLines(r.Group, lines);
-        }
+        pen.Color = r.Color;
+        pen.LineWidth = r.Width;
+        pen.NodesVisible = r.NodesVisible;
+        const TSceneNodeId id =
+            scene.AddVertexLines(r.Group, pen, std::span(block.Vertices).subspan(r.First, r.Count), r.Low, r.High);
         if (recorded.SceneNode == (RecordedBit | index))
             sceneNode = id;
     }
@@ -340,7 +351,8 @@ TThreadedRedraw ThreadedRedrawFor(size_t objects)
 size_t RedrawObjects(TQV_01Cmp& document, const TThreadedRedraw& threads)
 {
     TSceneBuilder* scene = ViewServices().Scene;
-    if (threads.Workers == 0 || !scene || scene->Group(TSceneGroup::Entity) == NoSceneNode) {
+    if (threads.Workers == 0 || !scene || scene->Group(TSceneGroup::Entity) == NoSceneNode ||
+        !scene->TakesVertexLines(scene->Group(TSceneGroup::Entity))) {
         RedrawSerially(document);
         return 0;
     }

@@ -61,6 +61,15 @@ struct TSceneLines {
     bool NodesVisible = false; // node markers
 };
 
+// A node of lines as the view keeps it: single precision, as a builder that
+// batches lines stores it (a worker converts the nodes, the main thread
+// copies them).
+struct TSceneVertex {
+    float X = 0.0f;
+    float Y = 0.0f;
+    float Z = 0.0f;
+};
+
 // Points with one colour each (or one colour for all when Colors has one).
 struct TScenePoints {
     std::vector<TVector3D> Positions;
@@ -156,6 +165,27 @@ public:
         lines.Nodes.reserve(points.size());
         for (const TPoint2D& p : points)
             lines.Nodes.push_back(TVector3D{p.X, p.Y, 0.0});
+        return AddLines(group, lines);
+    }
+    // True when the builder keeps the lines added into group in single
+    // precision: AddVertexLines then costs it a copy.
+    virtual bool TakesVertexLines(TSceneNodeId group) const
+    {
+        (void)group;
+        return false;
+    }
+    // Lines of nodes already in single precision, with their box (the least
+    // and the greatest coordinate on each axis, NaN left out): the same as
+    // AddLines with those nodes.
+    virtual TSceneNodeId AddVertexLines(TSceneNodeId group, const TSceneLines& pen,
+                                        std::span<const TSceneVertex> vertices, const TSceneVertex& low,
+                                        const TSceneVertex& high)
+    {
+        (void)low, (void)high;
+        TSceneLines lines{{}, pen.Color, pen.LineWidth, pen.NodesVisible};
+        lines.Nodes.reserve(vertices.size());
+        for (const TSceneVertex& v : vertices)
+            lines.Nodes.push_back(TVector3D{v.X, v.Y, v.Z});
         return AddLines(group, lines);
     }
     virtual TSceneNodeId AddPoints(TSceneNodeId group, const TScenePoints& points) = 0;
