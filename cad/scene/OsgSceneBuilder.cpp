@@ -17,14 +17,6 @@ constexpr TSceneNodeId ObjectBit = TSceneNodeId{1} << 62;
 // A chunk's arrays start this small and grow by doubling.
 constexpr size_t FirstChunkCapacity = 256;
 
-// Gives back the room of a closed chunk's array unless it is a little
-// (an eighth of what it holds): giving it back copies the array.
-template <class T> void TrimFull(std::vector<T>& array)
-{
-    if (array.capacity() - array.size() > array.size() / 8)
-        array.shrink_to_fit();
-}
-
 bool IsObjectId(TSceneNodeId id)
 {
     return (id & ObjectBit) != 0;
@@ -351,24 +343,27 @@ TSceneNodeId TOsgSceneBuilder::AddFlatLines(TSceneNodeId group, const TSceneLine
 }
 
 TSceneNodeId TOsgSceneBuilder::AddVertexLines(TSceneNodeId group, const TSceneLines& pen,
-                                              std::span<const TSceneVertex> vertices, const TSceneVertex& low,
+                                              const std::shared_ptr<const std::vector<TSceneVertex>>& vertices,
+                                              uint32_t first, uint32_t count, const TSceneVertex& low,
                                               const TSceneVertex& high)
 {
     const std::optional<uint8_t> batch = BatchOf(group);
     if (!batch)
-        return TSceneBuilder::AddVertexLines(group, pen, vertices, low, high);
-    static_assert(sizeof(TSceneVertex) == sizeof(osg::Vec3));
+        return TSceneBuilder::AddVertexLines(group, pen, vertices, first, count, low, high);
     const TSceneNodeId id = NewId();
     TSlot& slot = m_ObjectDepth > 0 ? *Slot(id) : NewSlot(id);
     slot.Kind = TSlotKind::Lines;
     ++m_LiveLines;
-    const auto count = static_cast<uint32_t>(vertices.size());
     const uint32_t segments = count == 0 ? 0 : count - 1;
     const TNodeBox box{osg::Vec3(low.X, low.Y, low.Z), osg::Vec3(high.X, high.Y, high.Z)};
+    const TSharedVertices shared{&vertices, first};
+    const TSceneVertex* from = vertices->data() + first;
     Place(
         slot, ChunkFor(*batch, KeyOf(pen, count), segments), count, id,
-        [vertices](osg::Vec3* out) { std::memcpy(static_cast<void*>(out), vertices.data(), vertices.size_bytes()); },
-        &box);
+        [from, count](osg::Vec3* out) {
+            std::memcpy(static_cast<void*>(out), from, size_t{count} * sizeof(TSceneVertex));
+        },
+        &box, &shared);
     return id;
 }
 
@@ -439,7 +434,10 @@ uint32_t TOsgSceneBuilder::ChunkFor(uint8_t batch, const TKey& key, uint32_t seg
             return open->second;
         // Full: it keeps what it has, without room to grow beyond a little.
         chunk.Open = false;
-        TrimFull(chunk.Vertices->asVector());
+        if (!chunk.Waiting.empty())
+            HandOver(chunk);
+        else if (!m_Copier)
+            TrimFull(chunk.Vertices->asVector());
         if (chunk.Runs) {
             TrimFull(chunk.Runs->getFirsts());
             TrimFull(chunk.Runs->getCounts());
@@ -448,7 +446,7 @@ uint32_t TOsgSceneBuilder::ChunkFor(uint8_t batch, const TKey& key, uint32_t seg
         }
         if (chunk.Markers)
             TrimFull(chunk.Markers->asVector());
-        vertexRoom = std::max(vertexRoom, chunk.Vertices->size() + chunk.Vertices->size() / 16);
+        vertexRoom = std::max(vertexRoom, size_t{chunk.VertexEnd} + chunk.VertexEnd / 16);
         indexRoom = chunk.Runs ? std::max(indexRoom, chunk.Runs->getFirsts().size() + chunk.Runs->getFirsts().size() / 16)
                                : 2 * size_t{ChunkSegments};
         b.Open.erase(open);
@@ -522,22 +520,39 @@ void TOsgSceneBuilder::Place(TSlot& slot, uint32_t chunkIndex, const TSceneLines
 
 template <class TWrite>
 void TOsgSceneBuilder::Place(TSlot& slot, uint32_t chunkIndex, uint32_t count, TSceneNodeId id, TWrite&& write,
-                             const TNodeBox* box)
+                             const TNodeBox* box, const TSharedVertices* shared)
 {
     TChunk& chunk = m_Chunks[chunkIndex];
-    osg::Vec3Array& vertices = *chunk.Vertices;
     slot.Chunk = chunkIndex;
-    slot.First = static_cast<uint32_t>(vertices.size());
+    slot.First = chunk.VertexEnd;
     slot.Count = count;
     slot.Index = static_cast<uint32_t>(chunk.Runs ? chunk.Runs->getFirsts().size() : chunk.Strips->size());
-    // Grown as push_back grows it, then written in place.
-    vertices.resize(size_t{slot.First} + count);
-    if (count > 0)
-        write(&vertices[slot.First]);
-    if (slot.Count > 0 && box)
-        ChunkBound(*chunk.Geometry).TakeBox(box->Low, box->High);
-    else if (slot.Count > 0)
-        ChunkBound(*chunk.Geometry).Take(&vertices[slot.First], slot.Count);
+    chunk.VertexEnd += count;
+    TChunkBound& bound = ChunkBound(*chunk.Geometry);
+    if (box)
+        bound.TakeBox(box->Low, box->High);
+    if (!m_Copier) {
+        // Grown as push_back grows it, then written in place.
+        osg::Vec3Array& vertices = *chunk.Vertices;
+        vertices.resize(chunk.VertexEnd);
+        if (count > 0) {
+            write(&vertices[slot.First]);
+            if (!box)
+                bound.Take(&vertices[slot.First], count);
+        }
+    } else if (shared) {
+        AddWaiting(chunk, *shared->Data, shared->From, slot.First, count);
+    } else if (count > 0) {
+        // Written aside, to wait with the others.
+        static thread_local std::vector<osg::Vec3> scratch;
+        scratch.resize(count);
+        write(scratch.data());
+        if (!box)
+            bound.Take(scratch.data(), count);
+        auto aside = std::make_shared<std::vector<TSceneVertex>>(count);
+        std::memcpy(static_cast<void*>(aside->data()), scratch.data(), size_t{count} * sizeof(osg::Vec3));
+        AddWaiting(chunk, aside, 0, slot.First, count);
+    }
     if (chunk.Runs) {
         chunk.Runs->getFirsts().push_back(static_cast<GLint>(slot.First));
         chunk.Runs->getCounts().push_back(0);
@@ -545,7 +560,7 @@ void TOsgSceneBuilder::Place(TSlot& slot, uint32_t chunkIndex, uint32_t count, T
         chunk.Strips->resize(slot.Index + 2 * Segments(slot));
     }
     if (chunk.Markers)
-        chunk.Markers->resize(vertices.size());
+        chunk.Markers->resize(chunk.VertexEnd);
     WriteIndices(slot, !slot.Hidden);
     chunk.Members.push_back(id);
     ++chunk.LiveMembers;
@@ -576,6 +591,8 @@ void TOsgSceneBuilder::WriteIndices(const TSlot& slot, bool visible)
 
 void TOsgSceneBuilder::ReleaseRange(TSlot& slot)
 {
+    // A compaction moves vertices, a dropped chunk frees them.
+    Settle();
     const uint32_t chunkIndex = slot.Chunk;
     TChunk& chunk = m_Chunks[chunkIndex];
     WriteIndices(slot, false);
@@ -584,7 +601,7 @@ void TOsgSceneBuilder::ReleaseRange(TSlot& slot)
     MarkDirty(chunk, false);
     if (chunk.LiveMembers == 0) {
         DropChunk(chunkIndex);
-    } else if (chunk.DeadVertices * 2 > chunk.Vertices->size()) {
+    } else if (chunk.DeadVertices * 2 > chunk.VertexEnd) {
         // Compact once the holes pass half the chunk (the caller marked
         // slot dead, so its range is left behind).
         Compact(chunkIndex);
@@ -623,6 +640,7 @@ void TOsgSceneBuilder::Compact(uint32_t chunkIndex)
         chunk.Segments += Segments(slot);
     }
     vertices.resize(vertexEnd);
+    chunk.VertexEnd = vertexEnd;
     ChunkBound(*chunk.Geometry).Forget();
     if (chunk.Runs) {
         chunk.Runs->getFirsts().resize(live.size());
@@ -666,6 +684,7 @@ void TOsgSceneBuilder::DropChunk(uint32_t chunkIndex)
 
 void TOsgSceneBuilder::ClearBatch(uint8_t batch)
 {
+    Settle();
     for (uint32_t i = 0; i < m_Chunks.size(); ++i) {
         TChunk& chunk = m_Chunks[i];
         if (!chunk.Geometry || chunk.Batch != batch)
@@ -681,6 +700,74 @@ void TOsgSceneBuilder::ClearBatch(uint8_t batch)
     m_Batches[batch].Removed.clear();
 }
 
+// --- Deferred vertices --------------------------------------------------------------------
+
+void TOsgSceneBuilder::BeginDeferredVertices(unsigned threads)
+{
+    if (m_DeferDepth++ > 0 || threads == 0)
+        return;
+    auto copier = std::make_unique<TVertexCopier>(threads);
+    if (copier->Running())
+        m_Copier = std::move(copier);
+}
+
+void TOsgSceneBuilder::EndDeferredVertices()
+{
+    if (m_DeferDepth == 0 || --m_DeferDepth > 0)
+        return;
+    try {
+        Settle();
+    } catch (...) {
+        m_Copier.reset();
+        throw;
+    }
+    m_Copier.reset();
+}
+
+void TOsgSceneBuilder::AddWaiting(TChunk& chunk, const std::shared_ptr<const std::vector<TSceneVertex>>& data,
+                                  uint32_t from, uint32_t to, uint32_t count)
+{
+    if (count == 0)
+        return;
+    // The next object of a block of recorded vertices mostly follows the
+    // last in both arrays: one piece grows.
+    if (!chunk.Waiting.empty()) {
+        TVertexPiece& last = chunk.Waiting.back();
+        if (last.Data == data && last.From + last.Count == from && last.To + last.Count == to) {
+            last.Count += count;
+            return;
+        }
+    }
+    chunk.Waiting.push_back(TVertexPiece{data, from, to, count});
+}
+
+void TOsgSceneBuilder::HandOver(TChunk& chunk)
+{
+    m_Copier->Submit(TVertexJob{chunk.Vertices.get(), chunk.VertexEnd, std::move(chunk.Waiting), !chunk.Open});
+    chunk.Waiting.clear();
+}
+
+void TOsgSceneBuilder::Settle()
+{
+    if (!m_Copier)
+        return;
+    for (TChunk& chunk : m_Chunks) {
+        if (!chunk.Waiting.empty())
+            HandOver(chunk);
+    }
+    try {
+        m_Copier->Wait();
+    } catch (...) {
+        // A chunk whose vertices could not be written would be drawn from
+        // an array shorter than its ranges: every batched object goes.
+        std::unique_ptr<TVertexCopier> copier = std::move(m_Copier);
+        for (uint8_t batch = 0; batch < m_Batches.size(); ++batch)
+            ClearBatch(batch);
+        m_Copier = std::move(copier);
+        throw;
+    }
+}
+
 // --- Changing -----------------------------------------------------------------------------
 
 void TOsgSceneBuilder::UpdateLines(TSceneNodeId node, const TSceneLines& lines)
@@ -690,6 +777,7 @@ void TOsgSceneBuilder::UpdateLines(TSceneNodeId node, const TSceneLines& lines)
         TChunk& chunk = m_Chunks[slot->Chunk];
         if (chunk.Key == key && slot->Count == lines.Nodes.size()) {
             // The same place: only the vertices change.
+            Settle();
             osg::Vec3Array& vertices = *chunk.Vertices;
             for (uint32_t i = 0; i < slot->Count; ++i) {
                 const TVector3D& n = lines.Nodes[i];
@@ -738,6 +826,7 @@ void TOsgSceneBuilder::AppendLines(TSceneNodeId node, const std::vector<TVector3
     if (nodes.empty())
         return;
     if (TSlot* slot = Slot(node); slot && slot->Kind == TSlotKind::Lines) {
+        Settle();
         const TChunk& chunk = m_Chunks[slot->Chunk];
         TSceneLines lines;
         lines.Color = {chunk.Key[0], chunk.Key[1], chunk.Key[2], chunk.Key[3]};

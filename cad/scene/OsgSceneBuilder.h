@@ -46,9 +46,12 @@
 // - The builder holds a reference to every node it made until the node is
 //   removed; the view's fixed groups are registered with RegisterGroup and
 //   are never removed by RemoveNode (ClearGroup empties them).
-// Main thread only, like the rest of the view.
+// Main thread only, like the rest of the view; between BeginDeferredVertices
+// and EndDeferredVertices the copier's threads write the vertex arrays of
+// the chunks handed to them (see VertexCopier.h).
 
 #include "cad/scene/OsgGeometry.h"
+#include "cad/scene/VertexCopier.h"
 #include "core/model/ViewInterfaces.h"
 
 #include <osg/Array>
@@ -60,6 +63,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -93,8 +97,14 @@ public:
     // The Entity and Selection groups.
     bool TakesVertexLines(TSceneNodeId group) const override { return BatchOf(group).has_value(); }
     // Into a batched group, the vertices are copied into the chunk's.
-    TSceneNodeId AddVertexLines(TSceneNodeId group, const TSceneLines& pen, std::span<const TSceneVertex> vertices,
-                                const TSceneVertex& low, const TSceneVertex& high) override;
+    TSceneNodeId AddVertexLines(TSceneNodeId group, const TSceneLines& pen,
+                                const std::shared_ptr<const std::vector<TSceneVertex>>& vertices, uint32_t first,
+                                uint32_t count, const TSceneVertex& low, const TSceneVertex& high) override;
+    // Deferred, a chunk's vertices are written by the copier's threads
+    // once the chunk is full, or at the end; anything that reads or moves
+    // vertices (a removal, an update) waits for those written first.
+    void BeginDeferredVertices(unsigned threads) override;
+    void EndDeferredVertices() override;
     TSceneNodeId AddPoints(TSceneNodeId group, const TScenePoints& points) override;
     TSceneNodeId AddPolygon(TSceneNodeId group, const TScenePolygon& polygon) override;
     TSceneNodeId AddPlane(TSceneNodeId group, const TScenePlane& plane) override;
@@ -181,6 +191,8 @@ private:
         osg::ref_ptr<osg::DrawElementsUInt> Strips;  // GL_LINES, two indices a segment
         osg::ref_ptr<osg::DrawElementsUInt> Markers; // GL_POINTS, one index a vertex; null without markers
         std::vector<TSceneNodeId> Members;            // in drawing order; dead ones until compaction
+        std::vector<TVertexPiece> Waiting;            // deferred vertices not yet handed to the copier
+        uint32_t VertexEnd = 0;                       // the vertices placed (the array's size once written)
         TKey Key{};
         uint32_t Segments = 0;
         uint32_t DeadVertices = 0;
@@ -221,9 +233,15 @@ private:
         osg::Vec3 Low;
         osg::Vec3 High;
     };
+    struct TSharedVertices {
+        const std::shared_ptr<const std::vector<TSceneVertex>>* Data = nullptr;
+        uint32_t From = 0;
+    };
+    // Deferred, the nodes are written aside (or, given as shared, not at
+    // all) and wait in the chunk.
     template <class TWrite>
     void Place(TSlot& slot, uint32_t chunk, uint32_t count, TSceneNodeId id, TWrite&& write,
-               const TNodeBox* box = nullptr);
+               const TNodeBox* box = nullptr, const TSharedVertices* shared = nullptr);
     void Place(TSlot& slot, uint32_t chunk, const TSceneLines& lines, TSceneNodeId id);
     void WriteIndices(const TSlot& slot, bool visible);
     // Turns a range into a hole; slot must no longer count as live lines.
@@ -231,6 +249,13 @@ private:
     void Compact(uint32_t chunk);
     void DropChunk(uint32_t chunk);
     void ClearBatch(uint8_t batch);
+    // Deferred vertices: a chunk's waiting pieces go to the copier; Settle
+    // hands over every chunk's and waits until all are written (a failure
+    // takes every batched object out of the scene, then is rethrown).
+    void AddWaiting(TChunk& chunk, const std::shared_ptr<const std::vector<TSceneVertex>>& data, uint32_t from,
+                    uint32_t to, uint32_t count);
+    void HandOver(TChunk& chunk);
+    void Settle();
     // Takes node out of the drawing of parent; a batched group keeps it as
     // a removed child (see the header comment).
     void Detach(osg::Group& parent, osg::Node& node);
@@ -263,4 +288,8 @@ private:
     size_t m_LiveLines = 0;
     int m_ObjectDepth = 0;
     TSceneNodeId m_ObjectFirst = NoSceneNode;
+    // While vertices are deferred. Last, so that it goes first: its jobs
+    // write into the chunks' arrays.
+    std::unique_ptr<TVertexCopier> m_Copier;
+    int m_DeferDepth = 0;
 };

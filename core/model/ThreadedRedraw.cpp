@@ -19,6 +19,9 @@ namespace {
 // their block. Far above every id a real builder reaches.
 constexpr TSceneNodeId RecordedBit = TSceneNodeId{1} << 61;
 
+// Objects asked for ahead of their adoption.
+constexpr size_t PrefetchAhead = 8;
+
 // Below this many objects the threads cost more than they save.
 constexpr size_t ThreadedObjects = 20000;
 
@@ -47,7 +50,8 @@ struct TRecordedObject {
 struct TBlock {
     std::vector<TRecordedObject> Objects;
     std::vector<TRecordedLines> Lines;
-    std::vector<TSceneVertex> Vertices;
+    // Shared with the builder, which may copy them later.
+    std::shared_ptr<std::vector<TSceneVertex>> Vertices = std::make_shared<std::vector<TSceneVertex>>();
     bool Ready = false;
 };
 
@@ -65,7 +69,7 @@ public:
         m_Block = &block;
         m_Spoilt = false;
         const size_t lines = block.Lines.size();
-        const size_t vertices = block.Vertices.size();
+        const size_t vertices = block.Vertices->size();
         const TSceneNodeId before = object.SceneNode();
         SetCurrentTargetGroup(NoSceneNode);
         try {
@@ -79,7 +83,7 @@ public:
                             (after & ~RecordedBit) < block.Lines.size());
         if (m_Spoilt || !known) {
             block.Lines.resize(lines);
-            block.Vertices.resize(vertices);
+            block.Vertices->resize(vertices);
             object.SetSceneNode(before);
             return false;
         }
@@ -101,7 +105,7 @@ public:
     {
         if (group != m_Entity)
             return Spoil();
-        std::vector<TSceneVertex>& out = m_Block->Vertices;
+        std::vector<TSceneVertex>& out = *m_Block->Vertices;
         const size_t first = out.size();
         for (const TVector3D& n : lines.Nodes)
             out.push_back(TSceneVertex{static_cast<float>(n.X), static_cast<float>(n.Y), static_cast<float>(n.Z)});
@@ -111,7 +115,7 @@ public:
     {
         if (group != m_Entity)
             return Spoil();
-        std::vector<TSceneVertex>& out = m_Block->Vertices;
+        std::vector<TSceneVertex>& out = *m_Block->Vertices;
         const size_t first = out.size();
         for (const TPoint2D& p : points)
             out.push_back(TSceneVertex{static_cast<float>(p.X), static_cast<float>(p.Y), 0.0f});
@@ -144,7 +148,7 @@ private:
     // the builder takes a box (a NaN coordinate moves no edge).
     TSceneNodeId Add(const TSceneLines& pen, size_t first)
     {
-        const std::span<const TSceneVertex> vertices = std::span(m_Block->Vertices).subspan(first);
+        const std::span<const TSceneVertex> vertices = std::span(*m_Block->Vertices).subspan(first);
         float low[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
         float high[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
         for (const TSceneVertex& v : vertices) {
@@ -177,7 +181,8 @@ void LeaveUndrawn(TGraphicObject& object, TSceneBuilder* scene)
 
 // Adds a recorded object's lines to the scene as its Draw would have, in
 // the frame TQV_01Cmp::DrawObject puts around it.
-void Adopt(TQV_01Cmp& document, TSceneBuilder& scene, const TBlock& block, const TRecordedObject& recorded)
+void Adopt(TQV_01Cmp& document, TSceneBuilder& scene, const TBlock& block,
+           const std::shared_ptr<const std::vector<TSceneVertex>>& vertices, const TRecordedObject& recorded)
 {
     TGraphicObject& object = *recorded.Object;
     if (object.ViewNode() != NoSceneNode)
@@ -191,8 +196,7 @@ void Adopt(TQV_01Cmp& document, TSceneBuilder& scene, const TBlock& block, const
         pen.Color = r.Color;
         pen.LineWidth = r.Width;
         pen.NodesVisible = r.NodesVisible;
-        const TSceneNodeId id =
-            scene.AddVertexLines(r.Group, pen, std::span(block.Vertices).subspan(r.First, r.Count), r.Low, r.High);
+        const TSceneNodeId id = scene.AddVertexLines(r.Group, pen, vertices, r.First, r.Count, r.Low, r.High);
         if (recorded.SceneNode == (RecordedBit | index))
             sceneNode = id;
     }
@@ -253,9 +257,15 @@ public:
                 m_ReadyChanged.wait(lock, [&] { return m_Blocks[b].Ready; });
             }
             TBlock& block = m_Blocks[b];
-            for (const TRecordedObject& object : block.Objects) {
+            const std::shared_ptr<const std::vector<TSceneVertex>> vertices = block.Vertices;
+            for (size_t k = 0; k < block.Objects.size(); ++k) {
+                // A worker's core drew the objects: they come from memory
+                // here, asked for ahead as the other walks do.
+                if (k + PrefetchAhead < block.Objects.size())
+                    PrefetchObject(block.Objects[k + PrefetchAhead].Object);
+                const TRecordedObject& object = block.Objects[k];
                 if (object.How == TDrawn::Recorded) {
-                    ::Adopt(m_Document, m_Scene, block, object);
+                    ::Adopt(m_Document, m_Scene, block, vertices, object);
                     ++recorded;
                 } else if (object.How == TDrawn::Hidden) {
                     LeaveUndrawn(*object.Object, &m_Scene);
@@ -365,5 +375,15 @@ size_t RedrawObjects(TQV_01Cmp& document, const TThreadedRedraw& threads)
         RedrawSerially(document);
         return 0;
     }
-    return run.Adopt();
+    // The builder writes the vertices on threads of its own as well.
+    scene->BeginDeferredVertices(threads.Workers);
+    size_t recorded = 0;
+    try {
+        recorded = run.Adopt();
+    } catch (...) {
+        scene->EndDeferredVertices();
+        throw;
+    }
+    scene->EndDeferredVertices();
+    return recorded;
 }

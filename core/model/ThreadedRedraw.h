@@ -7,7 +7,10 @@
 // would have added them. The scene is the one a serial RedrawAllObjects
 // builds: the same calls, in the same order, with the same ids. Objects
 // that cannot draw on a worker, or whose drawing did anything but add lines
-// to the Entity group, are drawn on the main thread in their turn.
+// to the Entity group, are drawn on the main thread in their turn. The main
+// thread only places the recorded lines: the builder writes their vertices
+// on threads of its own (TSceneBuilder::BeginDeferredVertices), from the
+// blocks the workers filled.
 
 #include <cstddef>
 

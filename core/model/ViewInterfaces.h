@@ -174,20 +174,33 @@ public:
         (void)group;
         return false;
     }
-    // Lines of nodes already in single precision, with their box (the least
-    // and the greatest coordinate on each axis, NaN left out): the same as
-    // AddLines with those nodes.
+    // Lines of nodes already in single precision, count of them from first
+    // on in vertices, with their box (the least and the greatest coordinate
+    // on each axis, NaN left out): the same as AddLines with those nodes. A
+    // builder that defers its vertices (BeginDeferredVertices) keeps a use
+    // of the array until it has copied them.
     virtual TSceneNodeId AddVertexLines(TSceneNodeId group, const TSceneLines& pen,
-                                        std::span<const TSceneVertex> vertices, const TSceneVertex& low,
+                                        const std::shared_ptr<const std::vector<TSceneVertex>>& vertices,
+                                        uint32_t first, uint32_t count, const TSceneVertex& low,
                                         const TSceneVertex& high)
     {
         (void)low, (void)high;
         TSceneLines lines{{}, pen.Color, pen.LineWidth, pen.NodesVisible};
-        lines.Nodes.reserve(vertices.size());
-        for (const TSceneVertex& v : vertices)
+        lines.Nodes.reserve(count);
+        for (uint32_t i = first; i < first + count; ++i) {
+            const TSceneVertex& v = (*vertices)[i];
             lines.Nodes.push_back(TVector3D{v.X, v.Y, v.Z});
+        }
         return AddLines(group, lines);
     }
+    // Between these two, a builder may write the vertices of the lines
+    // added on threads of its own (up to threads of them), while the caller
+    // goes on adding: what EndDeferredVertices returns to is the scene the
+    // same calls make without them. The pairs nest. EndDeferredVertices
+    // rethrows a failure of those threads (the lines are then gone from
+    // the scene); nothing is drawn in between.
+    virtual void BeginDeferredVertices(unsigned threads) { (void)threads; }
+    virtual void EndDeferredVertices() {}
     virtual TSceneNodeId AddPoints(TSceneNodeId group, const TScenePoints& points) = 0;
     virtual TSceneNodeId AddPolygon(TSceneNodeId group, const TScenePolygon& polygon) = 0;
     virtual TSceneNodeId AddPlane(TSceneNodeId group, const TScenePlane& plane) = 0;

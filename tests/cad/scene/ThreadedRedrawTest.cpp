@@ -1,7 +1,8 @@
 // A redraw of the whole drawing with worker threads builds the scene a
 // serial one builds: every object the same ids, the same chunk, range and
 // vertices, and the chunks the same members, whichever objects were drawn
-// on a worker and which on the main thread.
+// on a worker and which on the main thread, and with the vertices written
+// by the builder's own threads.
 
 #include "core/model/ThreadedRedraw.h"
 
@@ -62,6 +63,13 @@ struct ThreadedRedraw : ::testing::Test {
         // main thread; a transformed polyline; objects on a hidden layer.
         for (int i = 0; i < 200; ++i) {
             const double x = 3.0 * i;
+            // Now and then a long one: chunks fill up during the redraw.
+            if (i % 50 == 25) {
+                std::vector<TPoint2D> points;
+                for (int k = 0; k < 40000; ++k)
+                    points.push_back(Point2D(x + 0.001 * k, 70 + (k % 2)));
+                Doc.AddObjectOnLayer(-1, 0, std::make_unique<TPolyline2D>(-1, points));
+            }
             const int layer = i % 4 == 3 ? (i % 8 == 3 ? 3 : 0) : i % 3;
             switch (i % 7) {
             case 0:
@@ -163,6 +171,8 @@ TEST_F(ThreadedRedraw, BuildsTheSceneOfTheSerialRedraw)
         }
     }
     ASSERT_GT(lines, 100u);
+    // Seven pens; the long polylines fill three chunks of one of them.
+    EXPECT_EQ(serial.Chunks, 10u);
     ASSERT_LT(lines, shown); // points and polygons are nodes of their own
 
     // Blocks of one object, of a few (ending inside and between the
