@@ -17,6 +17,14 @@ constexpr TSceneNodeId ObjectBit = TSceneNodeId{1} << 62;
 // A chunk's arrays start this small and grow by doubling.
 constexpr size_t FirstChunkCapacity = 256;
 
+// Gives back the room of a closed chunk's array unless it is a little
+// (an eighth of what it holds): giving it back copies the array.
+template <class T> void TrimFull(std::vector<T>& array)
+{
+    if (array.capacity() - array.size() > array.size() / 8)
+        array.shrink_to_fit();
+}
+
 bool IsObjectId(TSceneNodeId id)
 {
     return (id & ObjectBit) != 0;
@@ -343,7 +351,7 @@ TSceneNodeId TOsgSceneBuilder::AddFlatLines(TSceneNodeId group, const TSceneLine
 }
 
 TSceneNodeId TOsgSceneBuilder::AddVertexLines(TSceneNodeId group, const TSceneLines& pen,
-                                              const std::shared_ptr<const std::vector<TSceneVertex>>& vertices,
+                                              const std::shared_ptr<const TSceneVertexArray>& vertices,
                                               uint32_t first, uint32_t count, const TSceneVertex& low,
                                               const TSceneVertex& high)
 {
@@ -549,7 +557,7 @@ void TOsgSceneBuilder::Place(TSlot& slot, uint32_t chunkIndex, uint32_t count, T
         write(scratch.data());
         if (!box)
             bound.Take(scratch.data(), count);
-        auto aside = std::make_shared<std::vector<TSceneVertex>>(count);
+        auto aside = std::make_shared<TSceneVertexArray>(count);
         std::memcpy(static_cast<void*>(aside->data()), scratch.data(), size_t{count} * sizeof(osg::Vec3));
         AddWaiting(chunk, aside, 0, slot.First, count);
     }
@@ -724,7 +732,7 @@ void TOsgSceneBuilder::EndDeferredVertices()
     m_Copier.reset();
 }
 
-void TOsgSceneBuilder::AddWaiting(TChunk& chunk, const std::shared_ptr<const std::vector<TSceneVertex>>& data,
+void TOsgSceneBuilder::AddWaiting(TChunk& chunk, const std::shared_ptr<const TSceneVertexArray>& data,
                                   uint32_t from, uint32_t to, uint32_t count)
 {
     if (count == 0)
@@ -743,7 +751,19 @@ void TOsgSceneBuilder::AddWaiting(TChunk& chunk, const std::shared_ptr<const std
 
 void TOsgSceneBuilder::HandOver(TChunk& chunk)
 {
-    m_Copier->Submit(TVertexJob{chunk.Vertices.get(), chunk.VertexEnd, std::move(chunk.Waiting), !chunk.Open});
+    // The room is made here: a full chunk gets what it holds (the room a
+    // chunk after a full one takes at once mostly fits it), an open one
+    // grows by doubling. Unwritten room is pages not yet taken.
+    std::vector<osg::Vec3>& vertices = chunk.Vertices->asVector();
+    const size_t end = chunk.VertexEnd;
+    const size_t room = chunk.Open ? std::max(end, 2 * vertices.capacity()) : end;
+    if (vertices.capacity() < end || (!chunk.Open && vertices.capacity() - end > end / 8)) {
+        std::vector<osg::Vec3> fresh;
+        fresh.reserve(room);
+        fresh.assign(vertices.begin(), vertices.end());
+        vertices.swap(fresh);
+    }
+    m_Copier->Submit(TVertexJob{chunk.Vertices.get(), chunk.VertexEnd, std::move(chunk.Waiting)});
     chunk.Waiting.clear();
 }
 

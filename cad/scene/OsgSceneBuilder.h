@@ -98,7 +98,7 @@ public:
     bool TakesVertexLines(TSceneNodeId group) const override { return BatchOf(group).has_value(); }
     // Into a batched group, the vertices are copied into the chunk's.
     TSceneNodeId AddVertexLines(TSceneNodeId group, const TSceneLines& pen,
-                                const std::shared_ptr<const std::vector<TSceneVertex>>& vertices, uint32_t first,
+                                const std::shared_ptr<const TSceneVertexArray>& vertices, uint32_t first,
                                 uint32_t count, const TSceneVertex& low, const TSceneVertex& high) override;
     // Deferred, a chunk's vertices are written by the copier's threads
     // once the chunk is full, or at the end; anything that reads or moves
@@ -234,7 +234,7 @@ private:
         osg::Vec3 High;
     };
     struct TSharedVertices {
-        const std::shared_ptr<const std::vector<TSceneVertex>>* Data = nullptr;
+        const std::shared_ptr<const TSceneVertexArray>* Data = nullptr;
         uint32_t From = 0;
     };
     // Deferred, the nodes are written aside (or, given as shared, not at
@@ -252,7 +252,7 @@ private:
     // Deferred vertices: a chunk's waiting pieces go to the copier; Settle
     // hands over every chunk's and waits until all are written (a failure
     // takes every batched object out of the scene, then is rethrown).
-    void AddWaiting(TChunk& chunk, const std::shared_ptr<const std::vector<TSceneVertex>>& data, uint32_t from,
+    void AddWaiting(TChunk& chunk, const std::shared_ptr<const TSceneVertexArray>& data, uint32_t from,
                     uint32_t to, uint32_t count);
     void HandOver(TChunk& chunk);
     void Settle();

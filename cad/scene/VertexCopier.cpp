@@ -1,6 +1,7 @@
 #include "cad/scene/VertexCopier.h"
 
 #include <cstring>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 
@@ -81,6 +82,8 @@ void TVertexCopier::Work()
 void TVertexCopier::Run(TVertexJob& job)
 {
     std::vector<osg::Vec3>& vertices = job.Vertices->asVector();
+    if (job.End > vertices.capacity())
+        throw std::logic_error("a deferred chunk's vertices were given no room");
     vertices.resize(job.End);
     for (const TVertexPiece& piece : job.Pieces) {
         if (piece.Count == 0)
@@ -88,6 +91,4 @@ void TVertexCopier::Run(TVertexJob& job)
         std::memcpy(static_cast<void*>(&vertices[piece.To]), piece.Data->data() + piece.From,
                     size_t{piece.Count} * sizeof(TSceneVertex));
     }
-    if (job.Trim)
-        TrimFull(vertices);
 }

@@ -3,9 +3,11 @@
 // thread goes on placing objects (a rebuild of a large drawing): the main
 // thread hands over a chunk whose ranges are all placed, with the pieces of
 // vertices that fill them, and touches that chunk's vertex array no more
-// until Wait has returned. A job sizes the array, copies its pieces and,
-// for a full chunk, gives back the spare room, as the main thread would
-// have done; fresh pages are then faulted in and written on these threads.
+// until Wait has returned. A job sizes the array within the room the main
+// thread gave it and copies its pieces: fresh pages are faulted in and
+// written on these threads, and no array is made there (what a thread
+// makes lands in its own heap arena, whose pages stay taken when long-lived
+// arrays sit among freed ones).
 
 #include "core/model/ViewInterfaces.h"
 
@@ -20,17 +22,9 @@
 #include <thread>
 #include <vector>
 
-// Gives back the room of a full chunk's array unless it is a little (an
-// eighth of what it holds): giving it back copies the array.
-template <class T> void TrimFull(std::vector<T>& array)
-{
-    if (array.capacity() - array.size() > array.size() / 8)
-        array.shrink_to_fit();
-}
-
 // Count vertices of Data from From on, for the chunk's vertices from To on.
 struct TVertexPiece {
-    std::shared_ptr<const std::vector<TSceneVertex>> Data;
+    std::shared_ptr<const TSceneVertexArray> Data;
     uint32_t From = 0;
     uint32_t To = 0;
     uint32_t Count = 0;
@@ -41,9 +35,8 @@ struct TVertexJob {
     // no chunk before they are done (OSG's reference count is left to the
     // main thread).
     osg::Vec3Array* Vertices = nullptr;
-    uint32_t End = 0; // the array's size once written
+    uint32_t End = 0; // the array's size once written, within its capacity
     std::vector<TVertexPiece> Pieces;
-    bool Trim = false; // a full chunk: its spare room goes back
 };
 
 class TVertexCopier {

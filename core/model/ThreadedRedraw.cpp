@@ -48,10 +48,10 @@ struct TRecordedObject {
 };
 
 struct TBlock {
-    std::vector<TRecordedObject> Objects;
-    std::vector<TRecordedLines> Lines;
+    std::vector<TRecordedObject, TPageAllocator<TRecordedObject>> Objects;
+    std::vector<TRecordedLines, TPageAllocator<TRecordedLines>> Lines;
     // Shared with the builder, which may copy them later.
-    std::shared_ptr<std::vector<TSceneVertex>> Vertices = std::make_shared<std::vector<TSceneVertex>>();
+    std::shared_ptr<TSceneVertexArray> Vertices = std::make_shared<TSceneVertexArray>();
     bool Ready = false;
 };
 
@@ -105,7 +105,7 @@ public:
     {
         if (group != m_Entity)
             return Spoil();
-        std::vector<TSceneVertex>& out = *m_Block->Vertices;
+        TSceneVertexArray& out = *m_Block->Vertices;
         const size_t first = out.size();
         for (const TVector3D& n : lines.Nodes)
             out.push_back(TSceneVertex{static_cast<float>(n.X), static_cast<float>(n.Y), static_cast<float>(n.Z)});
@@ -115,7 +115,7 @@ public:
     {
         if (group != m_Entity)
             return Spoil();
-        std::vector<TSceneVertex>& out = *m_Block->Vertices;
+        TSceneVertexArray& out = *m_Block->Vertices;
         const size_t first = out.size();
         for (const TPoint2D& p : points)
             out.push_back(TSceneVertex{static_cast<float>(p.X), static_cast<float>(p.Y), 0.0f});
@@ -182,7 +182,7 @@ void LeaveUndrawn(TGraphicObject& object, TSceneBuilder* scene)
 // Adds a recorded object's lines to the scene as its Draw would have, in
 // the frame TQV_01Cmp::DrawObject puts around it.
 void Adopt(TQV_01Cmp& document, TSceneBuilder& scene, const TBlock& block,
-           const std::shared_ptr<const std::vector<TSceneVertex>>& vertices, const TRecordedObject& recorded)
+           const std::shared_ptr<const TSceneVertexArray>& vertices, const TRecordedObject& recorded)
 {
     TGraphicObject& object = *recorded.Object;
     if (object.ViewNode() != NoSceneNode)
@@ -257,7 +257,7 @@ public:
                 m_ReadyChanged.wait(lock, [&] { return m_Blocks[b].Ready; });
             }
             TBlock& block = m_Blocks[b];
-            const std::shared_ptr<const std::vector<TSceneVertex>> vertices = block.Vertices;
+            const std::shared_ptr<const TSceneVertexArray> vertices = block.Vertices;
             for (size_t k = 0; k < block.Objects.size(); ++k) {
                 // A worker's core drew the objects: they come from memory
                 // here, asked for ahead as the other walks do.
@@ -323,6 +323,12 @@ private:
     {
         TBlock& block = m_Blocks[b];
         const size_t end = std::min(m_Objects.size(), (b + 1) * m_BlockSize);
+        // Room at once: the arrays start as pages of their own, not as
+        // small blocks of this thread's heap that double their way up.
+        const size_t objects = end - std::min(end, b * m_BlockSize);
+        block.Objects.reserve(objects);
+        block.Lines.reserve(objects);
+        block.Vertices->reserve(4 * objects);
         for (size_t i = b * m_BlockSize; i < end; ++i) {
             TGraphicObject& object = *m_Objects[i];
             if (!std::as_const(m_Document).Layers().GetLayer(object.Layer()).Visible())

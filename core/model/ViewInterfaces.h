@@ -16,6 +16,7 @@
 // core/Points.h) with the origin at the top-left corner, Y growing downwards.
 
 #include "core/geometry/Points.h"
+#include "core/model/PageAllocator.h"
 
 #include <cstdint>
 #include <memory>
@@ -69,6 +70,8 @@ struct TSceneVertex {
     float Y = 0.0f;
     float Z = 0.0f;
 };
+// Such nodes as worker threads pass them on (see PageAllocator.h).
+using TSceneVertexArray = std::vector<TSceneVertex, TPageAllocator<TSceneVertex>>;
 
 // Points with one colour each (or one colour for all when Colors has one).
 struct TScenePoints {
@@ -180,7 +183,7 @@ public:
     // builder that defers its vertices (BeginDeferredVertices) keeps a use
     // of the array until it has copied them.
     virtual TSceneNodeId AddVertexLines(TSceneNodeId group, const TSceneLines& pen,
-                                        const std::shared_ptr<const std::vector<TSceneVertex>>& vertices,
+                                        const std::shared_ptr<const TSceneVertexArray>& vertices,
                                         uint32_t first, uint32_t count, const TSceneVertex& low,
                                         const TSceneVertex& high)
     {

@@ -23,7 +23,7 @@ namespace deferred_vertices_test {
 
 namespace {
 
-using TVertices = std::vector<TSceneVertex>;
+using TVertices = TSceneVertexArray;
 
 struct TRig {
     TRig()
