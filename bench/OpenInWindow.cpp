@@ -10,7 +10,9 @@
 //   frame holding the whole drawing has reached the screen (its window's
 //   buffers swapped) with a node for every entity in the tree. The frame is
 //   the one the program draws by itself; the bench asks for none. Printed
-//   step by step, main-thread CPU time beside wall time: the open's own
+//   step by step, main-thread CPU time beside wall time (and the CPU time
+//   of all threads: the work the view's rebuild gives its worker threads
+//   and the software renderer's threads): the open's own
 //   steps (as TFileCommands::OnOpenStep names them), then the event loop's
 //   frames and other events up to the frame that shows the drawing. The
 //   window's own work is the whole less the import step and less that
@@ -121,6 +123,15 @@ double ThreadCpuMs()
 {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+// The CPU time of every thread of the process: what the open's workers
+// do beside the main thread.
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
@@ -323,23 +334,26 @@ void ImportOnly(benchmark::State& state, TDrawing& drawing)
     }
 }
 
-// One line of the step table: wall and main-thread CPU, the view's frames.
+// One line of the step table: wall and main-thread CPU, the view's frames,
+// the CPU of all threads.
 struct TStep {
     std::string Name;
     double Ms = 0;
     double CpuMs = 0;
     uint64_t Frames = 0;
+    double AllCpuMs = 0;
 };
 
 void PrintSteps(const TDrawing& drawing, const std::vector<TStep>& steps)
 {
-    std::printf("%s: where the open's time goes (main-thread CPU beside wall; frames drawn by the view)\n",
+    std::printf("%s: where the open's time goes (main-thread CPU beside wall; frames drawn by the view; the CPU "
+                "of all threads, the renderer's included)\n",
                 drawing.Name);
     double ms = 0;
     double cpu = 0;
     for (const TStep& step : steps) {
-        std::printf("  %-26s %8.1f ms wall %8.1f ms CPU  %llu frames\n", step.Name.c_str(), step.Ms, step.CpuMs,
-                    static_cast<unsigned long long>(step.Frames));
+        std::printf("  %-26s %8.1f ms wall %8.1f ms CPU  %llu frames  %8.1f ms CPU all threads\n", step.Name.c_str(),
+                    step.Ms, step.CpuMs, static_cast<unsigned long long>(step.Frames), step.AllCpuMs);
         ms += step.Ms;
         cpu += step.CpuMs;
     }
@@ -412,9 +426,14 @@ void Window(benchmark::State& state, TDrawing& drawing)
         g_App->WatchView(view);
         TStopwatch watch;
         uint64_t frames = view.FrameCount();
+        double allCpu = ProcessCpuMs();
+        const auto allCpuLap = [&] {
+            const double now = ProcessCpuMs();
+            return now - std::exchange(allCpu, now);
+        };
         files.OnOpenStep = [&](const char* name) {
             const auto [ms, cpu] = watch.Lap();
-            steps.push_back({name, ms, cpu, view.FrameCount() - frames});
+            steps.push_back({name, ms, cpu, view.FrameCount() - frames, allCpuLap()});
             frames = view.FrameCount();
         };
         bool shown = false;
@@ -430,6 +449,7 @@ void Window(benchmark::State& state, TDrawing& drawing)
         const double startCpu = ThreadCpuMs();
         g_App->Frames = &timedFrames;
         watch = TStopwatch{};
+        allCpu = ProcessCpuMs();
         files.OpenGeo(drawing.File, false);
         files.OnOpenStep = nullptr;
         if (!shown) {
@@ -446,7 +466,7 @@ void Window(benchmark::State& state, TDrawing& drawing)
             return;
         }
         if (loopMs > 0.05)
-            steps.push_back({"event loop to the frame", loopMs, loopCpu, view.FrameCount() - frames});
+            steps.push_back({"event loop to the frame", loopMs, loopCpu, view.FrameCount() - frames, allCpuLap()});
         PrintSteps(drawing, steps);
         const TTimedApplication::TFrame last = timedFrames.back();
         for (size_t i = 0; i < timedFrames.size(); ++i)

@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -47,12 +48,78 @@ struct TRecordedObject {
     TSceneNodeId Target = NoSceneNode;    // the builder's target group after it
 };
 
+using TObjectArray = std::vector<TRecordedObject, TPageAllocator<TRecordedObject>>;
+using TLinesArray = std::vector<TRecordedLines, TPageAllocator<TRecordedLines>>;
+
 struct TBlock {
-    std::vector<TRecordedObject, TPageAllocator<TRecordedObject>> Objects;
-    std::vector<TRecordedLines, TPageAllocator<TRecordedLines>> Lines;
+    TObjectArray Objects;
+    TLinesArray Lines;
     // Shared with the builder, which may copy them later.
-    std::shared_ptr<TSceneVertexArray> Vertices = std::make_shared<TSceneVertexArray>();
+    std::shared_ptr<TSceneVertexArray> Vertices;
     bool Ready = false;
+};
+
+// The arrays of blocks done, kept for the blocks to come: a fresh array for
+// every block took pages from the system and gave them back each time,
+// which makes every thread of the process wait on its memory map. A
+// vertex array comes back when its last use goes (the builder's copy);
+// everything goes back to the system with the pool.
+class TArrayPool : public std::enable_shared_from_this<TArrayPool> {
+public:
+    void TakeLists(TBlock& block, size_t room)
+    {
+        {
+            const std::lock_guard lock(m_Mutex);
+            if (!m_Objects.empty()) {
+                block.Objects.swap(m_Objects.back());
+                m_Objects.pop_back();
+                block.Lines.swap(m_Lines.back());
+                m_Lines.pop_back();
+            }
+        }
+        block.Objects.reserve(room);
+        block.Lines.reserve(room);
+    }
+    void GiveLists(TBlock& block)
+    {
+        block.Objects.clear();
+        block.Lines.clear();
+        const std::lock_guard lock(m_Mutex);
+        m_Objects.push_back(std::move(block.Objects));
+        m_Lines.push_back(std::move(block.Lines));
+    }
+    std::shared_ptr<TSceneVertexArray> TakeVertices(size_t room)
+    {
+        std::unique_ptr<TSceneVertexArray> vertices;
+        {
+            const std::lock_guard lock(m_Mutex);
+            if (!m_Vertices.empty()) {
+                vertices = std::move(m_Vertices.back());
+                m_Vertices.pop_back();
+            }
+        }
+        if (!vertices)
+            vertices = std::make_unique<TSceneVertexArray>();
+        vertices->reserve(room);
+        // The deleter holds the pool: the last use may go after the run.
+        return std::shared_ptr<TSceneVertexArray>(vertices.release(),
+                                                  [pool = shared_from_this()](TSceneVertexArray* given) {
+                                                      pool->GiveVertices(std::unique_ptr<TSceneVertexArray>(given));
+                                                  });
+    }
+
+private:
+    void GiveVertices(std::unique_ptr<TSceneVertexArray> vertices)
+    {
+        vertices->clear();
+        const std::lock_guard lock(m_Mutex);
+        m_Vertices.push_back(std::move(vertices));
+    }
+
+    std::mutex m_Mutex;
+    std::vector<TObjectArray> m_Objects;
+    std::vector<TLinesArray> m_Lines;
+    std::vector<std::unique_ptr<TSceneVertexArray>> m_Vertices;
 };
 
 // A builder that keeps the lines added into the Entity group; anything
@@ -273,8 +340,9 @@ public:
                     m_Document.DrawObject(*object.Object);
                 }
             }
-            // Its points go as soon as they are in the scene.
-            block = TBlock{};
+            // Its lists serve again; its points once they are in the scene.
+            m_Pool->GiveLists(block);
+            block.Vertices.reset();
             {
                 const std::lock_guard lock(m_Mutex);
                 m_Adopted = b + 1;
@@ -326,9 +394,8 @@ private:
         // Room at once: the arrays start as pages of their own, not as
         // small blocks of this thread's heap that double their way up.
         const size_t objects = end - std::min(end, b * m_BlockSize);
-        block.Objects.reserve(objects);
-        block.Lines.reserve(objects);
-        block.Vertices->reserve(4 * objects);
+        m_Pool->TakeLists(block, objects);
+        block.Vertices = m_Pool->TakeVertices(4 * objects);
         for (size_t i = b * m_BlockSize; i < end; ++i) {
             TGraphicObject& object = *m_Objects[i];
             if (!std::as_const(m_Document).Layers().GetLayer(object.Layer()).Visible())
@@ -343,6 +410,7 @@ private:
     const std::vector<TGraphicObject*> m_Objects;
     const size_t m_BlockSize;
     std::vector<TBlock> m_Blocks;
+    const std::shared_ptr<TArrayPool> m_Pool = std::make_shared<TArrayPool>();
     const TSceneNodeId m_Entity;
     std::vector<std::thread> m_Threads;
     std::mutex m_Mutex;
@@ -361,7 +429,9 @@ TThreadedRedraw ThreadedRedrawFor(size_t objects)
     const unsigned hardware = std::thread::hardware_concurrency();
     if (hardware <= 1 || objects < ThreadedObjects)
         return TThreadedRedraw{};
-    return TThreadedRedraw{std::min(hardware - 1, 8u)};
+    // More threads measured no faster here and cost more CPU in all: the
+    // main thread's placing is what the others wait for.
+    return TThreadedRedraw{std::min(hardware - 1, 4u)};
 }
 
 size_t RedrawObjects(TQV_01Cmp& document, const TThreadedRedraw& threads)
@@ -381,8 +451,9 @@ size_t RedrawObjects(TQV_01Cmp& document, const TThreadedRedraw& threads)
         RedrawSerially(document);
         return 0;
     }
-    // The builder writes the vertices on threads of its own as well.
-    scene->BeginDeferredVertices(threads.Workers);
+    // The builder writes the vertices on threads of its own as well: half
+    // as many (copying is lighter than drawing).
+    scene->BeginDeferredVertices(std::max(1u, threads.Workers / 2));
     size_t recorded = 0;
     try {
         recorded = run.Adopt();
