@@ -68,7 +68,7 @@ void TPolyline2D::ComputeBounds()
 {
     if (PointsOwed()) {
         // A reader on another thread may build the points meanwhile.
-        const std::lock_guard lock(OwedPointsMutex());
+        const std::shared_lock lock(OwedPointsMutex());
         if (m_Owed) {
             SetBox(TransformRect2D(m_Owed->Box, GetModelTransform()));
             return;
@@ -103,8 +103,9 @@ std::unique_ptr<TGraphicObject> TPolyline2D::CloneObject() const
 
 bool TPolyline2D::FlattenOwedPoints(TArrayOfPoint2d& points) const
 {
-    // The build drops m_Owed under the same lock.
-    const std::lock_guard lock(OwedPointsMutex());
+    // The build drops m_Owed under the same lock; readers flatten side by
+    // side (a redraw's threads).
+    const std::shared_lock lock(OwedPointsMutex());
     if (!m_Owed)
         return false;
     points.clear();

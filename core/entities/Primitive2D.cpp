@@ -146,10 +146,10 @@ void TPrimitive2D::WatchPoints()
     m_Points.SetOnChange(+[](TPointsSet2D& points) { OwnerOf(points).UpdateBounds(); });
 }
 
-std::mutex& TPrimitive2D::OwedPointsMutex()
+std::shared_mutex& TPrimitive2D::OwedPointsMutex()
 {
     // Shared by every entity: a build is short and rarely contended.
-    static std::mutex mutex;
+    static std::shared_mutex mutex;
     return mutex;
 }
 

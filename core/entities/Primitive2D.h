@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <span>
 #include <string_view>
 
@@ -140,8 +141,9 @@ protected:
     // Fills the empty set with the owed points (capacity and growable flag
     // included); only called while points are owed.
     virtual void MakeOwedPoints(TPointsSet2D& points) const { (void)points; }
-    // The lock every build of owed points holds.
-    static std::mutex& OwedPointsMutex();
+    // The lock every build of owed points holds; readers of the owed form
+    // (drawn from it on several threads at once) share it.
+    static std::shared_mutex& OwedPointsMutex();
 
     // The shared handler (SharedPrimitive2DHandler).
     TObject2DHandler* ClassHandler() const override;

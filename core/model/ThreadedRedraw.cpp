@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -367,6 +368,8 @@ private:
 
     void Work()
     {
+        // Named for a profiler's or debugger's list of threads.
+        pthread_setname_np(pthread_self(), "kb-redraw");
         TSceneRecorder recorder(m_Entity);
         const TThreadSceneScope scope(&recorder);
         for (;;) {
