@@ -1,6 +1,7 @@
 #include "cad/scene/VertexCopier.h"
 
 #include <cstring>
+#include <pthread.h>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -49,6 +50,8 @@ void TVertexCopier::Wait()
 
 void TVertexCopier::Work()
 {
+    // Named for a profiler's or debugger's list of threads.
+    pthread_setname_np(pthread_self(), "kb-copy");
     for (;;) {
         TVertexJob job;
         {
