@@ -442,9 +442,10 @@ uint32_t TOsgSceneBuilder::ChunkFor(uint8_t batch, const TKey& key, uint32_t seg
             return open->second;
         // Full: it keeps what it has, without room to grow beyond a little.
         chunk.Open = false;
+        // (No copy of a chunk is under way but of one handed over.)
         if (!chunk.Waiting.empty())
             HandOver(chunk);
-        else if (!m_Copier)
+        else
             TrimFull(chunk.Vertices->asVector());
         if (chunk.Runs) {
             TrimFull(chunk.Runs->getFirsts());
