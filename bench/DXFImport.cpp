@@ -14,6 +14,7 @@
 // processor time; the ratios of the throughputs are printed after them. The
 // Google benchmark runs that follow repeat the reads in one process (warm).
 
+#include "bench/CpuClock.h"
 #include "core/entities/VectFont.h"
 #include "core/model/QV_01Cmp2D.h"
 #include "io/dxf/DXF2DImport.h"
@@ -266,12 +267,7 @@ void BM_ImportDrawing(benchmark::State& state)
 
 // The processor time of this process so far (user and system: the page
 // faults of a first read count), in milliseconds.
-double ProcessCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
+using kbbench::ProcessCpuMs;
 
 // One cold measurement in this fresh process: prints the wall-clock and the
 // processor milliseconds of the read (or "failed") and leaves without

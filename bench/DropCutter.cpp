@@ -6,6 +6,7 @@
 // cores, with its peak memory and its time against its drops times the
 // single-drop time measured in the same run.
 
+#include "bench/CpuClock.h"
 #include "cam/drop/AdapDropCutter.h"
 #include "cam/params/ParametriOperazione.h"
 #include "cam/tools/DatiUtBase.h"
@@ -114,9 +115,7 @@ TDatiUtFresa Tool(int type)
 
 double ProcessCpuSeconds()
 {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    return kbbench::ProcessCpuMs() / 1e3;
 }
 
 void BM_KDTreeBuild(benchmark::State& state)

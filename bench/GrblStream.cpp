@@ -17,6 +17,7 @@
 // rounds on a loaded machine take longer. A run of the defaults takes three
 // to four minutes.
 
+#include "bench/CpuClock.h"
 #include "nc/grbl/GRBLCnc.h"
 #include "nc/grbl/SerialPortTransport.h"
 
@@ -112,9 +113,7 @@ std::pair<int, int> Compare(const std::vector<std::string>& sent, const std::vec
 
 double CpuSeconds()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+    return kbbench::ProcessCpuMs() / 1e3;
 }
 
 struct TRound {

@@ -32,6 +32,7 @@
 
 #include "app/FileCommands.h"
 #include "bench/ChildProcess.h"
+#include "bench/CpuClock.h"
 #include "bench/ProgramWindow.h"
 #include "cad/scene/QVScene.h"
 #include "cad/ui/SceneViewer.h"
@@ -217,12 +218,7 @@ TSnapshot Snapshot()
     return {StatusBytes("self", "VmRSS:"), EntityMemoryUsage(), ListNodeMemoryUsage()};
 }
 
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
+using kbbench::ThreadCpuMs;
 
 void ProcessEventsFor(int ms)
 {

@@ -60,6 +60,7 @@
 #include "app/mainwin/ToolbarCommands.h"
 #include "app/mainwin/TreeCommands.h"
 #include "app/toolwin/frmToolWin.h"
+#include "bench/CpuClock.h"
 #include "bench/ProgramWindow.h"
 #include "cad/edit/MyCancella.h"
 #include "cad/program/QV_00Prog.h"
@@ -106,12 +107,7 @@ constexpr std::array<const char*, 9> OperationNames{"ExpandFirst", "Expand",    
                                                     "CommandDelete", "CommandUndo", "TreeDelete",
                                                     "TreeUndo",    "TreeSelect", "PlainFrame"};
 
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
+using kbbench::ThreadCpuMs;
 
 double WallMs()
 {

@@ -45,6 +45,7 @@
 #include "app/FileCommands.h"
 #include "app/toolwin/frmToolWin.h"
 #include "app/mainwin/ToolbarCommands.h"
+#include "bench/CpuClock.h"
 #include "bench/ProgramWindow.h"
 #include "cad/scene/QVScene.h"
 #include "cad/ui/SceneViewer.h"
@@ -119,21 +120,8 @@ double Milliseconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
-
-// The CPU time of every thread of the process: what the open's workers
-// do beside the main thread.
-double ProcessCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
+using kbbench::ProcessCpuMs;
+using kbbench::ThreadCpuMs;
 
 // Wall and main-thread CPU time since it was made.
 struct TStopwatch {

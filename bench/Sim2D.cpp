@@ -12,6 +12,7 @@
 //   xvfb-run -a -s "-screen 0 1280x800x24" build-rel/bin/bench_Sim2D
 
 #include "bench/BenchSimOperation.h"
+#include "bench/CpuClock.h"
 #include "cad/scene/OsgSceneBuilder.h"
 #include "cad/scene/QVScene.h"
 #include "cad/ui/SceneViewer.h"
@@ -49,20 +50,14 @@ constexpr int kViewHeight = 800;
 // Wall and main-thread CPU time, in ms, since the stopwatch started.
 class TStopwatch {
 public:
-    TStopwatch() : m_Wall(std::chrono::steady_clock::now()), m_Cpu(ThreadCpuMs()) {}
+    TStopwatch() : m_Wall(std::chrono::steady_clock::now()), m_Cpu(kbbench::ThreadCpuMs()) {}
     double WallMs() const
     {
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_Wall).count();
     }
-    double CpuMs() const { return ThreadCpuMs() - m_Cpu; }
+    double CpuMs() const { return kbbench::ThreadCpuMs() - m_Cpu; }
 
 private:
-    static double ThreadCpuMs()
-    {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-    }
     std::chrono::steady_clock::time_point m_Wall;
     double m_Cpu;
 };

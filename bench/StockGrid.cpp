@@ -7,6 +7,7 @@
 // the view at quality 4 and 10 and its refresh after one cut.
 
 #include "bench/BenchSimOperation.h"
+#include "bench/CpuClock.h"
 #include "cam/toolpath/ToolpathCurves.h"
 #include "cam/tools/DatiUtBase.h"
 #include "nc/sim/Simulatore2D.h"
@@ -126,9 +127,7 @@ TNcVisuGrid WalkStock(const TCutTool& tool)
 // counts the time the thread waits for a core.
 double ThreadSeconds()
 {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    return kbbench::ThreadCpuMs() / 1e3;
 }
 
 // The floor: one min-update of a plain array of heights per cell of each
