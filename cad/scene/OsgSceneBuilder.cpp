@@ -234,6 +234,15 @@ TOsgSceneBuilder::TSlot& TOsgSceneBuilder::NewSlot(TSceneNodeId id)
     return m_Table.back();
 }
 
+TOsgSceneBuilder::TSlot& TOsgSceneBuilder::NewLinesSlot(TSceneNodeId id)
+{
+    // Inside an object, NewId made the slot already.
+    TSlot& slot = m_ObjectDepth > 0 ? *Slot(id) : NewSlot(id);
+    slot.Kind = TSlotKind::Lines;
+    ++m_LiveLines;
+    return slot;
+}
+
 void TOsgSceneBuilder::KillSlot(TSlot& slot)
 {
     if (slot.Kind == TSlotKind::Dead)
@@ -324,9 +333,7 @@ TSceneNodeId TOsgSceneBuilder::AddLines(TSceneNodeId group, const TSceneLines& l
         return Attach(group, m_Factory.MakeLines(lines), TKind::Lines);
     }
     const TSceneNodeId id = NewId();
-    TSlot& slot = m_ObjectDepth > 0 ? *Slot(id) : NewSlot(id);
-    slot.Kind = TSlotKind::Lines;
-    ++m_LiveLines;
+    TSlot& slot = NewLinesSlot(id);
     const uint32_t segments = lines.Nodes.empty() ? 0 : static_cast<uint32_t>(lines.Nodes.size() - 1);
     Place(slot, ChunkFor(*batch, KeyOf(lines, lines.Nodes.size()), segments), lines, id);
     return id;
@@ -338,9 +345,7 @@ TSceneNodeId TOsgSceneBuilder::AddFlatLines(TSceneNodeId group, const TSceneLine
     if (!batch)
         return TSceneBuilder::AddFlatLines(group, pen, points);
     const TSceneNodeId id = NewId();
-    TSlot& slot = m_ObjectDepth > 0 ? *Slot(id) : NewSlot(id);
-    slot.Kind = TSlotKind::Lines;
-    ++m_LiveLines;
+    TSlot& slot = NewLinesSlot(id);
     const auto count = static_cast<uint32_t>(points.size());
     const uint32_t segments = count == 0 ? 0 : count - 1;
     Place(slot, ChunkFor(*batch, KeyOf(pen, count), segments), count, id, [points](osg::Vec3* out) {
@@ -359,9 +364,7 @@ TSceneNodeId TOsgSceneBuilder::AddVertexLines(TSceneNodeId group, const TSceneLi
     if (!batch)
         return TSceneBuilder::AddVertexLines(group, pen, vertices, first, count, low, high);
     const TSceneNodeId id = NewId();
-    TSlot& slot = m_ObjectDepth > 0 ? *Slot(id) : NewSlot(id);
-    slot.Kind = TSlotKind::Lines;
-    ++m_LiveLines;
+    TSlot& slot = NewLinesSlot(id);
     const uint32_t segments = count == 0 ? 0 : count - 1;
     const TNodeBox box{osg::Vec3(low.X, low.Y, low.Z), osg::Vec3(high.X, high.Y, high.Z)};
     const TSharedVertices shared{&vertices, first};

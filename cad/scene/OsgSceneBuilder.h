@@ -219,6 +219,8 @@ private:
     TSlot* Slot(TSceneNodeId id);
     const TSlot* Slot(TSceneNodeId id) const;
     TSlot& NewSlot(TSceneNodeId id);
+    // The slot of a new batched lines object of id, counted live.
+    TSlot& NewLinesSlot(TSceneNodeId id);
     void KillSlot(TSlot& slot);
     void TrimTable();
     // The ids of an object made by EndObject, or just id.

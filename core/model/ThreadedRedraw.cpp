@@ -396,7 +396,7 @@ private:
         const size_t end = std::min(m_Objects.size(), (b + 1) * m_BlockSize);
         // Room at once: the arrays start as pages of their own, not as
         // small blocks of this thread's heap that double their way up.
-        const size_t objects = end - std::min(end, b * m_BlockSize);
+        const size_t objects = end - b * m_BlockSize;
         m_Pool->TakeLists(block, objects);
         block.Vertices = m_Pool->TakeVertices(4 * objects);
         for (size_t i = b * m_BlockSize; i < end; ++i) {
