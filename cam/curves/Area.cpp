@@ -16,10 +16,6 @@ using ClipperLib::Paths;
 
 namespace {
 
-// How close to its neighbours (in integer units) a point of a closed result
-// may lie before it is dropped as the library's rounding.
-constexpr double kCleanDistance = 2.5;
-
 // The chords of an arc when no tolerance gives their count.
 constexpr int kFallbackChordsPerArc = 200;
 // The most chords of one arc whatever the tolerance and largest fitted

@@ -100,6 +100,10 @@ ClipperLib::Path BooleanPath(const TACurva& curve);
 // once the results are cleaned as an area cleans them.
 bool PathInsidePath(const ClipperLib::Path& a, const ClipperLib::Path& b);
 
+// How close to its neighbours (in integer units) a point of a closed result
+// may lie before it is dropped as the library's rounding.
+inline constexpr double kCleanDistance = 2.5;
+
 // Integer points of the library, 10000 per drawing unit (ToClipperUnits is
 // cad/QVClipperOffset.h's).
 double FromClipperUnits(ClipperLib::cInt n);

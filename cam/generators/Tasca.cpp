@@ -1,6 +1,7 @@
 #include "cam/generators/Tasca.h"
 
 #include "cam/drop/DropPath.h"
+#include "cam/generators/NarrowPassages.h"
 #include "cam/ops/OpManager.h"
 #include "cam/params/ParametriOperazione.h"
 #include "core/settings/LangKeys.h"
@@ -368,6 +369,13 @@ void TTasca::TakeStrips()
     m_Strips.clear();
 }
 
+void TTasca::TakePassages()
+{
+    for (auto& loop : m_Passages)
+        m_Working.Add(std::move(loop));
+    m_Passages.clear();
+}
+
 bool TTasca::HatchCurve(const TParametriOperazione& params, const TACurva& curve, TDropPath& path)
 {
     SetAngle(params.Angle);
@@ -506,8 +514,21 @@ void TTasca::JoinInOrder(const TArea& chainsArea, double halfWidth)
     Join(chainsArea, halfWidth, false);
 }
 
-bool TTasca::OffsetChainArea(const TListaDiCurve& chains, double distance)
+bool TTasca::OffsetChainArea(const TListaDiCurve& chains, double distance, bool passages)
 {
+    m_Passages.clear();
+    if (passages) {
+        // The pass nearest the walls: where it has no width it would fall
+        // apart into pieces, each cut on its own and most of the passage
+        // left.
+        const TFineTolerance tolerance;
+        TNarrowPassages found = FindNarrowPassages(chains, distance, tolerance.Fine());
+        if (found.Wide) {
+            m_WorkArea = std::move(found.Wide);
+            m_Passages = std::move(found.Loops);
+            return true;
+        }
+    }
     m_WorkArea = AreaFromChains(chains);
     if (m_RingLoop) {
         // One offset per ring of the ring strategy: at the chain tolerance,
@@ -520,9 +541,9 @@ bool TTasca::OffsetChainArea(const TListaDiCurve& chains, double distance)
     return !m_WorkArea->Curves.empty();
 }
 
-bool TTasca::AddOffsetRing(const TListaDiCurve& chains, bool atFront, double distance)
+bool TTasca::AddOffsetRing(const TListaDiCurve& chains, bool atFront, double distance, bool passages)
 {
-    if (!OffsetChainArea(chains, distance)) {
+    if (!OffsetChainArea(chains, distance, passages)) {
         m_WorkArea.reset();
         return false;
     }
@@ -533,6 +554,7 @@ bool TTasca::AddOffsetRing(const TListaDiCurve& chains, bool atFront, double dis
             m_Working.Items.push_back(std::move(curve));
     }
     m_WorkArea.reset();
+    TakePassages();
     return true;
 }
 
@@ -540,7 +562,7 @@ void TTasca::AddFinishPasses(const TListaDiCurve& chains)
 {
     while (m_FinishLeft > 0) {
         --m_FinishLeft;
-        AddOffsetRing(chains, false, FinishDistance());
+        AddOffsetRing(chains, false, FinishDistance(), true);
     }
 }
 
@@ -563,6 +585,7 @@ bool TTasca::EndPocket(bool failed)
 {
     FreeNestingGroups();
     m_Strips.clear();
+    m_Passages.clear();
     m_Working.ClearCurves();
     m_LinkArea.reset();
     // A run broken off in its ring loop leaves no part of the pocket behind.
@@ -629,9 +652,12 @@ bool TTasca::CalculateOffset()
         ResetPassCounters();
         double x = FinishDistance();
         bool more;
+        bool first = true;
         m_RingLoop = true;
         do {
-            more = AddOffsetRing(collection, p.SpiralInOut != 0, x);
+            // The first ring runs nearest the walls of what the rings cut.
+            more = AddOffsetRing(collection, p.SpiralInOut != 0, x, first);
+            first = false;
             x += step;
             ++rings;
             broken = Progress().StepProgress(100, rings);
@@ -668,11 +694,12 @@ bool TTasca::CalculateParallel()
         ResetPassCounters();
         // A group too narrow for the passes still gets its finishing rings,
         // as the ring strategy gives them.
-        if (OffsetChainArea(collection, FinishDistance())) {
+        if (OffsetChainArea(collection, FinishDistance(), true)) {
             // A break ends the bands of this group only: the strips made so
             // far are cut and the next group follows.
             HatchArea(*m_WorkArea, step);
             TakeStrips();
+            TakePassages();
         }
         m_WorkArea.reset();
         m_LinkArea = AreaFromChains(collection);

@@ -68,13 +68,20 @@ public:
     void JoinInOrder(const TArea& chainsArea, double halfWidth);
 
     // The chains' area offset inward by the distance: its curves go into
-    // the working curves (at the front, one by one, or appended). False
-    // when nothing is left.
-    bool AddOffsetRing(const TListaDiCurve& chains, bool atFront, double distance);
+    // the working curves (at the front, one by one, or appended), and with
+    // passages the loops along the passages (below). False when nothing is
+    // left.
+    bool AddOffsetRing(const TListaDiCurve& chains, bool atFront, double distance, bool passages = false);
     // The working area := the chains' area offset inward; false when empty.
     // Outside the ring loop of the ring strategy the offset is made of finer
-    // chords, so that it keeps the tool radius from round walls.
-    bool OffsetChainArea(const TListaDiCurve& chains, double distance);
+    // chords, so that it keeps the tool radius from round walls. With
+    // passages (for the pass nearest the walls): where walls stand exactly
+    // twice the distance apart, the working area is the offset without
+    // those passages and PassageLoops() the paths along them; false only
+    // when neither is left.
+    bool OffsetChainArea(const TListaDiCurve& chains, double distance, bool passages = false);
+    // The loops along the passages of the last OffsetChainArea.
+    const std::vector<std::unique_ptr<TACurva>>& PassageLoops() const { return m_Passages; }
     // One ring per finish pass left, farthest first, appended.
     void AddFinishPasses(const TListaDiCurve& chains);
 
@@ -110,11 +117,14 @@ private:
     // The piece's boundary from where its pass begins, once round.
     std::vector<TAVertice> BandPieceWalk(const TACurva& piece, double yBottom) const;
     void GroupStrips();
+    // Moves the passage loops into the working curves.
+    void TakePassages();
     void Join(const TArea& chainsArea, double halfWidth, bool nearest);
 
     double m_SinMinus = 0.0, m_CosMinus = 1.0;
     double m_Sin = 0.0, m_Cos = 1.0;
     std::vector<std::unique_ptr<TACurva>> m_Strips;
+    std::vector<std::unique_ptr<TACurva>> m_Passages;
     bool m_Alternate = true;
     // The offset rings of the ring strategy are being made.
     bool m_RingLoop = false;

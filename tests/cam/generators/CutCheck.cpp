@@ -362,7 +362,7 @@ TCutReport CheckCut(const std::vector<TCutLoop>& part, const std::vector<TCutSeg
             const int i0 = std::max(0, static_cast<int>(std::ceil((xs[k] - g.X0) / h - 0.5)));
             const int i1 = std::min(g.Nx - 1, static_cast<int>(std::floor((xs[k + 1] - g.X0) / h - 0.5)));
             for (int i = i0; i <= i1; ++i)
-                centres[g.Index(i, j)] = WallDistance(part, g.Centre(i, j)) >= r ? 1 : 0;
+                centres[g.Index(i, j)] = WallDistance(part, g.Centre(i, j)) >= r - check.CentreSlack ? 1 : 0;
         }
     }
 
@@ -385,7 +385,7 @@ TCutReport CheckCut(const std::vector<TCutLoop>& part, const std::vector<TCutSeg
         Transform1D(line);
         std::copy(line.begin(), line.end(), row);
     }
-    const double reach = (r - kEdgeAllowance) / h;
+    const double reach = (r - check.CentreSlack - kEdgeAllowance) / h;
     std::vector<uint8_t> state(cells, 0); // 1 reachable, 2 reachable and cut
     for (size_t n = 0; n < cells; ++n)
         state[n] = f[n] <= reach * reach ? 1 : 0;

@@ -44,6 +44,9 @@ struct TCutReport {
 struct TCutCheck {
     double Radius = 3.0;
     double Cell = 0.05;
+    // The centres may come this much nearer a wall than the radius: in a
+    // passage as wide as the tool they lie on a line, which no grid samples.
+    double CentreSlack = 0.0;
     // The bands to check: lines at this angle (degrees) and step, the first
     // on the lowest centre; a step of 0 checks none.
     double Angle = 0.0;

@@ -4,7 +4,7 @@
 
 #include "cam/generators/Tasca.h"
 
-#include "tests/cam/generators/CutCheck.h"
+#include "tests/cam/generators/CutCheckOps.h"
 #include "tests/cam/generators/GeneratorTestSupport.h"
 
 #include <numbers>
@@ -13,21 +13,6 @@
 using namespace kbtest;
 
 namespace {
-
-TCutSeg Line(const TVector2D& a, const TVector2D& b)
-{
-    return {a, b, {}, 0};
-}
-
-TCutSeg Arc(const TVector2D& a, const TVector2D& b, const TVector2D& c, int kind = 1)
-{
-    return {a, b, c, kind};
-}
-
-TCutLoop CircleLoop(double cx, double cy, double r)
-{
-    return {Arc({cx + r, cy}, {cx - r, cy}, {cx, cy}), Arc({cx - r, cy}, {cx + r, cy}, {cx, cy})};
-}
 
 // 40 x 12, half circles at both ends.
 std::vector<TCutLoop> Slot()
@@ -91,35 +76,6 @@ std::vector<TCutLoop> Comb()
     loop.push_back(Line(at, {0, 30}));
     loop.push_back(Line({0, 30}, {0, 0}));
     return {loop};
-}
-
-// The chain of a loop, as drawn.
-std::unique_ptr<TCatena> ChainOf(const TCutLoop& loop)
-{
-    auto c = std::make_unique<TCatena>();
-    c->AddVertex(TAVertice::CreateAt(loop.front().A, 0));
-    for (const TCutSeg& s : loop)
-        c->AddVertex(s.Kind == 0 ? TAVertice::CreateAt(s.B, 0) : TAVertice::CreateFull(s.Kind, s.B, s.C, 0));
-    c->Closed = 1;
-    c->ID = GestioneID().NextID();
-    return c;
-}
-
-// Every move of the toolpath in XY.
-std::vector<TCutSeg> PathOf(const TOpManagerField& op)
-{
-    std::vector<TCutSeg> path;
-    for (const auto& curve : op.Toolpaths) {
-        for (size_t i = 1; i < curve->Vertices.size(); ++i) {
-            const TAVertice3d& from = curve->Vertices[i - 1];
-            const TAVertice3d& to = curve->Vertices[i];
-            path.push_back({{from.EndPoint.X, from.EndPoint.Y},
-                            {to.EndPoint.X, to.EndPoint.Y},
-                            {to.Centre.X, to.Centre.Y},
-                            to.Kind});
-        }
-    }
-    return path;
 }
 
 struct TShapeCase {

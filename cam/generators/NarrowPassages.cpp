@@ -1,0 +1,158 @@
+#include "cam/generators/NarrowPassages.h"
+
+#include "cad/edit/QVClipperOffset.h"
+
+#include <algorithm>
+#include <cmath>
+
+using ClipperLib::cInt;
+using ClipperLib::IntPoint;
+using ClipperLib::Path;
+using ClipperLib::Paths;
+
+namespace {
+
+// Offset this much beyond the distance, a passage keeps no width: the
+// chords of round walls narrow or widen it by far less.
+constexpr double kPassageMargin = 0.001;
+// What keeps a width is grown back this much past the sliver's edge, so
+// that along the walls no hair of the sliver's offset stays beside it.
+constexpr double kPassageOverlap = 0.0005;
+// A piece of the sliver is a passage when a disc of half the slack fits in
+// it and it reaches farther than this: the tip of a sharp corner does not.
+constexpr double kPassageLeast = 0.05;
+
+// An area of copies of the curves, offset by the distance; its results
+// stay lines unless fitted.
+std::unique_ptr<TNcArea> OffsetCopy(const std::vector<std::unique_ptr<TACurva>>& curves, double distance,
+                                    double tolerance, bool fitArcs = false)
+{
+    auto area = std::make_unique<TNcArea>(tolerance);
+    area->FitArcsOnReturn = fitArcs ? 1 : 0;
+    for (const auto& curve : curves) {
+        auto copy = std::make_unique<TACurva>();
+        copy->Assign(*curve);
+        area->AddCurve(std::move(copy));
+    }
+    area->OffsetClosed(distance);
+    return area;
+}
+
+// As the areas clean their results.
+Path Cleaned(const Path& path)
+{
+    Path clean;
+    ClipperLib::CleanPolygon(path, clean, kCleanDistance);
+    return clean;
+}
+
+bool IsPassage(const Path& outer, const Paths& holes)
+{
+    cInt minX = outer.front().X, maxX = minX, minY = outer.front().Y, maxY = minY;
+    for (const IntPoint& p : outer) {
+        minX = std::min(minX, p.X), maxX = std::max(maxX, p.X);
+        minY = std::min(minY, p.Y), maxY = std::max(maxY, p.Y);
+    }
+    if (static_cast<double>(std::max(maxX - minX, maxY - minY)) < ToClipperUnits(kPassageLeast))
+        return false;
+    ClipperLib::ClipperOffset offset;
+    offset.AddPath(outer, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    offset.AddPaths(holes, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    Paths core;
+    offset.Execute(core, -static_cast<double>(ToClipperUnits(0.5 * kPassageSlack)));
+    return std::any_of(core.begin(), core.end(), [](const Path& p) { return !Cleaned(p).empty(); });
+}
+
+double SegmentDistance(const IntPoint& p, const IntPoint& a, const IntPoint& b)
+{
+    const double dx = double(b.X - a.X), dy = double(b.Y - a.Y);
+    const double px = double(p.X - a.X), py = double(p.Y - a.Y);
+    const double l2 = dx * dx + dy * dy;
+    const double t = l2 > 0 ? std::clamp((px * dx + py * dy) / l2, 0.0, 1.0) : 0.0;
+    return std::hypot(px - t * dx, py - t * dy);
+}
+
+// Every point of the path lies within the limit of the other (closed)
+// path. Neighbouring points have neighbouring nearest segments: each
+// search starts from the last one found and widens both ways.
+bool RunsAlong(const Path& path, const Path& other, double limit)
+{
+    const size_t n = other.size();
+    size_t near = 0;
+    for (const IntPoint& p : path) {
+        bool found = false;
+        for (size_t k = 0; k <= n / 2 && !found; ++k) {
+            for (const size_t s : {(near + k) % n, (near + n - k) % n}) {
+                if (SegmentDistance(p, other[s], other[(s + 1) % n]) <= limit) {
+                    near = s;
+                    found = true;
+                    break;
+                }
+            }
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+std::unique_ptr<TACurva> LoopOf(const Path& path)
+{
+    auto loop = std::make_unique<TACurva>();
+    ClosedPathToCurve(*loop, path, true, true);
+    return loop;
+}
+
+} // namespace
+
+TNarrowPassages FindNarrowPassages(const TListaDiCurve& chains, double distance, double tolerance)
+{
+    if (!(distance > kPassageSlack))
+        return {};
+    // The sliver: the offset by the slack less. What keeps a width: the
+    // offset by the margin more (the core), grown back to the sliver's edge
+    // and a little past it. The passages: the parts of the sliver outside
+    // what keeps a width.
+    const std::unique_ptr<TNcArea> sliver = OffsetCopy(chains.Items, -(distance - kPassageSlack), tolerance);
+    if (sliver->Curves.empty())
+        return {};
+    const std::unique_ptr<TNcArea> core = OffsetCopy(chains.Items, -(distance + kPassageMargin), tolerance);
+    const std::unique_ptr<TNcArea> wide =
+        OffsetCopy(core->Curves, kPassageSlack + kPassageMargin + kPassageOverlap, tolerance);
+    Paths subject, clip;
+    sliver->ToClipperPaths(subject, false);
+    wide->ToClipperPaths(clip, false);
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(subject, ClipperLib::ptSubject, true);
+    clipper.AddPaths(clip, ClipperLib::ptClip, true);
+    ClipperLib::PolyTree pieces;
+    clipper.Execute(ClipperLib::ctDifference, pieces, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+
+    TNarrowPassages found;
+    for (const ClipperLib::PolyNode* node = pieces.GetFirst(); node; node = node->GetNext()) {
+        if (node->IsHole())
+            continue;
+        const Path outer = Cleaned(node->Contour);
+        if (outer.size() < 3)
+            continue;
+        Paths holes;
+        for (const ClipperLib::PolyNode* child : node->Childs) {
+            if (Path hole = Cleaned(child->Contour); hole.size() >= 3)
+                holes.push_back(std::move(hole));
+        }
+        if (!IsPassage(outer, holes))
+            continue;
+        // Round a ring-shaped passage (a groove) the outer edge is the
+        // whole way; an inner edge that leaves it (round a spur of the
+        // passage) is a way of its own.
+        found.Loops.push_back(LoopOf(outer));
+        for (const Path& hole : holes) {
+            if (!RunsAlong(hole, outer, ToClipperUnits(4 * kPassageSlack)))
+                found.Loops.push_back(LoopOf(hole));
+        }
+    }
+    if (found.Loops.empty())
+        return {};
+    found.Wide = OffsetCopy(core->Curves, kPassageMargin, tolerance, true);
+    return found;
+}
