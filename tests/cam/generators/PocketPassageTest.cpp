@@ -17,7 +17,8 @@ using namespace kbtest;
 
 namespace pocket_passage_test {
 
-constexpr double kDiameter = 6.0;
+// The tool diameter.
+constexpr double kPassageTool = 6.0;
 
 // Two circles about the origin, R20 and R26 at the width of the tool.
 std::vector<TCutLoop> Groove(double extra)
@@ -28,7 +29,7 @@ std::vector<TCutLoop> Groove(double extra)
 // 40 long, as wide as the tool.
 std::vector<TCutLoop> Slot(double extra)
 {
-    const double h = kDiameter + extra;
+    const double h = kPassageTool + extra;
     return {{Line({0, 0}, {40, 0}), Line({40, 0}, {40, h}), Line({40, h}, {0, h}), Line({0, h}, {0, 0})}};
 }
 
@@ -36,7 +37,7 @@ std::vector<TCutLoop> Slot(double extra)
 // the tool.
 std::vector<TCutLoop> Neck(double extra)
 {
-    const double lo = 10 - kDiameter / 2 - extra / 2, hi = 10 + kDiameter / 2 + extra / 2;
+    const double lo = 10 - kPassageTool / 2 - extra / 2, hi = 10 + kPassageTool / 2 + extra / 2;
     const std::vector<TVector2D> corners{{0, 0},   {20, 0},  {20, lo}, {30, lo}, {30, 0},  {50, 0},
                                          {50, 20}, {30, 20}, {30, hi}, {20, hi}, {20, 20}, {0, 20}};
     TCutLoop loop;
@@ -53,26 +54,26 @@ struct TPassageCase {
     double Cell;
 };
 
-const TPassageCase kCases[] = {
+const TPassageCase kPassageCases[] = {
     {"R20 / R26 groove", Groove, [](const TVector2D&) { return true; }, 0.1},
     {"40 x 6 slot", Slot, [](const TVector2D&) { return true; }, 0.04},
     {"neck", Neck, [](const TVector2D& p) { return p.X > 22 && p.X < 28; }, 0.1},
 };
 
-struct TStrategy {
+struct TPassageStrategy {
     const char* Name;
     int PocketType;
     double Angle;
 };
 
-const TStrategy kStrategies[] = {
+const TPassageStrategy kPassageStrategies[] = {
     {"rings", 1, 0}, {"zig-zag 0", 0, 0}, {"zig-zag 30", 0, 30}, {"zig-zag 90", 0, 90}, {"zig-zag 135", 0, 135}};
 
-const char* const kEntries[] = {"plunge", "ramp", "helix"};
+const char* const kPassageEntries[] = {"plunge", "ramp", "helix"};
 
 // The centres of the tool in a passage of its own width lie on a line: the
 // check takes them this much nearer the walls.
-constexpr double kCentreSlack = 0.1;
+constexpr double kPassageCentreSlack = 0.1;
 
 // Per Z level (the lowest Z of a curve, in microns), the cuts whose moves
 // pass through the middle of the passage: each curve of the toolpath is cut
@@ -100,7 +101,7 @@ using namespace pocket_passage_test;
 
 class PocketPassageTest : public GeneratorTest {
 protected:
-    std::unique_ptr<TOpManagerField> Run(const std::vector<TCutLoop>& part, const TStrategy& strategy, int finish,
+    std::unique_ptr<TOpManagerField> Run(const std::vector<TCutLoop>& part, const TPassageStrategy& strategy, int finish,
                                          int entry)
     {
         auto op = MakeOperation(OpKind::Pocket);
@@ -122,8 +123,8 @@ protected:
     TCutReport Measure(const std::vector<TCutLoop>& part, const TOpManagerField& op, double cell)
     {
         TCutCheck check;
-        check.Radius = kDiameter / 2;
-        check.CentreSlack = kCentreSlack;
+        check.Radius = kPassageTool / 2;
+        check.CentreSlack = kPassageCentreSlack;
         check.Cell = cell;
         return CheckCut(part, PathOf(op), check);
     }
@@ -132,17 +133,17 @@ protected:
     // on the case's part made the extra wider: the tool centre keeps the
     // radius from the walls, and the check is made on the operation.
     void ForEachRun(const TPassageCase& c, double extra,
-                    const std::function<void(const TOpManagerField&, const TStrategy&, int finish, int entry)>& check)
+                    const std::function<void(const TOpManagerField&, const TPassageStrategy&, int finish, int entry)>& check)
     {
         const std::vector<TCutLoop> part = c.Part(extra);
-        for (const TStrategy& strategy : kStrategies) {
+        for (const TPassageStrategy& strategy : kPassageStrategies) {
             for (int finish : {0, 1}) {
                 for (int entry : {0, 1, 2}) {
-                    SCOPED_TRACE(std::string(c.Name) + ", " + strategy.Name + ", " + kEntries[entry] +
+                    SCOPED_TRACE(std::string(c.Name) + ", " + strategy.Name + ", " + kPassageEntries[entry] +
                                  (finish ? ", finishing ring" : ""));
                     const auto op = Run(part, strategy, finish, entry);
                     const TClearance clearance = CheckClearance(part, PathOf(*op));
-                    EXPECT_GE(clearance.MinWallDistance, kDiameter / 2 - ChainTol())
+                    EXPECT_GE(clearance.MinWallDistance, kPassageTool / 2 - ChainTol())
                         << "at " << clearance.Nearest.X << " " << clearance.Nearest.Y;
                     EXPECT_EQ(clearance.PointsOutside, 0);
                     check(*op, strategy, finish, entry);
@@ -154,10 +155,10 @@ protected:
 
 TEST_F(PocketPassageTest, APassageOneToolWideIsOneCutPerLevelAndLeavesNoMoreThanAWiderOne)
 {
-    for (const TPassageCase& c : kCases) {
+    for (const TPassageCase& c : kPassageCases) {
         const std::vector<TCutLoop> part = c.Part(0);
         const std::vector<TCutLoop> wider = c.Part(0.01);
-        ForEachRun(c, 0, [&](const TOpManagerField& op, const TStrategy& strategy, int finish, int entry) {
+        ForEachRun(c, 0, [&](const TOpManagerField& op, const TPassageStrategy& strategy, int finish, int entry) {
             EXPECT_EQ(CutsThroughPassage(op, c), (std::map<long, int>{{-2000, 1}, {-1000, 1}}));
             if (entry != 0)
                 return;
@@ -174,8 +175,8 @@ TEST_F(PocketPassageTest, APassageOneToolWideIsOneCutPerLevelAndLeavesNoMoreThan
 
 TEST_F(PocketPassageTest, APassageALittleNarrowerThanTheToolIsNotEntered)
 {
-    for (const TPassageCase& c : kCases) {
-        ForEachRun(c, -0.005, [&](const TOpManagerField& op, const TStrategy&, int, int) {
+    for (const TPassageCase& c : kPassageCases) {
+        ForEachRun(c, -0.005, [&](const TOpManagerField& op, const TPassageStrategy&, int, int) {
             for (const auto& [level, count] : CutsThroughPassage(op, c))
                 EXPECT_EQ(count, 0) << "at Z " << level / 1000.0;
         });
