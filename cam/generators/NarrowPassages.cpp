@@ -18,8 +18,10 @@ constexpr double kPassageMargin = 0.001;
 // What keeps a width is grown back this much past the sliver's edge, so
 // that along the walls no hair of the sliver's offset stays beside it.
 constexpr double kPassageOverlap = 0.0005;
-// A piece of the sliver is a passage when a disc of half the slack fits in
-// it and it reaches farther than this: the tip of a sharp corner does not.
+// A piece of the sliver by what keeps a width is a passage when a disc of
+// half the slack fits in it and it reaches farther than this: the tip of a
+// sharp corner does not. A piece apart from it (a round pocket exactly as
+// wide as the tool) is one however small.
 constexpr double kPassageLeast = 0.05;
 
 // An area of copies of the curves, offset by the distance; its results
@@ -46,8 +48,24 @@ Path Cleaned(const Path& path)
     return clean;
 }
 
-bool IsPassage(const Path& outer, const Paths& holes)
+bool Apart(const Path& outer, const Paths& wide)
 {
+    ClipperLib::ClipperOffset offset;
+    offset.AddPath(outer, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    Paths near;
+    offset.Execute(near, static_cast<double>(ToClipperUnits(kPassageSlack)));
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(near, ClipperLib::ptSubject, true);
+    clipper.AddPaths(wide, ClipperLib::ptClip, true);
+    Paths meet;
+    clipper.Execute(ClipperLib::ctIntersection, meet, ClipperLib::pftNonZero, ClipperLib::pftEvenOdd);
+    return meet.empty();
+}
+
+bool IsPassage(const Path& outer, const Paths& holes, const Paths& wide)
+{
+    if (Apart(outer, wide))
+        return true;
     cInt minX = outer.front().X, maxX = minX, minY = outer.front().Y, maxY = minY;
     for (const IntPoint& p : outer) {
         minX = std::min(minX, p.X), maxX = std::max(maxX, p.X);
@@ -140,7 +158,7 @@ TNarrowPassages FindNarrowPassages(const TListaDiCurve& chains, double distance,
             if (Path hole = Cleaned(child->Contour); hole.size() >= 3)
                 holes.push_back(std::move(hole));
         }
-        if (!IsPassage(outer, holes))
+        if (!IsPassage(outer, holes, clip))
             continue;
         // Round a ring-shaped passage (a groove) the outer edge is the
         // whole way; an inner edge that leaves it (round a spur of the

@@ -46,6 +46,12 @@ std::vector<TCutLoop> Neck(double extra)
     return {loop};
 }
 
+// A round pocket as wide as the tool.
+std::vector<TCutLoop> Hole(double extra)
+{
+    return {CircleLoop(0, 0, kPassageTool / 2 + extra / 2)};
+}
+
 struct TPassageCase {
     const char* Name;
     std::vector<TCutLoop> (*Part)(double extra);
@@ -58,6 +64,7 @@ const TPassageCase kPassageCases[] = {
     {"R20 / R26 groove", Groove, [](const TVector2D&) { return true; }, 0.1},
     {"40 x 6 slot", Slot, [](const TVector2D&) { return true; }, 0.04},
     {"neck", Neck, [](const TVector2D& p) { return p.X > 22 && p.X < 28; }, 0.1},
+    {"round pocket", Hole, [](const TVector2D&) { return true; }, 0.02},
 };
 
 struct TPassageStrategy {
