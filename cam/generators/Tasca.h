@@ -76,12 +76,11 @@ public:
     // Outside the ring loop of the ring strategy the offset is made of finer
     // chords, so that it keeps the tool radius from round walls. With
     // passages (for the pass nearest the walls): where walls stand exactly
-    // twice the distance apart, the working area is the offset without
-    // those passages and PassageLoops() the paths along them; false only
-    // when neither is left.
+    // twice the distance apart (cam/generators/NarrowPassages.h), the
+    // working area is the offset without those passages, and the loops
+    // along them wait to join the working curves after it; false only when
+    // neither is left.
     bool OffsetChainArea(const TListaDiCurve& chains, double distance, bool passages = false);
-    // The loops along the passages of the last OffsetChainArea.
-    const std::vector<std::unique_ptr<TACurva>>& PassageLoops() const { return m_Passages; }
     // One ring per finish pass left, farthest first, appended.
     void AddFinishPasses(const TListaDiCurve& chains);
 
