@@ -1,7 +1,5 @@
 #include "cam/generators/NarrowPassages.h"
 
-#include "cad/edit/QVClipperOffset.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -12,17 +10,24 @@ using ClipperLib::Paths;
 
 namespace {
 
+// The lengths here are integer units of the areas (10000 per drawing unit),
+// whose resolution bounds them whatever the drawing's unit.
+//
+// The sliver's half width (see the header).
+constexpr cInt kPassageSlack = 10;
 // Offset this much beyond the distance, a passage keeps no width: the
 // chords of round walls narrow or widen it by far less.
-constexpr double kPassageMargin = 0.001;
+constexpr cInt kPassageMargin = 10;
 // What keeps a width is grown back this much past the sliver's edge, so
 // that along the walls no hair of the sliver's offset stays beside it.
-constexpr double kPassageOverlap = 0.0005;
+constexpr cInt kPassageOverlap = 5;
 // A piece of the sliver by what keeps a width is a passage when a disc of
 // half the slack fits in it and it reaches farther than this: the tip of a
 // sharp corner does not. A piece apart from it (a round pocket exactly as
 // wide as the tool) is one however small.
-constexpr double kPassageLeast = 0.05;
+constexpr cInt kPassageLeast = 500;
+// An inner edge of a piece this near its outer edge all the way runs along it.
+constexpr cInt kPassageAlong = 4 * kPassageSlack;
 
 // An area of copies of the curves, offset by the distance; its results
 // stay lines unless fitted.
@@ -53,7 +58,7 @@ bool Apart(const Path& outer, const Paths& wide)
     ClipperLib::ClipperOffset offset;
     offset.AddPath(outer, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
     Paths near;
-    offset.Execute(near, static_cast<double>(ToClipperUnits(kPassageSlack)));
+    offset.Execute(near, static_cast<double>(kPassageSlack));
     ClipperLib::Clipper clipper;
     clipper.AddPaths(near, ClipperLib::ptSubject, true);
     clipper.AddPaths(wide, ClipperLib::ptClip, true);
@@ -71,13 +76,13 @@ bool IsPassage(const Path& outer, const Paths& holes, const Paths& wide)
         minX = std::min(minX, p.X), maxX = std::max(maxX, p.X);
         minY = std::min(minY, p.Y), maxY = std::max(maxY, p.Y);
     }
-    if (static_cast<double>(std::max(maxX - minX, maxY - minY)) < ToClipperUnits(kPassageLeast))
+    if (std::max(maxX - minX, maxY - minY) < kPassageLeast)
         return false;
     ClipperLib::ClipperOffset offset;
     offset.AddPath(outer, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
     offset.AddPaths(holes, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
     Paths core;
-    offset.Execute(core, -static_cast<double>(ToClipperUnits(0.5 * kPassageSlack)));
+    offset.Execute(core, -0.5 * static_cast<double>(kPassageSlack));
     return std::any_of(core.begin(), core.end(), [](const Path& p) { return !Cleaned(p).empty(); });
 }
 
@@ -125,18 +130,19 @@ std::unique_ptr<TACurva> LoopOf(const Path& path)
 
 TNarrowPassages FindNarrowPassages(const TListaDiCurve& chains, double distance, double tolerance)
 {
-    if (!(distance > kPassageSlack))
+    const double slack = FromClipperUnits(kPassageSlack), margin = FromClipperUnits(kPassageMargin);
+    if (!(distance > slack))
         return {};
     // The sliver: the offset by the slack less. What keeps a width: the
     // offset by the margin more (the core), grown back to the sliver's edge
     // and a little past it. The passages: the parts of the sliver outside
     // what keeps a width.
-    const std::unique_ptr<TNcArea> sliver = OffsetCopy(chains.Items, -(distance - kPassageSlack), tolerance);
+    const std::unique_ptr<TNcArea> sliver = OffsetCopy(chains.Items, -(distance - slack), tolerance);
     if (sliver->Curves.empty())
         return {};
-    const std::unique_ptr<TNcArea> core = OffsetCopy(chains.Items, -(distance + kPassageMargin), tolerance);
+    const std::unique_ptr<TNcArea> core = OffsetCopy(chains.Items, -(distance + margin), tolerance);
     const std::unique_ptr<TNcArea> wide =
-        OffsetCopy(core->Curves, kPassageSlack + kPassageMargin + kPassageOverlap, tolerance);
+        OffsetCopy(core->Curves, slack + margin + FromClipperUnits(kPassageOverlap), tolerance);
     Paths subject, clip;
     sliver->ToClipperPaths(subject, false);
     wide->ToClipperPaths(clip, false);
@@ -165,12 +171,12 @@ TNarrowPassages FindNarrowPassages(const TListaDiCurve& chains, double distance,
         // passage) is a way of its own.
         found.Loops.push_back(LoopOf(outer));
         for (const Path& hole : holes) {
-            if (!RunsAlong(hole, outer, ToClipperUnits(4 * kPassageSlack)))
+            if (!RunsAlong(hole, outer, static_cast<double>(kPassageAlong)))
                 found.Loops.push_back(LoopOf(hole));
         }
     }
     if (found.Loops.empty())
         return {};
-    found.Wide = OffsetCopy(core->Curves, kPassageMargin, tolerance, true);
+    found.Wide = OffsetCopy(core->Curves, margin, tolerance, true);
     return found;
 }

@@ -21,12 +21,11 @@ struct TNarrowPassages {
     std::vector<std::unique_ptr<TACurva>> Loops;
 };
 
-// How much nearer the walls than the distance the paths along a passage
-// may run: the sliver's half width.
-inline constexpr double kPassageSlack = 0.001;
-
 // The passages of the chains' area at the distance (the even-odd rule reads
-// outlines and islands), the areas made at the tolerance. A passage at least
-// twice the slack narrower than twice the distance is none: the tool does
-// not fit. Leaves AreaTolerance at the tolerance.
+// outlines and islands), the areas made at the tolerance. The paths along
+// them run up to the slack nearer the walls than the distance: ten integer
+// units of the areas (0.001 mm in a drawing in millimetres), the least
+// sliver that the areas' cleaning keeps. A passage twice the slack or more
+// narrower than twice the distance is none: the tool does not fit. Leaves
+// AreaTolerance at the tolerance.
 TNarrowPassages FindNarrowPassages(const TListaDiCurve& chains, double distance, double tolerance);
