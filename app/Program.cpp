@@ -18,6 +18,7 @@
 #include "cad/ui/QtUserNotifier.h"
 #include "cam/ops/OpManager.h"
 #include "core/settings/AppConfig.h"
+#include "core/settings/CADPrompts.h"
 #include "core/model/ClassRegistry.h"
 #include "core/file/DocumentFile.h"
 #include "core/entities/EntityRegistration.h"
@@ -163,6 +164,8 @@ void TProgram::Start(const TStartOptions& options)
     new TOperationsTreeEdit(machining.TreeCnc(), OpManager(), [this] { m_NcCommands->sbtShowHidePathClick(); });
     TranslateForms({m_MainWindow.get(), &m_MainWindow->ToolWin()}, LanguageIni());
     m_MainWindow->LoadStatusMessages();
+    // The commands' prompts in the status line, from the first command on.
+    LoadCADPrompts();
     m_MainWindow->ImpostaTbr();
     m_MainWindow->ImpostaHint();
     m_MainWindow->RestoreLayout();

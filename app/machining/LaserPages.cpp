@@ -140,7 +140,7 @@ QWidget* TLaserPages::BuildEngravePage()
     const auto guarded = [](auto fn) { return [fn] { GuardedCall(fn); }; };
     for (QRadioButton* button : {raster, vector})
         QObject::connect(button, &QRadioButton::clicked, group, guarded([this] { rbtLasRasMetClick(); }));
-    QObject::connect(method, &QComboBox::activated, group, guarded([this] { cboLaserCMChange(); }));
+    QObject::connect(method, &QComboBox::currentIndexChanged, group, guarded([this] { cboLaserCMChange(); }));
     toolwin::OnEnter(*method, [this] { cboLaserCMChange(); });
     const std::pair<QRadioButton*, int> clickPictures[] = {{vertical, 26}, {horizontal, 20}, {dot, 27}, {join, 28}};
     for (const auto& [button, index] : clickPictures)
@@ -177,8 +177,9 @@ QWidget* TLaserPages::BuildCutPage()
     AddButtons(grid, "sbtlasCutCalculate", "sbtLasCutCancel");
 
     const auto guarded = [](auto fn) { return [fn] { GuardedCall(fn); }; };
-    QObject::connect(method, &QComboBox::activated, group, guarded([this] { cboLasCutMethodChange(); }));
-    QObject::connect(tabs, &QCheckBox::clicked, group, guarded([this] { chkLasMakeTabClick(); }));
+    // The rules follow the values, set by the user or by a fill.
+    QObject::connect(method, &QComboBox::currentIndexChanged, group, guarded([this] { cboLasCutMethodChange(); }));
+    QObject::connect(tabs, &QCheckBox::toggled, group, guarded([this] { chkLasMakeTabClick(); }));
     QObject::connect(tabButton, &QPushButton::clicked, group, guarded([this] {
                          if (m_Milling.ShowTabWindow)
                              m_Milling.ShowTabWindow();
@@ -223,7 +224,7 @@ QWidget* TLaserPages::BuildPocketPage()
     AddButtons(grid, "sbtLasPocCalculate", "sbtLasPocCancel");
 
     const auto guarded = [](auto fn) { return [fn] { GuardedCall(fn); }; };
-    QObject::connect(type, &QComboBox::activated, group, guarded([this] { cboLasPocTypeChange(); }));
+    QObject::connect(type, &QComboBox::currentIndexChanged, group, guarded([this] { cboLasPocTypeChange(); }));
     QObject::connect(xform, &QToolButton::clicked, group, guarded([this] { sbtLasPocXformClick(); }));
     QObject::connect(depth, &QLineEdit::textChanged, group, guarded([this] { m_Milling.DepthChange(false); }));
     QObject::connect(increment, &QLineEdit::textChanged, group, guarded([this] { m_Milling.IncPassChange(false); }));
@@ -348,6 +349,8 @@ void TLaserPages::AfterFillRow(std::string_view control, const TOpManagerField& 
     } else if (control == "cboLasPocType") {
         cboLasPocTypeChange();
     } else if (control == "chkLasMakeTab") {
+        // The method's rule again: the tabs were filled after it.
+        cboLasCutMethodChange();
         chkLasMakeTabClick();
         if (p.Tabs.Count() > 0 && FillTabWindow)
             FillTabWindow();

@@ -133,8 +133,10 @@ QWidget* TMillingPages::BuildContourPage()
     BindZFields(*group, true);
     QObject::connect(rough, &QSpinBox::valueChanged, group, guarded([this] { speConNRoughCutsChange(); }));
     QObject::connect(finish, &QSpinBox::valueChanged, group, guarded([this] { speConNFinishCutsChange(); }));
-    QObject::connect(method, &QComboBox::activated, group, guarded([this] { cboMethodChange(); }));
-    QObject::connect(tabs, &QCheckBox::clicked, group, guarded([this] { chkMakeTabClick(); }));
+    // The rules follow the values, whoever sets them: the user or a fill
+    // of the pages from an operation.
+    QObject::connect(method, &QComboBox::currentIndexChanged, group, guarded([this] { cboMethodChange(); }));
+    QObject::connect(tabs, &QCheckBox::toggled, group, guarded([this] { chkMakeTabClick(); }));
     QObject::connect(tabButton, &QPushButton::clicked, group, guarded([this] {
                          if (ShowTabWindow)
                              ShowTabWindow();
@@ -181,7 +183,7 @@ QWidget* TMillingPages::BuildPocketPage()
 
     const auto guarded = [](auto fn) { return [fn] { GuardedCall(fn); }; };
     BindZFields(*group, false);
-    QObject::connect(type, &QComboBox::activated, group, guarded([this] { cboPocTypeChange(); }));
+    QObject::connect(type, &QComboBox::currentIndexChanged, group, guarded([this] { cboPocTypeChange(); }));
     QObject::connect(xform, &QToolButton::clicked, group, guarded([this] { ToggleTransformGroup(2); }));
     BindPicture(*grid.Field("txtPocZRetr"), "imgPocket", 40, 2);
     BindPicture(*stock, "imgPocket", 4, 0);
@@ -218,9 +220,9 @@ QWidget* TMillingPages::BuildDrillPage()
     grid.Span(buttons);
 
     const auto guarded = [](auto fn) { return [fn] { GuardedCall(fn); }; };
-    QObject::connect(cycle, &QComboBox::activated, group, guarded([this] { cboCycleChange(); }));
+    QObject::connect(cycle, &QComboBox::currentIndexChanged, group, guarded([this] { cboCycleChange(); }));
     auto* retract = static_cast<QCheckBox*>(grid.Field("chkDriRetr"));
-    QObject::connect(retract, &QCheckBox::clicked, group, guarded([this] {
+    QObject::connect(retract, &QCheckBox::toggled, group, guarded([this] {
                          const bool on = m_Page->Checked("chkDriRetr");
                          m_Page->SetEnabled("txtDriZRetr", on);
                          m_Page->SetEnabled("lblDrillAA", on);
@@ -254,7 +256,7 @@ void TMillingPages::BindZFields(QWidget& group, bool contour)
 
     auto* check = group.findChild<QCheckBox*>(QString::fromLatin1(contour ? "chkConRetr" : "chkPocRetr"));
     auto* edit = field(contour ? "txtConZRetr" : "txtPocZRetr");
-    QObject::connect(check, &QCheckBox::clicked, check, [this, contour] {
+    QObject::connect(check, &QCheckBox::toggled, check, [this, contour] {
         GuardedCall([this, contour] {
             const bool on = m_Page->Checked(contour ? "chkConRetr" : "chkPocRetr");
             m_Page->SetEnabled(contour ? "txtConZRetr" : "txtPocZRetr", on);
@@ -319,7 +321,7 @@ void TMillingPages::cboCCDirChange()
         m_Page->SetText("speConNFinishCuts", "0");
     }
     m_Page->SetEnabled("chkG41G42", on);
-    m_Page->SetEnabled("sbtConEntExi", on);
+    EnableLeadButton();
     speConNRoughCutsChange();
     m_Page->SetEnabled("speConNRoughCuts", on);
     m_Page->SetEnabled("lblConNRough", on);
@@ -351,21 +353,37 @@ void TMillingPages::speConNFinishCutsChange()
 
 void TMillingPages::cboMethodChange()
 {
-    const int method = m_Page->ItemIndex("cboMethod");
-    const bool free = method != 1;
-    for (const char* name : {"cboDepthCutOrder", "lblDepthCutOrder", "sbtConEntExi", "chkMakeTab"})
+    // Nested areas (method 1) cut level by level and make neither holding
+    // tabs nor leads. The rule runs again for a method that stays (at the
+    // end of every fill): the order is remembered and given back once, when
+    // method 1 comes and when it goes.
+    const bool free = m_Page->ItemIndex("cboMethod") != 1;
+    for (const char* name : {"cboDepthCutOrder", "lblDepthCutOrder", "chkMakeTab"})
         m_Page->SetEnabled(name, free);
+    EnableLeadButton();
     if (free) {
-        m_Page->SetItemIndex("cboDepthCutOrder", RememberedDepthOrder);
+        if (m_DepthOrderHeld)
+            m_Page->SetItemIndex("cboDepthCutOrder", RememberedDepthOrder);
+        m_DepthOrderHeld = false;
     } else {
         if (m_Page->Checked("chkMakeTab")) {
             m_Page->SetChecked("chkMakeTab", false);
             chkMakeTabClick();
         }
-        RememberedDepthOrder = m_Page->ItemIndex("cboDepthCutOrder");
+        if (!m_DepthOrderHeld)
+            RememberedDepthOrder = m_Page->ItemIndex("cboDepthCutOrder");
+        m_DepthOrderHeld = true;
         m_Page->SetItemIndex("cboDepthCutOrder", 0);
     }
     toolwin::OfferCutRules(*m_Page, "cboCutRules", !free);
+}
+
+void TMillingPages::EnableLeadButton()
+{
+    // Leads are made on a compensated path of a method other than nested
+    // areas.
+    const bool on = m_Page->ItemIndex("cboCCDir") >= 1 && m_Page->ItemIndex("cboMethod") != 1;
+    m_Page->SetEnabled("sbtConEntExi", on);
 }
 
 void TMillingPages::cboPocTypeChange()

@@ -36,10 +36,15 @@ public:
     void cboCCDirChange();
     void speConNRoughCutsChange();
     void speConNFinishCutsChange();
+    // Also run at the end of every fill of the pages (FillPages), so that
+    // the contour page never offers what the method shown ignores.
     void cboMethodChange();
     void cboPocTypeChange();
     void cboCycleChange();
     void chkMakeTabClick();
+    // The contour's lead button: usable with a compensation side and a
+    // method other than nested areas.
+    void EnableLeadButton();
 
     // Z fields: the summary of the current operation in the page's labels.
     // contour: the contour page, else the pocket page.
@@ -83,4 +88,7 @@ private:
 
     TfrmToolWin& m_Window;
     std::unique_ptr<TWidgetToolPage> m_Page;
+    // Method 1 holds the depth-cut order at 0; RememberedDepthOrder is the
+    // one given back when another method is chosen.
+    bool m_DepthOrderHeld = false;
 };

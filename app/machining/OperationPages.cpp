@@ -203,8 +203,10 @@ TToolPage* TOperationPages::ToolPage(int kind) const
 
 void TOperationPages::BindSharedControls()
 {
+    // The side's rule follows the value: the pages of a new operation
+    // choose their side too.
     if (auto* side = m_Window.findChild<QComboBox*>(QStringLiteral("cboCCDir")); side && FirstBinding(*side))
-        QObject::connect(side, &QComboBox::activated, side,
+        QObject::connect(side, &QComboBox::currentIndexChanged, side,
                          [this] { GuardedCall([this] { m_Milling->cboCCDirChange(); }); });
     for (const char* name : {"txtOpComment", "txtOpCommentLa"}) {
         if (auto* edit = m_Window.findChild<QLineEdit*>(QString::fromLatin1(name)); edit && FirstBinding(*edit))

@@ -12,7 +12,9 @@ namespace toolwin {
 void OfferCutRules(TWidgetToolPage& page, const char* combo, bool allRules)
 {
     auto* rules = qobject_cast<QComboBox*>(page.Find(combo));
-    if (!rules)
+    // Offered already (the rule runs again for a method that stays): the
+    // choice stays too.
+    if (!rules || rules->count() == (allRules ? 3 : 1))
         return;
     rules->clear();
     for (const char* key : {"cboCutRules0", "cboCutRules1", "cboCutRules2"}) {

@@ -116,7 +116,8 @@ inline QToolButton* ToggleButton(QWidget* parent, const char* name, const char* 
 }
 
 // The cut rules a method offers in combo: rule 0 alone, or all three
-// (method 1); rule 0 is chosen.
+// (method 1); rule 0 is chosen. A list that offers them already is left as
+// it is, with its choice.
 void OfferCutRules(TWidgetToolPage& page, const char* combo, bool allRules);
 
 // The controls of a pocket page's type rule.

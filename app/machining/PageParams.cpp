@@ -308,6 +308,11 @@ void FillPages(TWidgetToolPage& page, TToolPage* toolPage, TOpManagerField& op, 
     // The pocket always clears by nested areas.
     if (kind == 2)
         page.SetItemIndex("cboMethod", 1);
+    // The method's rule once more, whatever the kind: a method that kept
+    // its index ran none, and the rows after the method (holding tabs) may
+    // have set what it takes away.
+    if (page.Find("cboMethod") && events.MethodChanged)
+        events.MethodChanged();
 }
 
 std::optional<std::string> ReadFromPages(const TWidgetToolPage& page, TToolPage* toolPage, TOpManagerField& op)

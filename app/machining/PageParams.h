@@ -30,7 +30,7 @@ class TWidgetToolPage;
 struct TFillPagesEvents {
     std::function<void()> CompSideChanged;   // compensation side other than none
     std::function<void(int order)> RememberDepthOrder;
-    std::function<void()> MethodChanged;     // contour method
+    std::function<void()> MethodChanged;     // contour method; again at the end of every fill
     std::function<void()> PocketTypeChanged;
     std::function<void()> CycleChanged;
     std::function<void()> FillTabWindow;     // the contour has holding tabs

@@ -4,6 +4,7 @@
 #include "cam/ops/OpManager.h"
 #include "cam/params/ParametriOperazione.h"
 #include "core/geometry/Geometry.h"
+#include "core/geometry/NearPoints.h"
 #include "core/geometry/Tolerance.h"
 #include "core/settings/LangKeys.h"
 
@@ -33,48 +34,12 @@ bool EmitsClosedOffsets(const TParametriOperazione& p)
 }
 
 // The holes of a drilling, told apart within the system tolerance (both
-// coordinates): each is kept in a grid cell one tolerance wide, so that a
-// new point is compared with the points of its cell and the eight around
-// it only. Points too far out for a cell number (or not numbers) share one
-// cell of their own.
-class THoles {
-public:
-    // True, and the point is kept, when no hole kept so far is the same.
-    bool Add(const TVector2D& p)
-    {
-        const std::optional<TCell> cell = CellOf(p);
-        const int reach = cell ? 1 : 0;
-        const TCell centre = cell.value_or(kFarCell);
-        for (int64_t dx = -reach; dx <= reach; ++dx) {
-            for (int64_t dy = -reach; dy <= reach; ++dy) {
-                const auto found = m_Cells.find({centre.first + dx, centre.second + dy});
-                if (found == m_Cells.end())
-                    continue;
-                for (const TVector2D& q : found->second)
-                    if (IsSameVector2DTol(p, q, m_Tol))
-                        return false;
-            }
-        }
-        m_Cells[centre].push_back(p);
-        return true;
-    }
-
-private:
-    using TCell = std::pair<int64_t, int64_t>;
-    static constexpr TCell kFarCell{INT64_MIN, INT64_MIN};
-
-    std::optional<TCell> CellOf(const TVector2D& p) const
-    {
-        const double x = std::floor(p.X / m_Tol), y = std::floor(p.Y / m_Tol);
-        constexpr double kLimit = 1e15;
-        if (!(std::fabs(x) < kLimit && std::fabs(y) < kLimit))
-            return std::nullopt;
-        return TCell{static_cast<int64_t>(x), static_cast<int64_t>(y)};
-    }
-
-    const double m_Tol = std::max(SystemTol(), 1e-9);
-    std::map<TCell, std::vector<TVector2D>> m_Cells;
-};
+// coordinates).
+TNearPoints DrillHoles()
+{
+    const double tol = std::max(SystemTol(), 1e-9);
+    return TNearPoints(tol, [tol](const TVector2D& p, const TVector2D& q) { return IsSameVector2DTol(p, q, tol); });
+}
 
 } // namespace
 
@@ -316,7 +281,7 @@ bool TCiclo::Calculate()
     // A point met again (the closing vertex of a closed chain, the centre
     // of a second circle about it, a point of an earlier chain) is not
     // drilled twice: a tap would break.
-    THoles holes;
+    TNearPoints holes = DrillHoles();
     for (const auto& chain : Chains().Items) {
         TACurva points;
         points.Closed = chain->Closed;

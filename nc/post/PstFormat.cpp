@@ -350,3 +350,15 @@ bool PstFormatApplies(const std::string& format, char type)
         return false;
     }
 }
+
+std::optional<int> PstFloatDecimals(const std::string& format)
+{
+    try {
+        const TParsed parsed = Parse(format);
+        if (!parsed.Directive || parsed.Directive->Type != 'f')
+            return std::nullopt;
+        return parsed.Directive->Precision < 0 ? 2 : parsed.Directive->Precision;
+    } catch (const EPstFormatError&) {
+        return std::nullopt;
+    }
+}

@@ -5,6 +5,7 @@
 // printf, and always with "." as decimal point whatever the process locale.
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -48,3 +49,7 @@ private:
 // FormatPstFloat, 'd' for FormatPstInteger) that the functions above apply,
 // so that every value reaches the text.
 bool PstFormatApplies(const std::string& format, char type);
+
+// The number of decimals FormatPstFloat writes with format (2 when its
+// directive names none); none when it writes no number with it.
+std::optional<int> PstFloatDecimals(const std::string& format);

@@ -34,6 +34,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TAtomicFileWriter;
 class TCurvaNci3d;
@@ -188,6 +189,12 @@ public:
     bool WriteDrilling(const TWriterOperation& operation);
     void WriteCycleMoves(const TCurvaNci3d& curve, int cycle, bool skipFirst = false);
     void WriteExplodedCycle(const TCurvaNci3d& curve, int cycle);
+    // The operation's hole curves as they are drilled: a hole closer to an
+    // earlier one of its curve than two units of the last digit the post
+    // writes (in the written, scaled coordinates) would land on the same
+    // written position or next to it, and is one hole on the machine: it is
+    // left out.
+    std::vector<TCurvaNci3d> WrittenHoles(const TWriterOperation& operation) const;
     // The cycle (1 to 3) the operation's first curve asks for; codes outside
     // 81 to 83 give cycle 1.
     static int DrillingCycle(const TWriterOperation& operation);

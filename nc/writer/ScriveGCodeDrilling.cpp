@@ -4,23 +4,24 @@
 #include "nc/writer/ScriveGCode.h"
 
 #include "cam/toolpath/ToolpathCurves.h"
+#include "core/geometry/NearPoints.h"
 #include "core/geometry/Tolerance.h"
 #include "nc/writer/WriterOperation.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
 // The move line of a canned cycle whose post gives none: the hole's position.
 constexpr const char* kDefaultCycleMove = "[n][x][y]";
 
-const TAVertice3d* LastToolpathVertex(const TWriterOperation& operation)
+const TAVertice3d* LastVertex(const std::vector<TCurvaNci3d>& curves)
 {
-    for (int32_t i = operation.ToolpathCount() - 1; i >= 0; --i) {
-        const TCurvaNci3d& curve = operation.Toolpath(i);
-        if (!curve.Vertices.empty())
-            return &curve.Vertices.back();
+    for (auto curve = curves.rbegin(); curve != curves.rend(); ++curve) {
+        if (!curve->Vertices.empty())
+            return &curve->Vertices.back();
     }
     return nullptr;
 }
@@ -80,8 +81,8 @@ bool TScriveGCode::WriteDrilling(const TWriterOperation& operation)
     // The definition line already drills the first hole; its move line would
     // drill (or tap) it a second time. Later curves keep all their holes.
     bool definitionHole = !templates.Exploded;
-    for (int32_t c = 0; c < operation.ToolpathCount(); ++c) {
-        const TCurvaNci3d& curve = operation.Toolpath(c);
+    const std::vector<TCurvaNci3d> holes = WrittenHoles(operation);
+    for (const TCurvaNci3d& curve : holes) {
         if (templates.Exploded) {
             WriteExplodedCycle(curve, cycle);
         } else {
@@ -91,10 +92,34 @@ bool TScriveGCode::WriteDrilling(const TWriterOperation& operation)
         }
     }
     if (!templates.Exploded)
-        ExpandSection(templates.CancelLines, true, *LastToolpathVertex(operation));
+        ExpandSection(templates.CancelLines, true, *LastVertex(holes));
     if (!OmitZ)
         AddLine(MakeZMove(false, operation.RetractOn() ? operation.RetractZ() : operation.ZRapid()));
     return true;
+}
+
+std::vector<TCurvaNci3d> TScriveGCode::WrittenHoles(const TWriterOperation& operation) const
+{
+    std::vector<TCurvaNci3d> holes;
+    holes.reserve(static_cast<size_t>(std::max(operation.ToolpathCount(), 0)));
+    for (int32_t c = 0; c < operation.ToolpathCount(); ++c)
+        holes.push_back(operation.Toolpath(c));
+    const std::optional<int> decimals = PstFloatDecimals(AxisFormat);
+    if (!decimals)
+        return holes;
+    // Compared as written: scaled, in units of the last digit. A later
+    // curve is another pass the generator asked for: it keeps its holes.
+    const double reach = 2 * std::pow(10.0, -*decimals);
+    const double sx = ScaleActive ? XScale : 1.0, sy = ScaleActive ? YScale : 1.0;
+    for (TCurvaNci3d& curve : holes) {
+        TNearPoints written(reach, [reach](const TVector2D& p, const TVector2D& q) {
+            return std::hypot(p.X - q.X, p.Y - q.Y) < reach;
+        });
+        std::erase_if(curve.Vertices, [&](const TAVertice3d& hole) {
+            return !written.Add({hole.EndPoint.X * sx, hole.EndPoint.Y * sy});
+        });
+    }
+    return holes;
 }
 
 // The move line keeps only its bracketed names: "G81 X[x]" writes the X

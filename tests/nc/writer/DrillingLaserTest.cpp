@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -108,6 +109,28 @@ TEST(Drilling, EveryHoleIsDrilledOnce)
     w.WriteDrilling(op);
     EXPECT_EQ(w.ProgramLines, (TLines{"G0 Z5.000", "G0 X3.000 Y4.000", "G99 G81 X3.000 Y4.000 Z-1.000 R5.000 F100.0",
                                       "X6.000 Y4.000", "G80", "G0 Z5.000"}));
+}
+
+// A hole closer to an earlier one of its curve (not only the last) than two
+// units of the last digit written is one hole with it: the post's decimals
+// and axis scale decide (here 2 decimals of ten times the drawing).
+TEST(Drilling, HolesWithinTwoWrittenUnitsAreOne)
+{
+    std::string post = kCanned;
+    post.replace(post.find("XYZModal=1"), 10, "XYZModal=0");
+    post += "[Units]\nMM_FormatAxis=1.2\n[X Axis]\nScale=10\n[Y Axis]\nScale=10\n";
+    for (const auto& [gap, third] : {std::pair{0.0015, ""}, std::pair{0.003, "X0.00 Y0.03"}}) {
+        SCOPED_TRACE(gap);
+        TScriveGCode w = LoadedWriter(post);
+        TTestOperation op = Holes(81, {{0, 0, -1}, {5, 0, -1}, {0, gap, -1}});
+        Prepare(w, op);
+        EXPECT_TRUE(w.WriteDrilling(op));
+        TLines expected{"G0 Z5.00", "G0 X0.00 Y0.00", "G99 G81 X0.00 Y0.00 Z-1.00 R5.00 F100.0", "X50.00 Y0.00"};
+        if (*third)
+            expected.push_back(third);
+        expected.insert(expected.end(), {"G80", "G0 Z5.00"});
+        EXPECT_EQ(w.ProgramLines, expected);
+    }
 }
 
 TEST(Drilling, TheFirstCurveChoosesTheCycle)
