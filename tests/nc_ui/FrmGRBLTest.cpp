@@ -400,7 +400,9 @@ TEST_F(FrmGRBL, CheckBoxFollowsTheMachineOnTheFake)
     mnuCncGrblClick(form);
     OpenPort(form, fake.Device);
     const auto settled = [&] {
-        return QTest::qWaitFor([&] { return form.Link()->Unanswered() == 0 && form.Link()->Queued() == 0; }, 5000);
+        return QTest::qWaitFor(
+            [&] { return form.Link()->Unanswered() == 0 && form.Link()->Queued() == 0 && form.Link()->Owed() == 0; },
+            5000);
     };
     ASSERT_TRUE(settled());
     form.JogButtons[1]->click();
@@ -411,8 +413,14 @@ TEST_F(FrmGRBL, CheckBoxFollowsTheMachineOnTheFake)
 
     // Stopped by a reset (ALARM:3), unlocked: check mode on, then off,
     // which resets the machine.
+    // The reset's banner and unlock message reach the window before the port
+    // closes: taken in after the reopen, the banner would pass for the
+    // connect's own, and the connect's banner, coming later, would drop the
+    // "$X" sent after it.
     form.sbtGRBLReset->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.Count("OUT ALARM:3") == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return form.MemoGrbl->toPlainText().contains("[MSG:'$H'|'$X' to unlock]"); }, 5000));
+    EXPECT_EQ(fake.Count("OUT ALARM:3"), 1);
     form.GRBLOpenCloseCom(true);
     OpenPort(form, fake.Device);
     form.Link()->SendLine("$X");
@@ -429,7 +437,9 @@ TEST_F(FrmGRBL, CheckBoxFollowsTheMachineOnTheFake)
 
 TEST_F(FrmGRBL, PauseShowsTheHoldTheFakeKeeps)
 {
-    TFakeGrbl fake(Dir, {"--block-ms", "3000"});
+    // The hold slows down for a second: the Resume clicked right after the
+    // Pause arrives within it however loaded the machine is.
+    TFakeGrbl fake(Dir, {"--block-ms", "3000", "--hold-ms", "1000"});
     ASSERT_FALSE(fake.Device.empty());
     TfrmGRBL form(*Config, nullptr, &Clock);
     mnuCncGrblClick(form);
@@ -447,9 +457,13 @@ TEST_F(FrmGRBL, PauseShowsTheHoldTheFakeKeeps)
     form.sbtGRLBPause->click();
     form.sbtGRLBPause->click();
     EXPECT_EQ(form.sbtGRLBPause->text(), "Pause") << "the click, until a report";
-    for (int i = 0; i < 40 && form.Link()->MachineState() != "Hold:0"; ++i)
-        poll();
-    ASSERT_EQ(form.Link()->MachineState(), "Hold:0");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            poll();
+            return form.Link()->MachineState() == "Hold:0";
+        },
+        10000))
+        << form.Link()->MachineState();
     Clock.Advance(TfrmGRBL::PollMs);
     EXPECT_EQ(form.sbtGRLBPause->text(), "Resume");
     EXPECT_TRUE(form.sbtGRLBPause->isChecked());

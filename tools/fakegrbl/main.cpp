@@ -5,7 +5,7 @@
 //            [--pins] [--v09] [--wcs N] [--eeprom-ms MS] [--baud N]
 //            [--silent-after N] [--deaf-after N] [--drop-reply N]
 //            [--close-after N] [--junk-before N] [--alarm-at N]
-//            [--boot-at N] [--reset-at N] [--turnaround FILE]
+//            [--boot-at N] [--reset-at N] [--turnaround FILE] [--hold-ms MS]
 //
 // Opens a pseudo-terminal, prints the path of its device side on the first
 // line of stdout (and links PATH to it with --link) and answers there as
@@ -32,7 +32,9 @@
 //   words H, O and Q.
 // - G20 and G21: the words of later lines in inches or millimetres; positions
 //   are reported in millimetres whatever the unit ($13=0).
-// - "~" during Hold:1 (still slowing down) is ignored, as GRBL does.
+// - "~" during Hold:1 (still slowing down) is ignored, as GRBL does. A hold
+//   slows down for --hold-ms milliseconds (60 without it) from the arrival of
+//   its "!".
 // - Leaving check mode with "$C" resets the controller (banner).
 // - --wcs N starts in work coordinate system G54 + N (N 0..5).
 // - --baud N: the answer to a line comes no sooner than the line and its
@@ -130,6 +132,7 @@ struct TOptions {
     bool V09 = false;
     int Wcs = 0;
     double EepromMs = 0;
+    double HoldMs = 60;
     double Baud = 0;
     long SilentAfter = -1;
     long DeafAfter = -1;
@@ -197,6 +200,17 @@ public:
             const bool busy = !m_Planner.empty() || m_HomingLeftMs > 0 || m_State == EState::Hold;
             pollfd fd{m_Master, POLLIN, 0};
             const int ready = poll(&fd, 1, busy ? 1 : 20);
+            // The time up to the read is the machine's before the bytes
+            // came: a feed hold slows down from its arrival on.
+            const auto now = TClock::now();
+            const double ms = std::chrono::duration<double, std::milli>(now - last).count();
+            Advance(ms);
+            if (m_EepromLeftMs > 0) {
+                m_EepromLeftMs = std::max(0.0, m_EepromLeftMs - ms);
+                if (m_EepromLeftMs <= 0 && !m_DeferredAnswer.empty())
+                    Reply(std::exchange(m_DeferredAnswer, std::string()));
+            }
+            last = now;
             if (ready > 0 && (fd.revents & POLLIN)) {
                 unsigned char bytes[512];
                 const ssize_t n = read(m_Master, bytes, sizeof bytes);
@@ -210,15 +224,6 @@ public:
                 g_HardLimit = 0;
                 TripHardLimit();
             }
-            const auto now = TClock::now();
-            const double ms = std::chrono::duration<double, std::milli>(now - last).count();
-            Advance(ms);
-            if (m_EepromLeftMs > 0) {
-                m_EepromLeftMs = std::max(0.0, m_EepromLeftMs - ms);
-                if (m_EepromLeftMs <= 0 && !m_DeferredAnswer.empty())
-                    Reply(std::exchange(m_DeferredAnswer, std::string()));
-            }
-            last = now;
             ProcessInput();
         }
     }
@@ -335,7 +340,7 @@ private:
             Log("RT hold");
             if (m_State == EState::Run || (m_State == EState::Idle && !m_Planner.empty())) {
                 m_State = EState::Hold;
-                m_HoldDecelLeftMs = 60;
+                m_HoldDecelLeftMs = m_Options.HoldMs;
             } else if (m_State == EState::Idle) {
                 m_State = EState::Hold;
                 m_HoldDecelLeftMs = 0;
@@ -1003,7 +1008,7 @@ int Usage()
     std::fprintf(stderr, "usage: fakegrbl [--log FILE] [--link PATH] [--split] [--seed N] [--block-ms MS] [--pins] [--v09]\n"
                          "                [--wcs N] [--eeprom-ms MS] [--baud N] [--silent-after N] [--deaf-after N]\n"
                          "                [--drop-reply N] [--close-after N] [--junk-before N] [--alarm-at N]\n"
-                         "                [--boot-at N] [--reset-at N] [--turnaround FILE]\n");
+                         "                [--boot-at N] [--reset-at N] [--turnaround FILE] [--hold-ms MS]\n");
     return 2;
 }
 
@@ -1029,6 +1034,8 @@ int main(int argc, char** argv)
             options.Wcs = std::atoi(argv[++i]);
         else if (arg == "--baud" && hasValue)
             options.Baud = std::max(0.0, std::strtod(argv[++i], nullptr));
+        else if (arg == "--hold-ms" && hasValue)
+            options.HoldMs = std::max(0.0, std::strtod(argv[++i], nullptr));
         else if (arg == "--eeprom-ms" && hasValue)
             options.EepromMs = std::max(0.0, std::strtod(argv[++i], nullptr));
         else if (arg == "--silent-after" && hasValue)
