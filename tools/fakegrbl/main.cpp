@@ -5,7 +5,8 @@
 //            [--pins] [--v09] [--wcs N] [--eeprom-ms MS] [--baud N]
 //            [--silent-after N] [--deaf-after N] [--drop-reply N]
 //            [--close-after N] [--junk-before N] [--alarm-at N]
-//            [--boot-at N] [--reset-at N] [--turnaround FILE] [--hold-ms MS]
+//            [--boot-at N] [--reset-at N] [--turnaround FILE]
+//            [--double-ok N] [--probe-alarm-at N] [--hold-ms MS]
 //
 // Opens a pseudo-terminal, prints the path of its device side on the first
 // line of stdout (and links PATH to it with --link) and answers there as
@@ -16,7 +17,8 @@
 // - One reply per CR and per LF: every line end runs a line, an empty line
 //   gets "ok", so CR LF gives two replies.
 // - The input buffer holds 128 bytes; bytes that arrive while it is full are
-//   dropped (and logged as OVERFLOW).
+//   dropped (and logged as OVERFLOW). Each time it holds more bytes than
+//   ever before, "RXMAX <bytes>" is logged.
 // - 15 planner blocks; a motion line takes --block-ms milliseconds once it
 //   runs; while the planner is full no further input is read.
 // - Real-time bytes act at once wherever they stand: "?" (status report),
@@ -56,6 +58,11 @@
 //   binary noise and an overlong line.
 // - --alarm-at N: the Nth line trips a hard limit (ALARM:1) instead of
 //   running.
+// - --probe-alarm-at N: the Nth line is a probe that touched nothing: ALARM:5,
+//   then its "ok"; G-code is locked out until "$X" (or 0x18), no reset
+//   needed.
+// - --double-ok N: from the Nth line on, every "ok" is sent twice, in one
+//   write (logged "OUT ok" and "DOUBLE ok").
 // - --boot-at N: a board that reset when its port opened and boots late:
 //   until the Nth line has arrived its boot loader drops every byte (each
 //   line logged as "BOOT DROP <line>"), then it boots with its banner.
@@ -140,6 +147,8 @@ struct TOptions {
     long CloseAfter = -1;
     long JunkBefore = -1;
     long AlarmAt = -1;
+    long ProbeAlarmAt = -1;
+    long DoubleOkFrom = -1;
     long BootAt = -1;
     long ResetAt = -1;
 };
@@ -271,7 +280,11 @@ private:
             return;
         }
         Log("OUT " + line);
-        const std::string bytes = line + "\r\n";
+        std::string bytes = line + "\r\n";
+        if (line == "ok" && m_Options.DoubleOkFrom >= 0 && m_LinesIn >= m_Options.DoubleOkFrom) {
+            Log("DOUBLE ok");
+            bytes += bytes;
+        }
         if (m_Options.Baud > 0 && (line == "ok" || line.starts_with("error:"))) {
             const double seconds = double(m_LastLineBytes + bytes.size()) * 10 / m_Options.Baud;
             std::this_thread::sleep_until(m_LineEnd + std::chrono::duration_cast<TClock::duration>(
@@ -372,6 +385,10 @@ private:
             return;
         }
         m_Rx.push_back(c);
+        if (m_Rx.size() > m_RxMax) {
+            m_RxMax = m_Rx.size();
+            Log("RXMAX " + std::to_string(m_RxMax));
+        }
     }
 
     // The boot loader takes the bytes until the board boots.
@@ -642,6 +659,12 @@ private:
             m_DropAnswer = true;
         if (n == m_Options.AlarmAt) {
             TripHardLimit();
+            return true;
+        }
+        if (n == m_Options.ProbeAlarmAt) {
+            m_State = EState::Alarm;
+            Reply("ALARM:5");
+            Reply("ok");
             return true;
         }
         if (n == m_Options.ResetAt) {
@@ -966,6 +989,7 @@ private:
 
     EState m_State = EState::Idle;
     std::deque<unsigned char> m_Rx;
+    size_t m_RxMax = 0;
     std::string m_Line;
     std::string m_RawLine;
     bool m_LineOverflow = false;
@@ -1008,7 +1032,8 @@ int Usage()
     std::fprintf(stderr, "usage: fakegrbl [--log FILE] [--link PATH] [--split] [--seed N] [--block-ms MS] [--pins] [--v09]\n"
                          "                [--wcs N] [--eeprom-ms MS] [--baud N] [--silent-after N] [--deaf-after N]\n"
                          "                [--drop-reply N] [--close-after N] [--junk-before N] [--alarm-at N]\n"
-                         "                [--boot-at N] [--reset-at N] [--turnaround FILE] [--hold-ms MS]\n");
+                         "                [--boot-at N] [--reset-at N] [--turnaround FILE]\n"
+                         "                [--double-ok N] [--probe-alarm-at N] [--hold-ms MS]\n");
     return 2;
 }
 
@@ -1050,6 +1075,10 @@ int main(int argc, char** argv)
             options.JunkBefore = std::strtol(argv[++i], nullptr, 10);
         else if (arg == "--alarm-at" && hasValue)
             options.AlarmAt = std::strtol(argv[++i], nullptr, 10);
+        else if (arg == "--probe-alarm-at" && hasValue)
+            options.ProbeAlarmAt = std::strtol(argv[++i], nullptr, 10);
+        else if (arg == "--double-ok" && hasValue)
+            options.DoubleOkFrom = std::strtol(argv[++i], nullptr, 10);
         else if (arg == "--boot-at" && hasValue)
             options.BootAt = std::strtol(argv[++i], nullptr, 10);
         else if (arg == "--reset-at" && hasValue)
