@@ -12,6 +12,7 @@
 #include "io/dxf/DXF2DExport.h"
 #include "io/ui/TLP2Geo.h"
 #include "nc/grbl/GRBLTransport.h"
+#include "nc/grbl/LastProgram.h"
 #include "nc/sim/OperationSim.h"
 #include "nc/ui/MachineCommand.h"
 #include "nc/ui/NodraMain.h"
@@ -63,10 +64,13 @@ TNcCommands::TNcCommands(TAppConfig& config, TQV_01Cmp2D& document, TSimulationS
 {
     m_PreviousEditorHook = SetOpenInNcEditorHook(
         [this](const std::string& fileName) { OpenInNcEditor(m_Config.UseExtEditor, fileName); });
+    // The machine window's Last: the program the writer was told to write.
+    m_PreviousLastProgramHook = SetLastProgramHook([] { return GCodeWriter().OutputFileName(); });
 }
 
 TNcCommands::~TNcCommands()
 {
+    SetLastProgramHook(m_PreviousLastProgramHook);
     SetOpenInNcEditorHook(m_PreviousEditorHook);
 }
 

@@ -2,8 +2,10 @@
 // The main window's machining commands around the program's output: opening
 // a G-code file in the built-in or an external editor (also the program
 // writer's "show the result", whose hook this object installs while it
-// lives), the machine window, the toolpath display toggle, and the toolpath
-// of one operation to a DXF file or into the drawing.
+// lives), the machine window (whose Last button finds the writer's output
+// file through the hook this object installs while it lives), the toolpath
+// display toggle, and the toolpath of one operation to a DXF file or into
+// the drawing.
 //
 // Every question goes through the prompt service. Main thread only; the
 // settings, the document, the simulation services and the tool window
@@ -64,4 +66,5 @@ private:
     QWidget* m_MainWindow;
     std::unique_ptr<TfrmGRBL> m_frmGRBL;
     std::function<void(const std::string&)> m_PreviousEditorHook;
+    std::function<std::string()> m_PreviousLastProgramHook;
 };

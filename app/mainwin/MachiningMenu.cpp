@@ -424,12 +424,13 @@ void TMachiningMenu::ScriveIso(bool currentOnly)
     }
     TScriveGCode& writer = GCodeWriter();
     const std::string ext = writer.FileExtension;
-    if (writer.OutputFileName().empty())
-        writer.SetFileName("t");
+    // The writer's name changes only once a file is chosen: it is also the
+    // machine window's last program.
+    const std::string offered = writer.OutputFileName().empty() ? std::string("t") : writer.OutputFileName();
     TFileRequest request;
     request.Filters = {TFileFilter{"GCode files", {ext}}};
     request.Folder = m_Config.FilePath_Cnc;
-    request.FileName = std::filesystem::path(writer.OutputFileName()).replace_extension().string();
+    request.FileName = std::filesystem::path(offered).replace_extension().string();
     request.DefaultSuffix = ext;
     request.OverwritePrompt = true;
     const std::string chosen = UserNotifier().AskSaveFileName(request);

@@ -564,6 +564,16 @@
     X(frmGRBL, NoStatusIdle, "NoStatusIdle")                                                          \
     X(frmGRBL, StateNotConnected, "StateNotConnected")                                                \
     X(frmGRBL, StateNoReport, "StateNoReport")                                                        \
+    /* Send refused: a run going, the port closed, stopped by a reset; no program chosen; Last      */ \
+    /* before any program was posted; an answer no line waited for ("%s" the answer); why the port  */ \
+    /* was lost when the device went away.                                                           */ \
+    X(frmGRBL, NotSentRunning, "NotSentRunning")                                                      \
+    X(frmGRBL, NotSentPortClosed, "NotSentPortClosed")                                                \
+    X(frmGRBL, NotSentReset, "NotSentReset")                                                          \
+    X(frmGRBL, NotSentNoFile, "NotSentNoFile")                                                        \
+    X(frmGRBL, NoLastProgram, "NoLastProgram")                                                        \
+    X(frmGRBL, Unasked, "Unasked")                                                                    \
+    X(frmGRBL, PortVanished, "PortVanished")                                                          \
     /* Open-geometry panel: tree roots and lines; vectorise command without an image; page captions. */\
     X(String, OpenGeoDxf, "180")                                                                      \
     X(String, OpenGeoSvg, "181")                                                                      \

@@ -113,6 +113,8 @@ void TGRBLCnc::WriteLine(int fileLine, const std::string& text, bool connect)
 
 void TGRBLCnc::Flush()
 {
+    if (m_TakingReply)
+        return;
     while (!m_Outbox.empty() && m_OwedLines.empty()) {
         size_t inBuffer = 0;
         for (const TPendingLine& pending : m_Pending) {
@@ -252,22 +254,36 @@ void TGRBLCnc::SendMacro(std::string_view macro)
 
 void TGRBLCnc::ParseReply(std::string_view chunk)
 {
-    for (const std::string& line : m_Lines.Feed(chunk))
-        OnLine(line);
+    // Every answer of the piece is matched before anything goes out: the
+    // piece was read before the lines its answers make room for were
+    // written, so none of it answers them. A second "ok" behind the first
+    // then finds no line waiting instead of releasing the next one.
+    bool answered = false;
+    {
+        const bool outer = std::exchange(m_TakingReply, true);
+        for (const std::string& line : m_Lines.Feed(chunk))
+            answered = OnLine(line) || answered;
+        m_TakingReply = outer;
+    }
+    if (m_TakingReply)
+        return;
+    Flush();
+    // Mid-run the answer has sent the next line itself: no waiter needs to
+    // look.
+    if (!SendNextProgramLine() && answered)
+        Wake();
 }
 
-void TGRBLCnc::OnLine(const std::string& line)
+bool TGRBLCnc::OnLine(const std::string& line)
 {
     switch (ClassifyGrblReply(line)) {
     case EGrblReply::Ok:
-        // Mid-run the answer has sent the next line itself: no waiter needs
-        // to look.
-        if (OnAnswer(line, false))
-            return;
-        break;
+        OnAnswer(line, false);
+        return true;
     case EGrblReply::Error:
         OnAnswer(line, true);
-        break;
+        Wake();
+        return true;
     case EGrblReply::Alarm:
         m_Console.AppendLine(GrblExplainReply(line));
         if (m_Running && NoLineSent())
@@ -292,6 +308,7 @@ void TGRBLCnc::OnLine(const std::string& line)
         break;
     }
     Wake();
+    return false;
 }
 
 void TGRBLCnc::OnBanner(const std::string& line)
@@ -385,7 +402,7 @@ void TGRBLCnc::OnStatus(const std::string& line)
         MachineChanged();
 }
 
-bool TGRBLCnc::OnAnswer(const std::string& line, bool error)
+void TGRBLCnc::OnAnswer(const std::string& line, bool error)
 {
     if (!m_OwedLines.empty()) {
         // The late answer to a line given up on, or that a reset did not
@@ -393,16 +410,17 @@ bool TGRBLCnc::OnAnswer(const std::string& line, bool error)
         m_OwedLines.pop_front();
         if (error)
             m_Console.AppendLine(GrblExplainReply(line));
-        Flush();
-        return SendNextProgramLine();
+        return;
     }
-    std::optional<TPendingLine> answered;
-    if (!m_Pending.empty()) {
-        answered = std::move(m_Pending.front());
-        m_Pending.pop_front();
-        m_RestingReports = 0;
+    if (m_Pending.empty()) {
+        // No line waits for it: it makes no room, and sends nothing.
+        m_Console.AppendLine(LangFormat(GrblText(LangKeys::frmGRBL::Unasked), {GrblExplainReply(line)}));
+        return;
     }
-    const int fileLine = answered ? answered->FileLine : 0;
+    const TPendingLine answered = std::move(m_Pending.front());
+    m_Pending.pop_front();
+    m_RestingReports = 0;
+    const int fileLine = answered.FileLine;
     if (error) {
         if (fileLine == 0 || !m_Running)
             m_Console.AppendLine(GrblExplainReply(line));
@@ -412,13 +430,9 @@ bool TGRBLCnc::OnAnswer(const std::string& line, bool error)
         else
             EndRun(LangFormat(GrblText(LangKeys::frmGRBL::RunStopped), {std::to_string(fileLine), GrblExplainReply(line)}));
     }
-    // The next line first: the controller waits for it.
-    Flush();
-    const bool sent = SendNextProgramLine();
-    if (answered && !error)
-        if (const std::optional<int> wcs = GrblWcsWord(answered->Text))
+    if (!error)
+        if (const std::optional<int> wcs = GrblWcsWord(answered.Text))
             SetWcs(*wcs);
-    return sent;
 }
 
 void TGRBLCnc::EndRun(const std::string& message)
@@ -537,7 +551,8 @@ void TGRBLCnc::TrimConsole()
 
 bool TGRBLCnc::SendNextProgramLine()
 {
-    if (!m_File || m_FileDone || !m_Pending.empty() || !m_Outbox.empty() || !m_OwedLines.empty() || Interrupted())
+    if (m_TakingReply || !m_File || m_FileDone || !m_Pending.empty() || !m_Outbox.empty() || !m_OwedLines.empty() ||
+        Interrupted())
         return false;
     std::string line;
     if (!std::getline(*m_File, line)) {
@@ -558,12 +573,24 @@ bool TGRBLCnc::SendNextProgramLine()
     return true;
 }
 
-bool TGRBLCnc::StreamFile(int passes)
+std::string_view TGRBLCnc::RunRefusal() const
 {
     if (m_Running)
-        return false;
-    if (m_Locked) {
-        m_Console.AppendLine(GrblText(LangKeys::frmGRBL::Locked));
+        return LangKeys::frmGRBL::NotSentRunning;
+    if (!m_PortOpen)
+        return LangKeys::frmGRBL::NotSentPortClosed;
+    // After a reset the link stays stopped until the port opens again.
+    if (m_Stopped)
+        return LangKeys::frmGRBL::NotSentReset;
+    if (m_Locked)
+        return LangKeys::frmGRBL::Locked;
+    return {};
+}
+
+bool TGRBLCnc::StreamFile(int passes)
+{
+    if (const std::string_view refusal = RunRefusal(); !refusal.empty()) {
+        m_Console.AppendLine(GrblText(refusal));
         return false;
     }
     TRunScope running(m_Running, OnRunChanged);

@@ -8,12 +8,17 @@
 // Promises:
 // - Every line command expects one "ok" or "error:"; the link counts those
 //   not yet answered, in order, so it knows which line an answer belongs
-//   to. Line commands wait in a queue until the controller has room for
+//   to; an answer that comes while no line waits for one (a device that
+//   answers twice) is noted in the console and makes no room. Line commands
+//   wait in a queue until the controller has room for
 //   them: the unanswered ones together stay within its receive buffer
 //   (RxBufferBytes), and nothing follows a line that writes the
 //   controller's settings memory (GrblWritesSettings) before its answer.
 //   A program line goes out only when no line is unanswered or queued, so
-//   an operator's command never has its "ok" taken for a program line's. A
+//   an operator's command never has its "ok" taken for a program line's.
+//   What the answers of a piece of received bytes make room for is written
+//   once the whole piece was read: an answer read before a line was written
+//   is never taken for that line's. A
 //   soft reset and a closed port empty the count and the queue. An abort, an
 //   alarm and a run that stopped for want of an answer give the unanswered
 //   lines up: they leave the count, a late answer to them is taken as
@@ -43,8 +48,11 @@
 //   the console once, and StatusSilent() tells it until a report comes.
 // - After an alarm, and while the machine reports Alarm, the machine is
 //   locked (Locked()): a run is refused at once with a message that says to
-//   unlock ($X) or reset; a banner, "Caution: Unlocked" and a report in
-//   another state end it.
+//   unlock ($X), or to reset and reconnect; a banner, "Caution: Unlocked"
+//   and a report in another state end it.
+// - A run refused (port closed, Stopped after a reset, locked, a run going)
+//   says why in the console; after a reset that is to close and open the
+//   port again.
 // - Waits (for an answer, for the banner) run a nested event loop, so the
 //   window, its timer and the received bytes stay live; a wait ends when its
 //   condition holds, or at an abort, a soft reset or a closed port. Time
@@ -209,8 +217,9 @@ public:
     // --- the program -----------------------------------------------------------
     // Streams FileName passes times. Throws std::runtime_error when the file
     // cannot be opened at the start of a pass; a read error later ends the
-    // run quietly. False (nothing done) when a run is already going, and
-    // when the machine is locked (saying so in the console).
+    // run quietly. False (nothing sent, the reason in the console) when the
+    // port is closed, while Stopped, when the machine is locked and when a
+    // run is already going.
     bool StreamFile(int passes);
     // The lines of FileName; sets TotalSuffix. Throws when the file cannot be
     // opened; 0 while Stopped.
@@ -236,17 +245,18 @@ private:
     void Write(std::string_view bytes);
     void WriteLine(int fileLine, const std::string& text, bool connect = false);
     void Queue(std::string_view text, bool connect);
-    // Writes queued commands while the controller has room for them.
+    // Writes queued commands while the controller has room for them; not
+    // while received lines are taken in (ParseReply writes after them).
     void Flush();
     // The next program line, when a run has one and nothing is unanswered;
-    // true when it went out.
+    // true when it went out. Not while received lines are taken in.
     bool SendNextProgramLine();
-    void OnLine(const std::string& line);
+    // True for an answer ("ok", "error:").
+    bool OnLine(const std::string& line);
     void OnStatus(const std::string& line);
     void OnBanner(const std::string& line);
     void OnOther(const std::string& line);
-    // True when the answer sent the next program line.
-    bool OnAnswer(const std::string& line, bool error);
+    void OnAnswer(const std::string& line, bool error);
     void EndRun(const std::string& message);
     void ForgetUnanswered();
     // Gives up on the unanswered lines: their answers may still come, and
@@ -255,6 +265,8 @@ private:
     // The machine rested without the owed answers: they will not come. The
     // lines a reset dropped go again, first.
     void GiveUpOwed();
+    // The language key of why a run cannot start now; empty when it can.
+    std::string_view RunRefusal() const;
     // The run has sent no program line yet.
     bool NoLineSent() const { return m_LastSentFileLine == 0; }
     // The oldest command not answered, written or not.
@@ -294,6 +306,7 @@ private:
     bool m_BannerSeen = false;
     bool m_Locked = false;
     bool m_Silent = false;
+    bool m_TakingReply = false; // ParseReply is taking a piece's lines in
     int m_LastSentFileLine = 0;
     TGrblStatus m_Status;
     // The run's file while a pass streams it, and its line number.

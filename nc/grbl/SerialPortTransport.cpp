@@ -1,5 +1,7 @@
 #include "nc/grbl/SerialPortTransport.h"
 
+#include "core/settings/Language.h"
+
 #include <QFile>
 #include <QSerialPort>
 #include <QSerialPortInfo>
@@ -21,8 +23,11 @@ TSerialPortTransport::TSerialPortTransport() : m_Port(std::make_unique<QSerialPo
         // Told from the event loop, not from inside the write or read that
         // failed: the owner closes the port then, and whoever wrote (a status
         // poll, a program line) finishes first instead of going on with a
-        // closed port under it.
-        const std::string reason = m_Port->errorString().toStdString();
+        // closed port under it. The port's error text is no reason: a read
+        // at the end of a closed line fails without setting the system's
+        // error, which still names whatever failed before ("Inappropriate
+        // ioctl for device" from the modem lines of a pseudo-terminal).
+        const std::string reason = ReadLangText("frmGRBL", LangKeys::frmGRBL::PortVanished);
         QMetaObject::invokeMethod(
             m_Port.get(),
             [this, reason] {

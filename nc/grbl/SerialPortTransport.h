@@ -5,8 +5,9 @@
 // DTR and RTS are switched off after the open; a device that refuses it (a
 // pseudo-terminal has no modem lines) still counts as open. A read error or
 // a vanished device is told through OnFailed, from the event loop (never
-// from inside a Write) while the port is open; the port stays open until
-// its owner closes it. Writes go out at once as far as the line takes them
+// from inside a Write) while the port is open, with the reason "the port
+// closed or vanished" (the language file's); the port stays open until its
+// owner closes it. Writes go out at once as far as the line takes them
 // without waiting, straight to the device while no earlier bytes wait; the
 // rest follows from the event loop. A close sends what it can of the
 // written bytes first.

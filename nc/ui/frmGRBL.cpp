@@ -491,14 +491,23 @@ void TfrmGRBL::sbtGRBLLastClick()
     if (!m_Link || m_Link->Running())
         return;
     const std::string name = LastProgramFileName();
-    if (!name.empty())
+    if (name.empty())
+        m_Console->AppendLine(ReadLangText("frmGRBL", LangKeys::frmGRBL::NoLastProgram));
+    else
         ChooseFile(name);
 }
 
 void TfrmGRBL::sbtGRBLSendClick()
 {
-    if (!m_Link || m_Link->Running() || !m_FileChosen)
+    if (!m_Link)
         return;
+    // The link says why it does not start a run; these two never reach it
+    // (a second run would free the link under the first).
+    if (m_Link->Running() || !m_FileChosen) {
+        m_Console->AppendLine(ReadLangText(
+            "frmGRBL", m_Link->Running() ? LangKeys::frmGRBL::NotSentRunning : LangKeys::frmGRBL::NotSentNoFile));
+        return;
+    }
     struct TReleaseAfterRun {
         TfrmGRBL& Form;
         ~TReleaseAfterRun()
@@ -547,8 +556,9 @@ void TfrmGRBL::UpdateRunControls()
         w->setEnabled(idle && m_UsbPort->IsOpen());
     for (QWidget* w : std::initializer_list<QWidget*>{sbtGRBL_WPos, chkGRBLCheck, sbtGRBLOpen, sbtGRBLLast})
         w->setEnabled(idle);
-    // A locked machine would not run the program: Send waits for the unlock.
-    sbtGRBLSend->setEnabled(idle && m_FileChosen && !(m_Link && m_Link->Locked()));
+    // Once a file is chosen Send stays on: pressed while the link cannot
+    // run it (locked, stopped by a reset) it says why.
+    sbtGRBLSend->setEnabled(idle && m_FileChosen);
     if (m_Cont)
         m_Cont->SetMacroSendEnabled(idle);
 }

@@ -17,7 +17,11 @@
 // The check-mode box, the Pause button and the work-offset buttons show
 // what the machine reports (its answers and status reports), not the last
 // click; the Pause button shows a click until a status report asked for
-// after it arrives. Send is off while the machine is locked by an alarm.
+// after it arrives. Send is on once a file is chosen (outside a run); a Send
+// that starts no run says why in the console (locked by an alarm, stopped
+// by a reset until the port is opened again, no file). Last chooses the
+// program the G-code writer wrote last (nc/grbl/LastProgram.h), or says
+// that there is none.
 // The state label shows the latest reported state, "No report" after the
 // link's time without reports, and "Not connected" once the port closed or
 // was lost.

@@ -24,12 +24,15 @@
 #include "core/model/QV_01Cmp2D.h"
 #include "core/settings/LangKeys.h"
 #include "core/settings/Language.h"
+#include "nc/ui/frmGRBL.h"
 #include "tests/gl/MachiningRoadFixture.h"
 #include "tests/gl/MainWindowDriver.h"
+#include "tests/nc_ui/GrblFakeTestSupport.h"
 #include "tests/support/RecordingNotifier.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -46,6 +49,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -71,6 +75,36 @@ TEST_F(MachiningRoad, ContourFromTheMenuIsCalculatedListedAndPosted)
     EXPECT_TRUE(node->isExpanded());
     EXPECT_EQ(Window().GeoCncTabs().currentIndex(), 1);
     ExpectGolden("contour", Posted());
+}
+
+// The machine window opened from the menu after a post: Last chooses the
+// program the post button wrote.
+TEST_F(MachiningRoad, TheMachineWindowsLastChoosesTheProgramJustPosted)
+{
+    Machining("mnuCncContour");
+    Click("sbtConCalculate");
+    const std::string program = Posted();
+    ASSERT_FALSE(program.empty());
+    const std::string lines = std::to_string(std::count(program.begin(), program.end(), '\n'));
+
+    kbtest::TFakeGrbl fake(Config, {});
+    ASSERT_FALSE(fake.Device.empty());
+    Find<QMenu>("mnuCnc").findChild<QAction*>(QStringLiteral("mnuCncGrbl"))->trigger();
+    TfrmGRBL* machine = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("frmGRBL") && w->isVisible())
+            machine = dynamic_cast<TfrmGRBL*>(w);
+    ASSERT_NE(machine, nullptr);
+    machine->ComCombo1->setCurrentText(QString::fromStdString(fake.Device));
+    QTest::mouseClick(machine->sbtGRBLOpenPort, Qt::LeftButton);
+    ASSERT_TRUE(machine->sbtGRBLLast->isEnabled()) << machine->MemoGrbl->toPlainText().toStdString();
+    QTest::mouseClick(machine->sbtGRBLLast, Qt::LeftButton);
+    ASSERT_NE(machine->Link(), nullptr);
+    EXPECT_EQ(machine->Link()->FileName, Config.File("posted.nc"));
+    EXPECT_EQ(machine->lblGrblTxFile->toolTip().toStdString(), Config.File("posted.nc"));
+    EXPECT_EQ(machine->txtGRBLRowF->text().toStdString(), "0 / " + lines);
+    EXPECT_TRUE(machine->sbtGRBLSend->isEnabled());
+    machine->hide();
 }
 
 // Edited again from the list, the tool page shows the operation's tool and

@@ -84,6 +84,11 @@ protected:
         WriteFileText(NextFile, Lines(lines));
         form.sbtGRBLOpen->click();
     }
+    static std::string LastConsoleLine(const TfrmGRBL& form)
+    {
+        const QStringList lines = form.MemoGrbl->toPlainText().split(QLatin1Char('\n'));
+        return lines.back().toStdString();
+    }
 
     TTempDir Dir;
     std::unique_ptr<TAppConfig> Config;
@@ -210,29 +215,38 @@ TEST_F(FrmGRBL, CheckBoxAndPauseShowTheMachine)
     form->hide();
 }
 
-TEST_F(FrmGRBL, SendFollowsTheMachinesLock)
+TEST_F(FrmGRBL, SendStaysOnAndSaysWhyTheLockedMachineGetsNothing)
 {
     auto form = RecordingWindow();
     mnuCncGrblClick(*form);
-    Port->AnswerOk = true;
     OpenPort(*form, "/dev/ttyFAKE");
+    form->sbtGRBLSendClick(); // the button is off without a file
+    EXPECT_EQ(LastConsoleLine(*form), "Not sent: no program chosen. Choose one with Open or Last.");
     Choose(*form, "a.nc", 10);
-    ASSERT_TRUE(form->sbtGRBLSend->isEnabled());
     struct TStep {
         const char* Reply;
-        bool Send;
+        bool Locked;
     };
     const TStep steps[] = {
-        {"ALARM:1", false},
-        {"\r\nGrbl 1.1h ['$' for help]", true},
-        {"[MSG:'$H'|'$X' to unlock]", false},
-        {"[MSG:Caution: Unlocked]", true},
-        {"<Alarm|WPos:0.000,0.000,0.000|FS:0,0>", false},
-        {"<Idle|WPos:0.000,0.000,0.000|FS:0,0>", true},
+        {"ALARM:1", true},
+        {"\r\nGrbl 1.1h ['$' for help]", false},
+        {"[MSG:'$H'|'$X' to unlock]", true},
+        {"[MSG:Caution: Unlocked]", false},
+        {"<Alarm|WPos:0.000,0.000,0.000|FS:0,0>", true},
+        {"<Idle|WPos:0.000,0.000,0.000|FS:0,0>", false},
     };
     for (const TStep& step : steps) {
         Port->OnReceived(std::string(step.Reply) + "\r\n");
-        EXPECT_EQ(form->sbtGRBLSend->isEnabled(), step.Send) << step.Reply;
+        EXPECT_TRUE(form->sbtGRBLSend->isEnabled()) << step.Reply;
+        EXPECT_EQ(form->Link()->Locked(), step.Locked) << step.Reply;
+        if (!step.Locked)
+            continue;
+        Port->Writes.clear();
+        form->sbtGRBLSend->click();
+        EXPECT_TRUE(Port->Writes.empty()) << step.Reply;
+        EXPECT_EQ(LastConsoleLine(*form), "Not sent: the machine is locked by an alarm. Unlock it ($X), or reset it "
+                                          "and then close and open the port again.")
+            << step.Reply;
     }
     form->hide();
 }
@@ -286,9 +300,16 @@ TEST_F(FrmGRBL, RowDisplayAcrossRunsAndTheLastProgram)
     EXPECT_EQ(form->txtGRBLRowF->text(), "340 / 340");
     EXPECT_LE(form->MemoGrbl->blockCount(), TGRBLCnc::ConsoleMaxLines);
 
+    // Nothing posted yet: Last says so and keeps the choice.
+    const std::string chosen = form->Link()->FileName;
+    const TLastProgramHook before = SetLastProgramHook(nullptr);
+    form->sbtGRBLLast->click();
+    EXPECT_EQ(LastConsoleLine(*form), "No program posted yet: post one, or choose a file with Open.");
+    EXPECT_EQ(form->Link()->FileName, chosen);
+
     const std::string last = Dir.File("last.nc");
     WriteFileText(last, Lines(100));
-    const TLastProgramHook before = SetLastProgramHook([last] { return last; });
+    SetLastProgramHook([last] { return last; });
     form->sbtGRBLLast->click();
     SetLastProgramHook(before);
     EXPECT_EQ(form->txtGRBLRowF->text(), "340 / 100");
@@ -387,7 +408,7 @@ TEST_F(FrmGRBL, PollsEveryQuarterSecondOnTheFake)
     EXPECT_FALSE(form.GrblTimer->IsActive());
     EXPECT_FALSE(form.grpGRBLCommand->isEnabled());
     EXPECT_EQ(form.sbtGRBLOpenPort->text(), "Open port");
-    EXPECT_TRUE(form.MemoGrbl->toPlainText().contains("Connection to the machine lost ("));
+    EXPECT_EQ(LastConsoleLine(form), "Connection to the machine lost (the port closed or vanished).");
     form.hide();
 }
 
@@ -400,7 +421,9 @@ TEST_F(FrmGRBL, CheckBoxFollowsTheMachineOnTheFake)
     mnuCncGrblClick(form);
     OpenPort(form, fake.Device);
     const auto settled = [&] {
-        return QTest::qWaitFor([&] { return form.Link()->Unanswered() == 0 && form.Link()->Queued() == 0; }, 5000);
+        return QTest::qWaitFor(
+            [&] { return form.Link()->Unanswered() == 0 && form.Link()->Queued() == 0 && form.Link()->Owed() == 0; },
+            5000);
     };
     ASSERT_TRUE(settled());
     form.JogButtons[1]->click();
@@ -411,8 +434,14 @@ TEST_F(FrmGRBL, CheckBoxFollowsTheMachineOnTheFake)
 
     // Stopped by a reset (ALARM:3), unlocked: check mode on, then off,
     // which resets the machine.
+    // The reset's banner and unlock message reach the window before the port
+    // closes: taken in after the reopen, the banner would pass for the
+    // connect's own, and the connect's banner, coming later, would drop the
+    // "$X" sent after it.
     form.sbtGRBLReset->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.Count("OUT ALARM:3") == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return form.MemoGrbl->toPlainText().contains("[MSG:'$H'|'$X' to unlock]"); }, 5000));
+    EXPECT_EQ(fake.Count("OUT ALARM:3"), 1);
     form.GRBLOpenCloseCom(true);
     OpenPort(form, fake.Device);
     form.Link()->SendLine("$X");
@@ -427,9 +456,87 @@ TEST_F(FrmGRBL, CheckBoxFollowsTheMachineOnTheFake)
     form.hide();
 }
 
+TEST_F(FrmGRBL, SendAfterAnAlarmOrAResetStreamsOrSaysToReconnectOnTheFake)
+{
+    const std::string locked = "Not sent: the machine is locked by an alarm. Unlock it ($X), or reset it and then "
+                               "close and open the port again.";
+    const std::string reconnect = "Not sent: the machine was reset. Close the port and open it again, then Send.";
+    struct TCase {
+        const char* Name;
+        QStringList Options; // the third line to arrive, the typed one, raises the alarm
+        bool Alarm;
+        bool Reset;
+    };
+    const TCase cases[] = {
+        {"probe alarm, $X", {"--probe-alarm-at", "3"}, true, false},
+        {"hard limit, Reset, $X", {"--alarm-at", "3"}, true, true},
+        {"Reset while idle", {}, false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFakeGrbl fake(Dir, c.Options);
+        ASSERT_FALSE(fake.Device.empty());
+        TfrmGRBL form(*Config, nullptr, &Clock);
+        form.AskProgramFileName = [this](const std::string&) { return NextFile; };
+        mnuCncGrblClick(form);
+        const auto console = [&] { return form.MemoGrbl->toPlainText().toStdString(); };
+        // The connect's lines answered.
+        const auto connect = [&] {
+            OpenPort(form, fake.Device);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return form.Link()->Unanswered() + form.Link()->Queued() + form.Link()->Owed() == 0; }, 5000))
+                << console();
+        };
+        connect();
+        Choose(form, "five.nc", 5);
+        // Send pressed: it streams the five lines, or says why it sent none.
+        const auto send = [&](const std::string& refusal) {
+            const size_t before = fake.Received().size();
+            EXPECT_TRUE(form.sbtGRBLSend->isEnabled());
+            form.sbtGRBLSend->click();
+            if (refusal.empty()) {
+                EXPECT_EQ(form.Link()->SentCount, 5);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return fake.Received().size() == before + 5; }, 5000))
+                    << console();
+                EXPECT_EQ(fake.Received().back(), "G1X4F1000");
+            } else {
+                EXPECT_EQ(LastConsoleLine(form), refusal);
+                EXPECT_EQ(fake.Received().size(), before);
+            }
+        };
+        if (c.Alarm) {
+            form.Edit_data->setText("G38.2Z-10F100");
+            QTest::keyClick(form.Edit_data, Qt::Key_Return);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return form.Link()->Locked(); }, 5000)) << console();
+            send(locked);
+        }
+        if (c.Reset) {
+            const auto banners = [&] { return QString::fromStdString(console()).count("Grbl 1.1h"); };
+            const qsizetype before = banners();
+            form.sbtGRBLReset->click();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return banners() == before + 1; }, 5000)) << console();
+        }
+        if (c.Alarm) {
+            form.sbtGRBL_cSX->click();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Link()->Locked() && form.Link()->Unanswered() == 0; }, 5000))
+                << console();
+        }
+        if (c.Reset) {
+            send(reconnect);
+            form.sbtGRBLOpenPort->click(); // closes
+            connect();
+        }
+        send("");
+        EXPECT_FALSE(QString::fromStdString(console()).contains("Run stopped")) << console();
+        form.hide();
+    }
+}
+
 TEST_F(FrmGRBL, PauseShowsTheHoldTheFakeKeeps)
 {
-    TFakeGrbl fake(Dir, {"--block-ms", "3000"});
+    // The hold slows down for a second: the Resume clicked right after the
+    // Pause arrives within it however loaded the machine is.
+    TFakeGrbl fake(Dir, {"--block-ms", "3000", "--hold-ms", "1000"});
     ASSERT_FALSE(fake.Device.empty());
     TfrmGRBL form(*Config, nullptr, &Clock);
     mnuCncGrblClick(form);
@@ -447,9 +554,13 @@ TEST_F(FrmGRBL, PauseShowsTheHoldTheFakeKeeps)
     form.sbtGRLBPause->click();
     form.sbtGRLBPause->click();
     EXPECT_EQ(form.sbtGRLBPause->text(), "Pause") << "the click, until a report";
-    for (int i = 0; i < 40 && form.Link()->MachineState() != "Hold:0"; ++i)
-        poll();
-    ASSERT_EQ(form.Link()->MachineState(), "Hold:0");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            poll();
+            return form.Link()->MachineState() == "Hold:0";
+        },
+        10000))
+        << form.Link()->MachineState();
     Clock.Advance(TfrmGRBL::PollMs);
     EXPECT_EQ(form.sbtGRLBPause->text(), "Resume");
     EXPECT_TRUE(form.sbtGRLBPause->isChecked());

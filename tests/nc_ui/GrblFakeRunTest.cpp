@@ -217,6 +217,36 @@ TEST_F(GrblFakeRun, TwoThousandLinesWithSplitRepliesEachOnceInOrder)
     EXPECT_LE(Console.LineCount(), TGRBLCnc::ConsoleMaxLines);
 }
 
+TEST_F(GrblFakeRun, ADeviceThatAnswersEveryLineTwiceGetsOneLineAtATime)
+{
+    // From program line 1 on, every "ok" comes twice; each move takes 5 ms,
+    // so a link that took the second "ok" for the next line would fill the
+    // planner and pour lines into the receive buffer behind it.
+    Start({"--double-ok", "3", "--block-ms", "5"});
+    Link.FileName = Program(200);
+    ASSERT_TRUE(Link.StreamFile(1));
+    EXPECT_EQ(Link.SentCount, 200);
+    std::vector<std::string> expected;
+    size_t longest = 0;
+    for (int i = 1; i <= 200; ++i) {
+        expected.push_back(ProgramLine(i));
+        longest = std::max(longest, expected.back().size() + 1);
+    }
+    EXPECT_EQ(ProgramLinesReceived(), expected);
+    EXPECT_EQ(Port.MaxUnanswered, 1);
+    // What the device's input held at most: one program line.
+    size_t held = 0;
+    for (const std::string& entry : Fake->Log())
+        if (entry.starts_with("RXMAX "))
+            held = std::max(held, size_t(std::stoul(entry.substr(6))));
+    EXPECT_LE(held, longest) << "more than one line in the device's buffer";
+    EXPECT_LE(held, TGRBLCnc::RxBufferBytes);
+    EXPECT_EQ(Fake->Count("OVERFLOW"), 0);
+    EXPECT_GT(Fake->Count("DOUBLE ok"), 199);
+    EXPECT_FALSE(Console.Holds("error"));
+    EXPECT_TRUE(Console.Holds("An answer no line waited for: ok; nothing sent for it."));
+}
+
 TEST_F(GrblFakeRun, AbortInPassTwoOfThree)
 {
     Start({});
@@ -342,8 +372,8 @@ TEST_F(GrblFakeRun, AnAlarmEndsTheRunAfterTheLineSent)
     QTimer::singleShot(0, &context, [this] { Clock.Advance(TGRBLCnc::StatusTimeoutMs); });
     Console.Lines.clear();
     EXPECT_FALSE(Link.StreamFile(1));
-    EXPECT_EQ(Console.Lines,
-              std::vector<std::string>{"Not sent: the machine is locked by an alarm. Unlock it ($X) or reset it first."});
+    EXPECT_EQ(Console.Lines, std::vector<std::string>{"Not sent: the machine is locked by an alarm. Unlock it ($X), or "
+                                                      "reset it and then close and open the port again."});
     EXPECT_EQ(ProgramLinesReceived().size(), 10u);
 }
 
@@ -412,7 +442,8 @@ TEST_F(GrblFakeRun, APortLostMidRunSaysWhereTheRunStopped)
     Link.FileName = Program(20);
     ASSERT_TRUE(Link.StreamFile(1));
     EXPECT_EQ(Link.SentCount, 7);
-    EXPECT_TRUE(Console.Holds("Connection to the machine lost; the run stopped at line 7 (")) << Console.Lines.back();
+    EXPECT_EQ(Console.Lines.back(),
+              "Connection to the machine lost; the run stopped at line 7 (the port closed or vanished).");
     EXPECT_FALSE(Link.PortOpen());
     EXPECT_FALSE(Port.IsOpen());
 }

@@ -220,9 +220,9 @@ TEST_F(GrblLinkRun, EveryStopSaysWhyAndWhereAndTheNextRunGoes)
             QObject context;
             QTimer::singleShot(0, &context, [this] { Clock.Advance(TGRBLCnc::StatusTimeoutMs); });
             EXPECT_FALSE(Link.StreamFile(1));
-            EXPECT_EQ(Console.Lines,
-                      std::vector<std::string>{
-                          "Not sent: the machine is locked by an alarm. Unlock it ($X) or reset it first."});
+            EXPECT_EQ(Console.Lines, std::vector<std::string>{"Not sent: the machine is locked by an alarm. Unlock "
+                                                              "it ($X), or reset it and then close and open the "
+                                                              "port again."});
             Link.ParseReply("[MSG:Caution: Unlocked]\r\n");
         }
         if (!Link.PortOpen() || Link.Stopped()) {

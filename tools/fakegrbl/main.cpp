@@ -6,6 +6,7 @@
 //            [--silent-after N] [--deaf-after N] [--drop-reply N]
 //            [--close-after N] [--junk-before N] [--alarm-at N]
 //            [--boot-at N] [--reset-at N] [--turnaround FILE]
+//            [--double-ok N] [--probe-alarm-at N] [--hold-ms MS]
 //
 // Opens a pseudo-terminal, prints the path of its device side on the first
 // line of stdout (and links PATH to it with --link) and answers there as
@@ -16,7 +17,8 @@
 // - One reply per CR and per LF: every line end runs a line, an empty line
 //   gets "ok", so CR LF gives two replies.
 // - The input buffer holds 128 bytes; bytes that arrive while it is full are
-//   dropped (and logged as OVERFLOW).
+//   dropped (and logged as OVERFLOW). Each time it holds more bytes than
+//   ever before, "RXMAX <bytes>" is logged.
 // - 15 planner blocks; a motion line takes --block-ms milliseconds once it
 //   runs; while the planner is full no further input is read.
 // - Real-time bytes act at once wherever they stand: "?" (status report),
@@ -32,7 +34,9 @@
 //   words H, O and Q.
 // - G20 and G21: the words of later lines in inches or millimetres; positions
 //   are reported in millimetres whatever the unit ($13=0).
-// - "~" during Hold:1 (still slowing down) is ignored, as GRBL does.
+// - "~" during Hold:1 (still slowing down) is ignored, as GRBL does. A hold
+//   slows down for --hold-ms milliseconds (60 without it) from the arrival of
+//   its "!".
 // - Leaving check mode with "$C" resets the controller (banner).
 // - --wcs N starts in work coordinate system G54 + N (N 0..5).
 // - --baud N: the answer to a line comes no sooner than the line and its
@@ -54,6 +58,11 @@
 //   binary noise and an overlong line.
 // - --alarm-at N: the Nth line trips a hard limit (ALARM:1) instead of
 //   running.
+// - --probe-alarm-at N: the Nth line is a probe that touched nothing: ALARM:5,
+//   then its "ok"; G-code is locked out until "$X" (or 0x18), no reset
+//   needed.
+// - --double-ok N: from the Nth line on, every "ok" is sent twice, in one
+//   write (logged "OUT ok" and "DOUBLE ok").
 // - --boot-at N: a board that reset when its port opened and boots late:
 //   until the Nth line has arrived its boot loader drops every byte (each
 //   line logged as "BOOT DROP <line>"), then it boots with its banner.
@@ -130,6 +139,7 @@ struct TOptions {
     bool V09 = false;
     int Wcs = 0;
     double EepromMs = 0;
+    double HoldMs = 60;
     double Baud = 0;
     long SilentAfter = -1;
     long DeafAfter = -1;
@@ -137,6 +147,8 @@ struct TOptions {
     long CloseAfter = -1;
     long JunkBefore = -1;
     long AlarmAt = -1;
+    long ProbeAlarmAt = -1;
+    long DoubleOkFrom = -1;
     long BootAt = -1;
     long ResetAt = -1;
 };
@@ -197,6 +209,17 @@ public:
             const bool busy = !m_Planner.empty() || m_HomingLeftMs > 0 || m_State == EState::Hold;
             pollfd fd{m_Master, POLLIN, 0};
             const int ready = poll(&fd, 1, busy ? 1 : 20);
+            // The time up to the read is the machine's before the bytes
+            // came: a feed hold slows down from its arrival on.
+            const auto now = TClock::now();
+            const double ms = std::chrono::duration<double, std::milli>(now - last).count();
+            Advance(ms);
+            if (m_EepromLeftMs > 0) {
+                m_EepromLeftMs = std::max(0.0, m_EepromLeftMs - ms);
+                if (m_EepromLeftMs <= 0 && !m_DeferredAnswer.empty())
+                    Reply(std::exchange(m_DeferredAnswer, std::string()));
+            }
+            last = now;
             if (ready > 0 && (fd.revents & POLLIN)) {
                 unsigned char bytes[512];
                 const ssize_t n = read(m_Master, bytes, sizeof bytes);
@@ -210,15 +233,6 @@ public:
                 g_HardLimit = 0;
                 TripHardLimit();
             }
-            const auto now = TClock::now();
-            const double ms = std::chrono::duration<double, std::milli>(now - last).count();
-            Advance(ms);
-            if (m_EepromLeftMs > 0) {
-                m_EepromLeftMs = std::max(0.0, m_EepromLeftMs - ms);
-                if (m_EepromLeftMs <= 0 && !m_DeferredAnswer.empty())
-                    Reply(std::exchange(m_DeferredAnswer, std::string()));
-            }
-            last = now;
             ProcessInput();
         }
     }
@@ -266,7 +280,11 @@ private:
             return;
         }
         Log("OUT " + line);
-        const std::string bytes = line + "\r\n";
+        std::string bytes = line + "\r\n";
+        if (line == "ok" && m_Options.DoubleOkFrom >= 0 && m_LinesIn >= m_Options.DoubleOkFrom) {
+            Log("DOUBLE ok");
+            bytes += bytes;
+        }
         if (m_Options.Baud > 0 && (line == "ok" || line.starts_with("error:"))) {
             const double seconds = double(m_LastLineBytes + bytes.size()) * 10 / m_Options.Baud;
             std::this_thread::sleep_until(m_LineEnd + std::chrono::duration_cast<TClock::duration>(
@@ -335,7 +353,7 @@ private:
             Log("RT hold");
             if (m_State == EState::Run || (m_State == EState::Idle && !m_Planner.empty())) {
                 m_State = EState::Hold;
-                m_HoldDecelLeftMs = 60;
+                m_HoldDecelLeftMs = m_Options.HoldMs;
             } else if (m_State == EState::Idle) {
                 m_State = EState::Hold;
                 m_HoldDecelLeftMs = 0;
@@ -367,6 +385,10 @@ private:
             return;
         }
         m_Rx.push_back(c);
+        if (m_Rx.size() > m_RxMax) {
+            m_RxMax = m_Rx.size();
+            Log("RXMAX " + std::to_string(m_RxMax));
+        }
     }
 
     // The boot loader takes the bytes until the board boots.
@@ -637,6 +659,12 @@ private:
             m_DropAnswer = true;
         if (n == m_Options.AlarmAt) {
             TripHardLimit();
+            return true;
+        }
+        if (n == m_Options.ProbeAlarmAt) {
+            m_State = EState::Alarm;
+            Reply("ALARM:5");
+            Reply("ok");
             return true;
         }
         if (n == m_Options.ResetAt) {
@@ -961,6 +989,7 @@ private:
 
     EState m_State = EState::Idle;
     std::deque<unsigned char> m_Rx;
+    size_t m_RxMax = 0;
     std::string m_Line;
     std::string m_RawLine;
     bool m_LineOverflow = false;
@@ -1003,7 +1032,8 @@ int Usage()
     std::fprintf(stderr, "usage: fakegrbl [--log FILE] [--link PATH] [--split] [--seed N] [--block-ms MS] [--pins] [--v09]\n"
                          "                [--wcs N] [--eeprom-ms MS] [--baud N] [--silent-after N] [--deaf-after N]\n"
                          "                [--drop-reply N] [--close-after N] [--junk-before N] [--alarm-at N]\n"
-                         "                [--boot-at N] [--reset-at N] [--turnaround FILE]\n");
+                         "                [--boot-at N] [--reset-at N] [--turnaround FILE]\n"
+                         "                [--double-ok N] [--probe-alarm-at N] [--hold-ms MS]\n");
     return 2;
 }
 
@@ -1029,6 +1059,8 @@ int main(int argc, char** argv)
             options.Wcs = std::atoi(argv[++i]);
         else if (arg == "--baud" && hasValue)
             options.Baud = std::max(0.0, std::strtod(argv[++i], nullptr));
+        else if (arg == "--hold-ms" && hasValue)
+            options.HoldMs = std::max(0.0, std::strtod(argv[++i], nullptr));
         else if (arg == "--eeprom-ms" && hasValue)
             options.EepromMs = std::max(0.0, std::strtod(argv[++i], nullptr));
         else if (arg == "--silent-after" && hasValue)
@@ -1043,6 +1075,10 @@ int main(int argc, char** argv)
             options.JunkBefore = std::strtol(argv[++i], nullptr, 10);
         else if (arg == "--alarm-at" && hasValue)
             options.AlarmAt = std::strtol(argv[++i], nullptr, 10);
+        else if (arg == "--probe-alarm-at" && hasValue)
+            options.ProbeAlarmAt = std::strtol(argv[++i], nullptr, 10);
+        else if (arg == "--double-ok" && hasValue)
+            options.DoubleOkFrom = std::strtol(argv[++i], nullptr, 10);
         else if (arg == "--boot-at" && hasValue)
             options.BootAt = std::strtol(argv[++i], nullptr, 10);
         else if (arg == "--reset-at" && hasValue)

@@ -289,8 +289,11 @@ TEST_F(GrblLink, CountsAnswersInOrder)
     EXPECT_EQ(Link.Unanswered(), 1);
     EXPECT_TRUE(Console.Holds("error:9 (g-code is locked out during an alarm or a jog)"));
     EXPECT_FALSE(Console.Holds("ok"));
+    Port.Writes.clear();
     Link.ParseReply("ok\r\nok\r\n");
     EXPECT_EQ(Link.Unanswered(), 0) << "a stray ok does not go below zero";
+    EXPECT_EQ(Console.Lines.back(), "An answer no line waited for: ok; nothing sent for it.");
+    EXPECT_TRUE(Port.Writes.empty());
     // A reset, a banner and a closed port each forget what is unanswered.
     Link.SendLines({"G0X1", "G0X2"});
     Link.ParseReply("\r\nGrbl 1.1h ['$' for help]\r\n");

@@ -159,7 +159,9 @@ inline bool ConnectOverRecordingLine(TRecordingTransport& port, TGRBLCnc& link)
     port.Open("/dev/null", 115200);
     if (!link.Connect())
         return false;
-    link.ParseReply("ok\r\n[GC:G0 G54 G17 G21 G90 G94 M5 M9 T0 F0 S0]\r\nok\r\n");
+    // "$G" goes once "$10=2" is answered: its answers come in a later piece.
+    link.ParseReply("ok\r\n");
+    link.ParseReply("[GC:G0 G54 G17 G21 G90 G94 M5 M9 T0 F0 S0]\r\nok\r\n");
     port.Writes.clear();
     return true;
 }
