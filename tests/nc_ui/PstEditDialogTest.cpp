@@ -10,6 +10,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,51 @@ TEST(PstEditDialog, EditsGoToMemoryThenToTheFile)
     form.SbtPstTestClick();
     EXPECT_EQ(runs, (std::vector<bool>{true, false}));
     EXPECT_TRUE(form.Memo()->toPlainText().startsWith("G81"));
+    AppConfig().Pst = previousPost;
+    SetLanguageIni(nullptr);
+}
+
+TEST(PstEditDialog, EveryButtonShowsWholeAndSaveAsTakesItsClick)
+{
+    kbtest::TRecordingNotifier notifier;
+    SetLanguageIni(OpenLanguageFile(KB_DATA_SOURCE_DIR, "english"));
+    const std::string previousPost = AppConfig().Pst;
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    std::filesystem::create_directories(folder + "/pst");
+    std::ofstream(folder + "/pst/P.pst") << "[Post]\nPostName=P\n[Start_of_file]\n1=%\n";
+
+    // At the size the settings page opens it with.
+    TfrmPstEdit form(folder, "P");
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QList<QPushButton*> buttons = form.findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 4);
+    const auto place = [&form](const QPushButton* b) { return QRect(b->mapTo(&form, QPoint(0, 0)), b->size()); };
+    for (const QPushButton* b : buttons) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_TRUE(b->isVisible());
+        EXPECT_TRUE(form.rect().contains(place(b)));
+        EXPECT_GE(b->width(), b->sizeHint().width()) << "its caption cut";
+        // What a click at its middle meets is the button itself.
+        EXPECT_EQ(form.childAt(place(b).center()), b);
+        for (const QPushButton* other : buttons)
+            if (other != b)
+                EXPECT_FALSE(place(b).intersects(place(other))) << other->objectName().toStdString();
+    }
+
+    // An edit wakes Save As; a click where it shows saves under the name
+    // chosen.
+    form.Grid()->item(0, 0)->setText("Q");
+    auto* saveAs = form.findChild<QPushButton*>("sbtPstSaveAs");
+    ASSERT_TRUE(saveAs->isEnabled());
+    notifier.QueueFileName(folder + "/pst/Q.pst");
+    QWidget* clicked = form.childAt(place(saveAs).center());
+    ASSERT_NE(clicked, nullptr);
+    QTest::mouseClick(clicked, Qt::LeftButton, {}, clicked->rect().center());
+    EXPECT_EQ(notifier.LastFileRequest().DefaultSuffix, "pst");
+    EXPECT_NE(Slurp(folder + "/pst/Q.pst").find("PostName=Q"), std::string::npos);
+    EXPECT_EQ(AppConfig().Pst, "Q");
     AppConfig().Pst = previousPost;
     SetLanguageIni(nullptr);
 }
