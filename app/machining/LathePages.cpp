@@ -20,6 +20,7 @@
 #include "nc/writer/ScriveGCode.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -169,8 +170,14 @@ QWidget* TLathePages::BuildPage(bool finishing)
     bind(homeButton, &TLathePages::sbtLatHomePosClick);
 
     grid.Span(PictureLabel(group, n.Image, finishing ? kPicFace : kPicStock));
-    // Lathe operations are not calculated: the button does nothing.
-    grid.Span(toolwin::Button(group, finishing ? "sbtLatFinCalculate" : "sbtLatRouCalculate", "Calculate"));
+    // Lathe operations are not calculated: Calculate does nothing. Cancel
+    // is bound with the other pages' (TOperationPages).
+    auto* buttons = new QWidget(group);
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(toolwin::Button(buttons, finishing ? "sbtLatFinCalculate" : "sbtLatRouCalculate", "Calculate"));
+    row->addWidget(toolwin::Button(buttons, finishing ? "sbtLatFinCancel" : "sbtLatRouCancel", "Cancel"));
+    grid.Span(buttons);
     return sheet;
 }
 

@@ -154,7 +154,7 @@ TOperationPages::TOperationPages(TfrmToolWin& window, TQtWorkMonitor* monitor)
         bind(name, &TOperationPages::CalculateClick);
     // The laser pages' Calculate buttons are left unbound: they do nothing.
     for (const char* name : {"sbtConCancel", "sbtPocCancel", "sbtDriCancel", "sbtParCancel", "sbtLasEngCancel",
-                             "sbtLasCutCancel", "sbtLasPocCancel"})
+                             "sbtLasCutCancel", "sbtLasPocCancel", "sbtLatFinCancel", "sbtLatRouCancel"})
         bind(name, &TOperationPages::sbtConCancelClick);
     for (const char* name : {"sbtConEntExi", "sbtPocEntExi", "sbtCutEntExi", "sbtLasPocEntExi"}) {
         if (auto* button = m_Window.findChild<QAbstractButton*>(QString::fromLatin1(name)))

@@ -5,6 +5,7 @@
 #include "cad/ui/ColorBox.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFile>
@@ -87,9 +88,30 @@ QStringList NameFilters(const TFileRequest& request)
     return filters;
 }
 
+QWidget* TQtUserNotifier::BoxParent() const
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    QWidget* main = m_Parent.data();
+    if (!main)
+        return nullptr;
+    // A box of the main window would open under a window kept on top of
+    // it: the one active, else one shown, speaks for the program.
+    const auto keptOnTop = [main](const QWidget* window) {
+        return window && window != main && window->isWindow() && window->isVisible() && !window->isMinimized() &&
+               window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    };
+    if (QWidget* active = QApplication::activeWindow(); keptOnTop(active))
+        return active;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (keptOnTop(window))
+            return window;
+    return main;
+}
+
 void TQtUserNotifier::ShowMessage(EMessageKind kind, const std::string& text, const std::string& caption)
 {
-    QMessageBox box(m_Parent.data());
+    QMessageBox box(BoxParent());
     SetUp(box, IconOf(kind), text, caption);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
@@ -97,14 +119,14 @@ void TQtUserNotifier::ShowMessage(EMessageKind kind, const std::string& text, co
 
 EUserAnswer TQtUserNotifier::AskYesNo(const std::string& text, const std::string& caption)
 {
-    QMessageBox box(m_Parent.data());
+    QMessageBox box(BoxParent());
     SetUp(box, QMessageBox::Warning, text, caption);
     return AskQuestion(box);
 }
 
 EUserAnswer TQtUserNotifier::AskYesNoCancel(const std::string& text, const std::string& caption)
 {
-    QMessageBox box(m_Parent.data());
+    QMessageBox box(BoxParent());
     SetUp(box, QMessageBox::Question, text, caption);
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
@@ -118,7 +140,7 @@ EUserAnswer TQtUserNotifier::AskYesNoCancel(const std::string& text, const std::
 EUserAnswer TQtUserNotifier::AskYesNoChecked(const std::string& text, const std::string& caption,
                                              const std::string& checkText, bool& checked)
 {
-    QMessageBox box(m_Parent.data());
+    QMessageBox box(BoxParent());
     SetUp(box, QMessageBox::Warning, text, caption);
     auto* check = new QCheckBox(MessageText(checkText), &box);
     check->setChecked(checked);
@@ -140,7 +162,7 @@ std::string TQtUserNotifier::AskSaveFileName(const TFileRequest& request)
 
 std::string TQtUserNotifier::AskFileName(const TFileRequest& request, bool save)
 {
-    QFileDialog dialog(m_Parent.data());
+    QFileDialog dialog(BoxParent());
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(NameFilters(request));
@@ -159,7 +181,7 @@ std::string TQtUserNotifier::AskFileName(const TFileRequest& request, bool save)
 
 std::optional<uint32_t> TQtUserNotifier::AskColor(uint32_t current)
 {
-    const QColor chosen = QColorDialog::getColor(TColorBox::ToQColor(current), m_Parent.data());
+    const QColor chosen = QColorDialog::getColor(TColorBox::ToQColor(current), BoxParent());
     if (!chosen.isValid())
         return std::nullopt;
     return TColorBox::FromQColor(chosen);
@@ -171,7 +193,7 @@ std::optional<TFontChoice> TQtUserNotifier::AskFont(const TFontChoice& current)
     font.setBold(current.Bold);
     font.setItalic(current.Italic);
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, font, m_Parent.data());
+    const QFont chosen = QFontDialog::getFont(&ok, font, BoxParent());
     if (!ok)
         return std::nullopt;
     return TFontChoice{QStringToAnsi(chosen.family()), chosen.pointSize(), chosen.bold(), chosen.italic()};

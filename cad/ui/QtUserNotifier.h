@@ -16,7 +16,9 @@
 //   without one and asks before replacing a file when the request says so.
 // - Colours go in and out as Windows values 0x00BBGGRR.
 // - The program's own dialogs run their exec as given.
-// - Every window is modal to the parent window given, or application-modal
+// - Every window is modal and opens over the window it speaks for: the
+//   modal dialog running, else a window kept on top of the parent window
+//   given (the active one first), else that parent; application-modal
 //   without one.
 // Install it with SetUserNotifier; main thread only.
 
@@ -47,6 +49,8 @@ public:
     int RunDialog(std::string_view name, const std::function<int()>& exec) override;
 
 private:
+    // The window a box opens over (null: none).
+    QWidget* BoxParent() const;
     std::string AskFileName(const TFileRequest& request, bool save);
 
     QPointer<QWidget> m_Parent;

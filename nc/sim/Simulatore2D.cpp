@@ -351,21 +351,7 @@ void TSimulatore2D::LatheLoop()
             m_VertexIndex = vi;
             if (vi == 0)
                 m_AtCurveStart = true;
-            if (v.Kind != 0) {
-                SimLatheArc(m_Last, v);
-            } else if (vi == 0) {
-                if (m_FirstPointPending) {
-                    m_FirstPointPending = false;
-                    // The first rapid starts at the home point, as in the
-                    // whole-path display.
-                    m_Last = TAVertice3d::CreateAt({op->LatheHomeZ(), op->LatheHomeX(), 0.0});
-                    SimLatheRapid(v);
-                }
-            } else if (v.Attribute == LatheRapidAttribute) {
-                SimLatheRapid(v);
-            } else {
-                SimLatheLine(m_Last, v);
-            }
+            SimLatheVertex(v);
             ShowCounter();
             m_VertexIndex = vi + 1;
             if (!Pace(op, vi))
@@ -417,31 +403,17 @@ void TSimulatore2D::StepMove()
     const TAVertice3d v = curve.Vertices[static_cast<size_t>(vi)];
     if (m_Drilling) {
         SimDrillHole(v, curve.Code - DrillCodeBase, vi == 0 ? 0 : 1, m_Echo);
-    } else if (v.Kind != 0) {
-        if (m_Lathe)
-            SimLatheArc(m_Last, v);
-        else
-            SimArc(m_Last, v, m_Echo);
-    } else if (vi == 0) {
-        if (m_Lathe) {
-            if (m_FirstPointPending) {
-                m_FirstPointPending = false;
-                m_Last = TAVertice3d::CreateAt({op->LatheHomeZ(), op->LatheHomeX(), 0.0});
-                SimLatheRapid(v);
-            }
-        } else {
-            if (m_AtCurveStart) {
-                if (op->RetractOn())
-                    SimRapid(v, m_Echo, op->RetractZ());
-                SimRapid(v, m_Echo, op->ZRapid());
-            }
-            SimZMove(false, v.EndPoint.Z);
-        }
     } else if (m_Lathe) {
-        if (v.Attribute == LatheRapidAttribute)
-            SimLatheRapid(v);
-        else
-            SimLatheLine(m_Last, v);
+        SimLatheVertex(v);
+    } else if (v.Kind != 0) {
+        SimArc(m_Last, v, m_Echo);
+    } else if (vi == 0) {
+        if (m_AtCurveStart) {
+            if (op->RetractOn())
+                SimRapid(v, m_Echo, op->RetractZ());
+            SimRapid(v, m_Echo, op->ZRapid());
+        }
+        SimZMove(false, v.EndPoint.Z);
     } else {
         SimLine(m_Last, v, m_Echo);
     }
@@ -981,8 +953,9 @@ void TSimulatore2D::SimLatheArc(const TAVertice3d& from, const TAVertice3d& vert
     PlaceLatheTool(vertex.EndPoint);
     const TAArco arc = TAArco::CreateFrom3D(from.EndPoint, vertex.EndPoint, vertex.Centre, vertex.Kind == 1, 0);
     AddTime(arc.Radius() * arc.SweepAngle(), false);
+    // The lathe block: a milling block would write the axis as X.
     if (m_Echo && m_EchoWriter)
-        EchoGCode(m_EchoWriter->XYMove(vertex, false));
+        EchoGCode(m_EchoWriter->LatheMove(vertex, false));
     m_Last = vertex;
 }
 
@@ -990,18 +963,28 @@ void TSimulatore2D::SimLatheCurve(const TCurvaNci3d& curve)
 {
     if (!m_Op)
         return;
-    for (const TAVertice3d& v : curve.Vertices) {
-        if (m_FirstPointPending) {
-            m_FirstPointPending = false;
-            m_Last = TAVertice3d::CreateAt({m_Op->LatheHomeZ(), m_Op->LatheHomeX(), 0.0});
-            SimLatheRapid(v);
-        } else if (v.Kind != 0) {
-            SimLatheArc(m_Last, v);
-        } else if (v.Attribute == LatheRapidAttribute) {
-            SimLatheRapid(v);
-        } else {
-            SimLatheLine(m_Last, v);
-        }
+    for (const TAVertice3d& v : curve.Vertices)
+        SimLatheVertex(v);
+}
+
+void TSimulatore2D::SimLatheVertex(const TAVertice3d& vertex)
+{
+    if (!m_Op)
+        return;
+    if (m_FirstPointPending) {
+        // The program reaches its first point with the tool change's rapid:
+        // drawn from the home point.
+        m_FirstPointPending = false;
+        m_Last = TAVertice3d::CreateAt({m_Op->LatheHomeZ(), m_Op->LatheHomeX(), 0.0});
+        SimLatheRapid(vertex);
+    } else if (vertex.Kind != 0) {
+        SimLatheArc(m_Last, vertex);
+    } else if (vertex.Attribute == LatheRapidAttribute) {
+        SimLatheRapid(vertex);
+    } else {
+        // Every curve's first vertex too: the program writes each vertex
+        // as its own move, rapid only where marked.
+        SimLatheLine(m_Last, vertex);
     }
 }
 

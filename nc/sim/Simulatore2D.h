@@ -201,6 +201,10 @@ public:
     void SimLatheLine(const TAVertice3d& from, const TAVertice3d& vertex);
     void SimLatheArc(const TAVertice3d& from, const TAVertice3d& vertex);
     void SimLatheCurve(const TCurvaNci3d& curve);
+    // One vertex of a lathe toolpath as the program writes it: the first
+    // of the path a rapid from home, then arcs, rapids where marked and
+    // feed lines, a curve's first vertex like any other.
+    void SimLatheVertex(const TAVertice3d& vertex);
     void UpdateZGauge(bool rapid, double z);
     void EchoGCode(const std::string& line);
 

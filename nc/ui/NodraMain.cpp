@@ -275,6 +275,26 @@ void TNodraFrmMain::TabChanged()
     if (TNodraEdit* edit = EditOf(PageControl1->currentWidget()))
         m_CurrentEditor = edit;
     UpdateCaretStatus();
+    TextReplaced();
+}
+
+void TNodraFrmMain::TextReplaced()
+{
+    TEditorSimulation* simulation = EditorSimulation();
+    // Before the first showing and while closing, the window's own show
+    // and close prepare and end the simulation.
+    if (!simulation || m_Closing || !isVisible())
+        return;
+    if (m_Playing) {
+        m_ReplacedWhilePlaying = true;
+        StopClick();
+        return;
+    }
+    sbtIsoLimits->setChecked(false);
+    sbtIsoLimits->setEnabled(false);
+    simulation->EndTextSimulation();
+    if (m_SimBar->isVisible())
+        simulation->PrepareText();
 }
 
 void TNodraFrmMain::UpdateCaretStatus()
@@ -338,6 +358,7 @@ void TNodraFrmMain::OpenClick(bool readOnly)
     SetCaption(FromStd(name));
     target->setReadOnly(readOnly);
     SetState("");
+    TextReplaced();
 }
 
 bool TNodraFrmMain::SaveClick()
@@ -398,6 +419,7 @@ bool TNodraFrmMain::CloseTabClick()
         m_CurrentEditor->clear();
         m_Loading = false;
         SetCaption("Untitled1");
+        TextReplaced();
     }
     return true;
 }
@@ -549,6 +571,7 @@ void TNodraFrmMain::DropFile(const QString& fileName)
         return;
     SetCaption(fileName);
     SetState("");
+    TextReplaced();
     raise();
     activateWindow();
 }
@@ -598,7 +621,10 @@ void TNodraFrmMain::closeEvent(QCloseEvent* event)
         }
         simulation->EndTextSimulation();
     }
-    if (!CloseAllTabs()) {
+    m_Closing = true;
+    const bool closed = CloseAllTabs();
+    m_Closing = false;
+    if (!closed) {
         event->ignore();
         return;
     }

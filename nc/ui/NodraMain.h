@@ -112,6 +112,11 @@ private:
     bool WriteTo(const QString& fileName);
     void TextChanged();
     void TabChanged();
+    // Another text shows (a tab opened, chosen or closed, a file loaded
+    // into the tab): the path simulated from the text before leaves the
+    // view and the next play reads the new text from its first line. A
+    // play running stops, and the text is restarted once it has returned.
+    void TextReplaced();
     void SetCaption(const QString& caption);
     void SetState(const QString& text);
     bool ActiveTabUntitledAndClean() const;
@@ -144,6 +149,8 @@ private:
     bool m_Playing = false;
     bool m_FirstShowing = true;
     bool m_Loading = false;
+    bool m_Closing = false;
+    bool m_ReplacedWhilePlaying = false;
 };
 
 // The program the main window last asked the editor to show.

@@ -136,6 +136,10 @@ void TNodraFrmMain::PlayClick()
     sbtStep->setEnabled(true);
     if (simulation->ExtentsComputed())
         sbtIsoLimits->setEnabled(true);
+    if (m_ReplacedWhilePlaying) {
+        m_ReplacedWhilePlaying = false;
+        TextReplaced();
+    }
 }
 
 void TNodraFrmMain::StopClick()

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QListWidget>
@@ -28,19 +29,18 @@ QString PstText(std::string_view key)
     return QString::fromStdString(ReadLangText("PstEdit", key));
 }
 
-QGroupBox* Group(QWidget* parent, const char* name, const QRect& place)
+QGroupBox* Group(QWidget* parent, const char* name)
 {
     auto* group = new QGroupBox(PstText(name), parent);
     group->setObjectName(name);
-    group->setGeometry(place);
     return group;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption, int left, int top)
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
 {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
-    button->setGeometry(left, top, 120, 25);
+    button->setMinimumWidth(120);
     return button;
 }
 
@@ -50,15 +50,26 @@ TfrmPstEdit::TfrmPstEdit(std::string configFolder, std::string postName, QWidget
     : QDialog(parent), m_ConfigFolder(std::move(configFolder)), m_PostName(std::move(postName))
 {
     setObjectName("frmPstEdit");
-    setFixedSize(800, 600);
+    // The tab strip over two columns: the section's grid above its
+    // descriptions, the template variables above the buttons. Laid out, so
+    // that no control covers another whatever the texts' sizes.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 0, 8, 8);
     m_Tabs = new QTabBar(this);
     m_Tabs->setObjectName("PstTab");
-    m_Tabs->setGeometry(0, 0, 800, 28);
     m_Tabs->setExpanding(false);
     m_Tabs->setUsesScrollButtons(true);
     connect(m_Tabs, &QTabBar::tabBarClicked, this, [this](int index) { PstTabItemClick(index); });
+    outer->addWidget(m_Tabs);
+    auto* columns = new QGridLayout;
+    columns->setSpacing(8);
+    columns->setColumnStretch(0, 420);
+    columns->setColumnStretch(1, 356);
+    columns->setRowStretch(0, 1);
+    columns->setRowStretch(1, 1);
+    outer->addLayout(columns, 1);
 
-    QGroupBox* section = Group(this, "grpSection", QRect(8, 32, 420, 250));
+    QGroupBox* section = Group(this, "grpSection");
     m_Grid = new QTableWidget(0, 1, section);
     m_Grid->setObjectName("NiceGridPst");
     m_Grid->verticalHeader()->setFixedWidth(110);
@@ -74,33 +85,46 @@ TfrmPstEdit::TfrmPstEdit(std::string configFolder, std::string postName, QWidget
     m_Grid->addAction(remove);
     connect(m_Grid, &QTableWidget::cellChanged, this, [this] { CellChanged(); });
     (new QVBoxLayout(section))->addWidget(m_Grid);
+    columns->addWidget(section, 0, 0);
 
-    QGroupBox* memo = Group(this, "grpMemo", QRect(8, 32 + 250 + 8, 420, 258));
+    QGroupBox* memo = Group(this, "grpMemo");
     m_Memo = new QPlainTextEdit(memo);
     m_Memo->setObjectName("MemoPst");
     m_Memo->setReadOnly(true);
     m_Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     (new QVBoxLayout(memo))->addWidget(m_Memo);
+    columns->addWidget(memo, 1, 0);
 
-    const int right = 8 + 420 + 8;
-    QGroupBox* variables = Group(this, "grpVar", QRect(right, 32, 800 - 8 - right, 250));
+    QGroupBox* variables = Group(this, "grpVar");
     m_Variables = new QListWidget(variables);
     m_Variables->setObjectName("lstVar");
     for (const char* line : TScriveGCode::VariableHelp)
         m_Variables->addItem(QString::fromLatin1(line));
     (new QVBoxLayout(variables))->addWidget(m_Variables);
+    columns->addWidget(variables, 0, 1);
 
-    grpBtn = Group(this, "grpBtn", QRect(right, 32 + 250 + 8 + 50, 800 - 8 - right, 258 - 50));
-    sbtPstTest = Button(grpBtn, "sbtPstTest", PstText(LangKeys::PstEdit::sbtPstTestM), 20, 32);
+    // Under the variables: the buttons' group, OK below it.
+    auto* right = new QVBoxLayout;
+    grpBtn = Group(this, "grpBtn");
+    auto* buttons = new QGridLayout(grpBtn);
+    sbtPstTest = Button(grpBtn, "sbtPstTest", PstText(LangKeys::PstEdit::sbtPstTestM));
     connect(sbtPstTest, &QPushButton::clicked, this, [this] { SbtPstTestClick(); });
-    sbtPstSave = Button(grpBtn, "sbtPstSave", PstText(LangKeys::PstEdit::sbtPstSave), 20, 170);
+    sbtPstSave = Button(grpBtn, "sbtPstSave", PstText(LangKeys::PstEdit::sbtPstSave));
     sbtPstSave->setEnabled(false);
     connect(sbtPstSave, &QPushButton::clicked, this, [this] { sbtPstSaveClick(); });
-    sbtPstSaveAs = Button(grpBtn, "sbtPstSaveAs", PstText(LangKeys::PstEdit::sbtPstSaveAs), 195, 170);
+    sbtPstSaveAs = Button(grpBtn, "sbtPstSaveAs", PstText(LangKeys::PstEdit::sbtPstSaveAs));
     sbtPstSaveAs->setEnabled(false);
     connect(sbtPstSaveAs, &QPushButton::clicked, this, [this] { sbtPstSaveAsClick(); });
-    QPushButton* ok = Button(this, "sbtPstOk", PstText(LangKeys::PstEdit::sbtPstOk), 655, 520);
+    buttons->addWidget(sbtPstTest, 0, 0);
+    buttons->setRowStretch(1, 1);
+    buttons->addWidget(sbtPstSave, 2, 0);
+    buttons->addWidget(sbtPstSaveAs, 2, 1);
+    right->addWidget(grpBtn, 1);
+    QPushButton* ok = Button(this, "sbtPstOk", PstText(LangKeys::PstEdit::sbtPstOk));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    right->addWidget(ok, 0, Qt::AlignRight);
+    columns->addLayout(right, 1, 1);
+    resize(800, 600);
 
     m_TestProgram = [this](bool cycle) {
         return WritePostTestProgram(cycle, m_ConfigFolder, QDir::tempPath().toStdString());

@@ -311,6 +311,38 @@ TEST_F(LathePages, SavedDocumentKeepsWhatThePagesStored)
     EXPECT_TRUE(Notifier.Messages().empty());
 }
 
+TEST_F(LathePages, CancelHidesTheWindowAndKeepsAListedOperation)
+{
+    for (const auto& [kind, page, cancel] : {std::tuple{OpKind::LatheFinish, "tabLatheFin", "sbtLatFinCancel"},
+                                             std::tuple{OpKind::LatheRough, "tabLatheRou", "sbtLatRouCancel"}}) {
+        SCOPED_TRACE(cancel);
+        for (const bool listed : {true, false}) {
+            TOpManagerField* op = nullptr;
+            if (listed) {
+                op = &ListedOperation(kind);
+                Pages->Edit(*op);
+            } else {
+                Open(kind);
+            }
+            ClickTab(page);
+            // On the page as it shows, whole, and clickable there.
+            auto& button = Find<QPushButton>(cancel);
+            ASSERT_TRUE(button.isVisible());
+            const QRect shown(button.mapTo(Win.get(), QPoint(0, 0)), button.size());
+            EXPECT_TRUE(Win->rect().contains(shown)) << shown.x() << "," << shown.y() << " in " << Win->width();
+            EXPECT_EQ(Win->childAt(shown.center()), &button);
+            const int count = OpManager().Count();
+            Click(cancel);
+            EXPECT_FALSE(Win->isVisible());
+            EXPECT_EQ(Pages->Context().NewOperation(), nullptr);
+            EXPECT_EQ(OpManager().Count(), count);
+            if (listed)
+                EXPECT_EQ(&OpManager().Operation(count - 1), op);
+        }
+    }
+    EXPECT_TRUE(Notifier.Messages().empty());
+}
+
 TEST_F(LathePages, FeedUnitCaptionsFollowTheUnit)
 {
     SetLatheFeedUnitCaptions(*Win, false);

@@ -72,9 +72,9 @@ std::string SamplePath()
 
 // Ends on Accept; stands in for a transform command, which names itself the
 // running operation.
-class TUntilAccept : public TQV_00State {
+class TFrameUntilAccept : public TQV_00State {
 public:
-    TUntilAccept(TQV_00CADProg& prg, TCADStateParam param, TCADStateClass&) : TQV_00State(prg, std::move(param)) {}
+    TFrameUntilAccept(TQV_00CADProg& prg, TCADStateParam param, TCADStateClass&) : TQV_00State(prg, std::move(param)) {}
     bool HandleEvent(const TCADEvent& event, TCADStateClass& nextState) override
     {
         if (!event.IsUser(TCADUserEvent::Accept))
@@ -259,7 +259,7 @@ TEST_F(MainFrame, TheEndOfACommandRestoresOrthoAndHidesTheToolWindowAfterATransf
                            TCase{"line", StateClassOf<TQV_40DrawSizedPrimitive>(), true}}) {
         SCOPED_TRACE(c.What);
         Window().ToolWin().ShowPages({"tabTranslate"}, "twTrans", 250, 214);
-        ASSERT_TRUE(Prg().StartOperation(StateClassOf<TUntilAccept>()));
+        ASSERT_TRUE(Prg().StartOperation(StateClassOf<TFrameUntilAccept>()));
         Prg().SetOperationClass(c.Operation);
         Find("mnuDone").trigger();
         EXPECT_FALSE(Prg().Busy());

@@ -10,6 +10,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -35,19 +36,33 @@ int TabIndex(const QTabBar& tabs, const char* name)
     return -1;
 }
 
-TEST(PstEditDialog, EditsGoToMemoryThenToTheFile)
+// A configuration folder of its own with a "pst" folder; the language and
+// the current post as they were afterwards.
+struct PstEditDialog : ::testing::Test {
+    PstEditDialog()
+    {
+        SetLanguageIni(OpenLanguageFile(KB_DATA_SOURCE_DIR, "english"));
+        std::filesystem::create_directories(Folder + "/pst");
+    }
+    ~PstEditDialog() override
+    {
+        AppConfig().Pst = PreviousPost;
+        SetLanguageIni(nullptr);
+    }
+
+    kbtest::TRecordingNotifier Notifier;
+    const std::string PreviousPost = AppConfig().Pst;
+    QTemporaryDir Dir;
+    const std::string Folder = Dir.path().toStdString();
+};
+
+TEST_F(PstEditDialog, EditsGoToMemoryThenToTheFile)
 {
-    kbtest::TRecordingNotifier notifier;
-    SetLanguageIni(OpenLanguageFile(KB_DATA_SOURCE_DIR, "english"));
-    const std::string previousPost = AppConfig().Pst;
-    QTemporaryDir dir;
-    const std::string folder = dir.path().toStdString();
-    std::filesystem::create_directories(folder + "/pst");
-    const std::string post = folder + "/pst/P.pst";
+    const std::string post = Folder + "/pst/P.pst";
     std::ofstream(post) << "[Post]\nPostName=P\n[Start_of_file]\n1=%\n2=G90\n3=G21\n4=G17\n5=M3\n[Drill_Cycle]\n1=G81\n";
     const std::string original = Slurp(post);
 
-    TfrmPstEdit form(folder, "P");
+    TfrmPstEdit form(Folder, "P");
     QTabBar& tabs = *form.Tabs();
     ASSERT_GE(TabIndex(tabs, "Tool_change"), 0); // a template section the file lacks
     auto* save = form.findChild<QPushButton*>("sbtPstSave");
@@ -71,23 +86,23 @@ TEST(PstEditDialog, EditsGoToMemoryThenToTheFile)
     EXPECT_EQ(form.Grid()->verticalHeaderItem(0)->text(), "PostName");
     form.sbtPstSaveClick();
     EXPECT_TRUE(test->isEnabled());
-    TPstEditModel reread(post, folder + "/pst/PstComment.txt");
+    TPstEditModel reread(post, Folder + "/pst/PstComment.txt");
     EXPECT_EQ(reread.Post().ReadSection("Start_of_file"), (std::vector<std::string>{"1", "2", "3", "4"}));
 
     // Save As: the new name becomes the current post, the old file stays.
     form.Grid()->item(0, 0)->setText("Q");
     const std::string saved = Slurp(post);
-    notifier.QueueFileName(folder + "/pst/Q.pst");
+    Notifier.QueueFileName(Folder + "/pst/Q.pst");
     form.sbtPstSaveAsClick();
     EXPECT_EQ(AppConfig().Pst, "Q");
     EXPECT_EQ(form.PostName(), "Q");
     EXPECT_EQ(Slurp(post), saved);
-    EXPECT_NE(Slurp(folder + "/pst/Q.pst").find("PostName=Q"), std::string::npos);
+    EXPECT_NE(Slurp(Folder + "/pst/Q.pst").find("PostName=Q"), std::string::npos);
 
     // Test: a drilling program on a Cycle tab, a contour elsewhere; the
     // written program shows in the memo.
     std::vector<bool> runs;
-    const std::string program = folder + "/test.nc";
+    const std::string program = Folder + "/test.nc";
     std::ofstream(program) << "G81 X0 Y0\r\n";
     form.SetTestProgram([&](bool cycle) {
         runs.push_back(cycle);
@@ -100,8 +115,45 @@ TEST(PstEditDialog, EditsGoToMemoryThenToTheFile)
     form.SbtPstTestClick();
     EXPECT_EQ(runs, (std::vector<bool>{true, false}));
     EXPECT_TRUE(form.Memo()->toPlainText().startsWith("G81"));
-    AppConfig().Pst = previousPost;
-    SetLanguageIni(nullptr);
+}
+
+TEST_F(PstEditDialog, EveryButtonShowsWholeAndSaveAsTakesItsClick)
+{
+    std::ofstream(Folder + "/pst/P.pst") << "[Post]\nPostName=P\n[Start_of_file]\n1=%\n";
+
+    // At the size the settings page opens it with.
+    TfrmPstEdit form(Folder, "P");
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QList<QPushButton*> buttons = form.findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 4);
+    const auto place = [&form](const QPushButton* b) { return QRect(b->mapTo(&form, QPoint(0, 0)), b->size()); };
+    for (const QPushButton* b : buttons) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_TRUE(b->isVisible());
+        EXPECT_TRUE(form.rect().contains(place(b)));
+        EXPECT_GE(b->width(), b->sizeHint().width()) << "its caption cut";
+        // What a click at its middle meets is the button itself.
+        EXPECT_EQ(form.childAt(place(b).center()), b);
+        for (const QPushButton* other : buttons) {
+            if (other != b) {
+                EXPECT_FALSE(place(b).intersects(place(other))) << other->objectName().toStdString();
+            }
+        }
+    }
+
+    // An edit wakes Save As; a click where it shows saves under the name
+    // chosen.
+    form.Grid()->item(0, 0)->setText("Q");
+    auto* saveAs = form.findChild<QPushButton*>("sbtPstSaveAs");
+    ASSERT_TRUE(saveAs->isEnabled());
+    Notifier.QueueFileName(Folder + "/pst/Q.pst");
+    QWidget* clicked = form.childAt(place(saveAs).center());
+    ASSERT_NE(clicked, nullptr);
+    QTest::mouseClick(clicked, Qt::LeftButton, {}, clicked->rect().center());
+    EXPECT_EQ(Notifier.LastFileRequest().DefaultSuffix, "pst");
+    EXPECT_NE(Slurp(Folder + "/pst/Q.pst").find("PostName=Q"), std::string::npos);
+    EXPECT_EQ(AppConfig().Pst, "Q");
 }
 
 } // namespace

@@ -345,7 +345,15 @@ void WriteLatheSample(const std::string& file)
     profile.push_back(Point2D(kProfile.back().Z, 0));
     doc.AddObjectOnLayer(-1, 1, std::make_unique<TPolyline2D>(0, profile));
 
-    AddLathe(OpKind::LatheRough, doc, 1, "roughing", Insert("Rhombic 80 R0.4", 1000, 150), RoughingPasses());
+    TOpManagerField& rough =
+        AddLathe(OpKind::LatheRough, doc, 1, "roughing", Insert("Rhombic 80 R0.4", 1000, 150), RoughingPasses());
+    // Its page shows what the passes were made with: the stock left on the
+    // profile, the depth of cut, and no finishing passes of its own.
+    TParametriOperazione& p = *rough.Parameters;
+    p.StockXY = kRoughStock;
+    p.StepOverPercent = kRoughDepth;
+    p.FinishCount = 0;
+    p.FinishSize = 0.0;
     std::vector<TTurnPoint> finish{{2, 0, true}};
     finish.insert(finish.end(), kProfile.begin(), kProfile.end());
     finish.push_back({kProfile.back().Z, kStockRadius + 1});

@@ -558,6 +558,20 @@ TEST_F(Sim2DTest, LatheMarkerOffsetsAndHomeRapid)
     EXPECT_TRUE(Sim.Finished());
 }
 
+TEST_F(Sim2DTest, LatheMovesEchoTheLatheBlocks)
+{
+    // A rapid, a feed and an arc: each echoed as the lathe block the
+    // program writes for it, the arc's too.
+    auto op = Op(7);
+    TCurvaNci3d& curve = op->AddCurve({{5, 20, 0}, {0, 20, 0}});
+    curve.AddVertex(Arc(-1, {-5, 25, 0}, {-5, 20, 0}));
+    Window.GCodeSim = true;
+    Sim.SelectOperation(op.get());
+    Sim.Play();
+    EXPECT_EQ(Echo.Calls, (std::vector<std::string>{"lathe rapid 5,20", "lathe 0,20", "lathe -5,25",
+                                                     "lathe rapid 10,50"}));
+}
+
 TEST_F(Sim2DTest, MachiningTimeSumsUnroundedSeconds)
 {
     auto op = Op(1);
