@@ -26,6 +26,7 @@
 #include "io/svg/SvgPathRenderer.h"
 #include "io/ui/DlgOpenGeo.h"
 #include "platform/AsciiText.h"
+#include "platform/RegularFile.h"
 
 #include "cam/ops/OpManager.h"
 #include "core/entities/Etichetta.h"
@@ -442,6 +443,13 @@ TFileCommands::TRead TFileCommands::ReplaceDrawing(const std::string& fileName, 
 
 TFileCommands::TRead TFileCommands::ReadFile(const std::string& fileName, bool merge)
 {
+    // A named pipe, a folder or a device, whatever its extension: one
+    // error, before any reader opens it.
+    if (std::string refused = NotARegularFile(fileName); !refused.empty()) {
+        TRead read;
+        read.Message = std::move(refused);
+        return read;
+    }
     const std::string extension = UpperExtension(fileName);
     if (extension == ".KVX")
         return ReadDocumentFile(fileName, merge);
@@ -480,7 +488,7 @@ TFileCommands::TRead TFileCommands::ReadDocumentFile(const std::string& fileName
     } catch (const ECADFilePartlyRead& error) {
         read.Outcome = TReadOutcome::InPart;
         read.Reason = WithoutRoutineName(error.Cause());
-        read.Message = read.Reason + "\r\n" + std::string(PartlyReadMessage);
+        read.Message = read.Reason + "\r\n" + std::string(error.Consequence());
     } catch (const std::exception& error) {
         read.Outcome = TReadOutcome::Failed;
         read.Message = WithoutRoutineName(error.what());
@@ -534,8 +542,10 @@ TFileCommands::TRead TFileCommands::ReadBitmapFile(const std::string& fileName, 
 {
     TRead read;
     TPictureFile picture = ReadPictureFile(fileName, isBmp);
-    if (picture.Image.isNull())
+    if (picture.Image.isNull()) {
+        read.Message = std::move(picture.Message);
         return read;
+    }
     m_ReadImage = std::move(picture.Image);
     read.Outcome = picture.Partial ? TReadOutcome::InPart : TReadOutcome::Whole;
     read.Message = std::move(picture.Message);
@@ -554,17 +564,28 @@ TFileCommands::TRead TFileCommands::ReadStlFile(const std::string& fileName)
         read.Message = error.what();
         return read;
     }
+    // Whole facets after the declared ones: one warning with both numbers.
+    if (mesh.UncountedFacets > 0) {
+        const size_t declared = mesh.Facets.size() + mesh.SkippedFacets;
+        read.Reason = LangFormat(LangText(LangKeys::String::StlFacetsUncounted),
+                                 {std::to_string(declared), std::to_string(declared + mesh.UncountedFacets)});
+        read.Message = read.Reason;
+    }
     if (mesh.Facets.empty()) {
         // Read, but nothing to draw: with the facets it left out, if any.
-        read.Outcome = mesh.SkippedFacets > 0 ? TReadOutcome::InPart : TReadOutcome::Whole;
-        if (mesh.SkippedFacets > 0)
-            read.Reason = LangFormat(LangText(LangKeys::String::StlFacetsSkipped), {std::to_string(mesh.SkippedFacets)});
+        if (mesh.SkippedFacets > 0) {
+            const std::string skipped =
+                LangFormat(LangText(LangKeys::String::StlFacetsSkipped), {std::to_string(mesh.SkippedFacets)});
+            read.Reason = read.Reason.empty() ? skipped : read.Reason + "\r\n" + skipped;
+        }
+        read.Outcome = read.Reason.empty() ? TReadOutcome::Whole : TReadOutcome::InPart;
         return read;
     }
     m_SkippedFacets = mesh.SkippedFacets;
+    const bool uncounted = mesh.UncountedFacets > 0;
     m_ReadSurface = m_Document.AddObject(-1, std::make_unique<TQV_STLSurf>(-1, std::move(mesh)));
     // The facets left out are reported once the surface is shown.
-    read.Outcome = m_SkippedFacets > 0 ? TReadOutcome::InPart : TReadOutcome::Whole;
+    read.Outcome = m_SkippedFacets > 0 || uncounted ? TReadOutcome::InPart : TReadOutcome::Whole;
     return read;
 }
 

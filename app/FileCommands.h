@@ -26,11 +26,15 @@
 //   no operation) changes nothing: drawing, operations, layers, undo steps,
 //   title, recent files and current file name stay; the record says Failed.
 //   A document's reason is shown as an error (caption "450") without the
-//   reader's routine name; other kinds show the warning "458". A file that
+//   reader's routine name; other kinds show the warning "458". A name that
+//   is not a regular file (a named pipe, a folder, a device; any extension)
+//   is refused before any reader opens it, with the error of
+//   NotARegularFile (platform/RegularFile.h). A file that
 //   was read but yields nothing shows one warning: the damage it met (if
 //   any), then "NothingRead".
 // - A file read only in part shows what was read with one warning that says
-//   so (a document: the reason and PartlyReadMessage; a DXF file: the
+//   so (a document: the reason and what the drawing now holds,
+//   PartlyReadMessage or LeftOutBySaveMessage; a DXF file: the
 //   import's report; a picture whose file ends before its pixels, or the
 //   image reader's complaint: "BmpPartly", "JpegPartly"). Its name is not
 //   taken: the record keeps the kind with an empty name (Save asks for a

@@ -3,6 +3,7 @@
 #include "core/settings/LangKeys.h"
 #include "core/settings/Language.h"
 #include "io/trace/ImageExtent.h"
+#include "platform/RegularFile.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -48,6 +49,11 @@ private:
     std::vector<std::string> m_Texts;
 };
 
+// Zero bytes that complete the longest run of pixels as they are (255
+// pixels of 8 bits and its pad byte); the image reader takes what follows
+// as ends of lines.
+constexpr int RunFill = 256;
+
 void WhitenMissingRows(QImage& image, const TBmpExtent& extent)
 {
     if (extent.Rows != image.height() || extent.RowsPresent >= extent.Rows)
@@ -55,9 +61,12 @@ void WhitenMissingRows(QImage& image, const TBmpExtent& extent)
     const int missing = extent.Rows - extent.RowsPresent;
     // The file holds its rows from the bottom up, unless it says otherwise.
     const int first = extent.TopDown ? extent.RowsPresent : 0;
+    // The first row missing in file order keeps the pixels read at its left.
+    const int cutRow = extent.TopDown ? first : first + missing - 1;
     for (int y = first; y < first + missing; ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        std::fill(row, row + image.width(), qRgb(255, 255, 255));
+        const int from = y == cutRow ? std::clamp(extent.PixelsOfFirstMissingRow, 0, image.width()) : 0;
+        std::fill(row + from, row + image.width(), qRgb(255, 255, 255));
     }
 }
 
@@ -66,6 +75,10 @@ void WhitenMissingRows(QImage& image, const TBmpExtent& extent)
 TPictureFile ReadPictureFile(const std::string& fileName, bool isBmp)
 {
     TPictureFile picture;
+    // Before the open, which would block on a named pipe.
+    picture.Message = NotARegularFile(fileName);
+    if (!picture.Message.empty())
+        return picture;
     QFile file(QString::fromStdString(fileName));
     if (!file.open(QIODevice::ReadOnly))
         return picture;
@@ -73,6 +86,12 @@ TPictureFile ReadPictureFile(const std::string& fileName, bool isBmp)
     file.close();
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
     const auto size = static_cast<size_t>(bytes.size());
+    const TBmpExtent extent = isBmp ? BmpExtent(data, size) : TBmpExtent{};
+    const bool jpegEnds = isBmp || JpegHasEnd(data, size);
+    // The image reader refuses a whole picture whose run of pixels as they
+    // are was cut short: the run is filled up (and whitened with the rest).
+    if (extent.CutInsideRun)
+        bytes.append(QByteArray(RunFill, '\0'));
 
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -89,7 +108,6 @@ TPictureFile ReadPictureFile(const std::string& fileName, bool isBmp)
     picture.Image = loaded.convertToFormat(QImage::Format_ARGB32);
 
     if (isBmp) {
-        const TBmpExtent extent = BmpExtent(data, size);
         if (!extent.Complete) {
             WhitenMissingRows(picture.Image, extent);
             picture.Partial = true;
@@ -98,7 +116,7 @@ TPictureFile ReadPictureFile(const std::string& fileName, bool isBmp)
         return picture;
     }
     std::string reason;
-    if (!JpegHasEnd(data, size))
+    if (!jpegEnds)
         reason = LangText(LangKeys::String::JpegCutShort);
     else if (!complaints.empty())
         reason = complaints.front();

@@ -32,7 +32,8 @@ private:
 } // namespace
 
 // The bytes as a document file, then as a block library. Whatever a load
-// kept must save, and the saved document must read back without error.
+// kept must save, and the saved document must read back without error; a
+// load that said it read the whole file gets back every object it kept.
 int KbFuzzDocument(const uint8_t* data, size_t size)
 {
     static const bool registered = [] {
@@ -43,9 +44,10 @@ int KbFuzzDocument(const uint8_t* data, size_t size)
     const TSilence silence;
 
     TQV_01Cmp2D document;
+    bool whole = false;
     try {
         TMemoryStream in(data, size);
-        (void)document.LoadFromStream(in, false);
+        whole = !document.LoadFromStream(in, false).Partial;
     } catch (const std::exception&) {
         // Damaged input: the error is the expected answer.
     }
@@ -54,6 +56,8 @@ int KbFuzzDocument(const uint8_t* data, size_t size)
     out.SetPosition(0);
     TQV_01Cmp2D again;
     (void)again.LoadFromStream(out, false);
+    if (whole && again.ObjectsCount() != document.ObjectsCount())
+        __builtin_trap();
 
     TQV_01Cmp2D library;
     try {

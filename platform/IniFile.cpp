@@ -1,5 +1,7 @@
 #include "platform/IniFile.h"
 
+#include "platform/RegularFile.h"
+
 #include "platform/AsciiText.h"
 
 #include <algorithm>
@@ -37,6 +39,9 @@ std::string_view Unquote(std::string_view v)
 
 TIniFile::TIniFile(std::string fileName) : m_FileName(std::move(fileName))
 {
+    // A named pipe would block the open, a device might never end.
+    if (!NotARegularFile(m_FileName).empty())
+        return;
     std::ifstream in(m_FileName, std::ios::binary);
     if (!in)
         return;
@@ -301,6 +306,8 @@ bool ExistsButUnreadable(const std::string& fileName)
     std::error_code ec;
     if (!std::filesystem::exists(fileName, ec))
         return false;
+    if (!NotARegularFile(fileName).empty())
+        return true;
     std::ifstream probe(fileName, std::ios::binary);
     return !probe;
 }

@@ -18,8 +18,9 @@
 class TIniFile {
 public:
     TIniFile() = default;
-    // Reads the file when it exists; a missing or unreadable file gives an
-    // empty ini that can still be written to that name.
+    // Reads the file when it exists; a missing or unreadable file, or a
+    // name that is not a regular file (never opened: a named pipe would
+    // block), gives an empty ini that can still be written to that name.
     explicit TIniFile(std::string fileName);
 
     const std::string& FileName() const { return m_FileName; }
@@ -82,7 +83,8 @@ std::optional<double> ParseIniFloat(std::string_view text);
 // ("0.0025", "5E-6", "100").
 std::string FormatIniFloat(double value);
 
-// An existing file that cannot be read. Such a file must not be replaced by
+// An existing file that cannot be read, or a name that is not a regular
+// file (a named pipe, a folder, a device). Such a file must not be replaced by
 // a write of what a TIniFile read from it (nothing): every read-change-write
 // of a shared file checks this first.
 bool ExistsButUnreadable(const std::string& fileName);

@@ -8,6 +8,7 @@
 #include "core/file/Stream.h"
 #include "core/model/UserNotifier.h"
 #include "platform/IniFile.h"
+#include "platform/RegularFile.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -101,6 +102,11 @@ void TLibreriaUtBase::SaveToStream(TStream& stream) const
 bool TLibreriaUtBase::LoadFromFile(const std::string& fileName, TDatiUtBase* destination, bool assignFirst)
 {
     Clear();
+    // Said as it is: "could not be used" would leave the user guessing.
+    if (const std::string refused = NotARegularFile(fileName); !refused.empty()) {
+        UserNotifier().ShowMessage(EMessageKind::Warning, refused, LangText(LangKeys::String::ErrorCaption));
+        return false;
+    }
     try {
         TFileStream file(fileName, TFileStream::TMode::OpenRead);
         // The records are read one by one, so that the first one reaches the

@@ -50,7 +50,9 @@ public:
     // label and the library's setting take the file name. A file that cannot
     // be opened or holds a damaged record (cut short, impossible string
     // length) shows "<file name> 453" (caption "450", warning) and returns
-    // false; the records read before the damage stay in the list.
+    // false; the records read before the damage stay in the list. A name
+    // that is not a regular file is not opened: NotARegularFile's message
+    // (platform/RegularFile.h) in the same box, and false.
     virtual bool LoadFromFile(const std::string& fileName, TDatiUtBase* destination = nullptr,
                               bool assignFirst = false);
     // Writes every record in list order, replacing the file only once all

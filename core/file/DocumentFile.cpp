@@ -82,8 +82,8 @@ TDocumentLoadResult MergeBody(TQV_01Cmp& document, TStream& stream, const std::s
     document.Layers().LoadFromStream(stream, signature);
     if (ReadSectionByte(stream) != BlocksSectionByte)
         throw ECADFileNotValid(std::string(NoBlocksFoundText));
-    if (document.LoadSourceBlocks(stream, signature).Partial)
-        return {.Partial = true};
+    if (TDocumentLoadResult blocks = document.LoadSourceBlocks(stream, signature); blocks.Partial)
+        return blocks;
     if (ReadSectionByte(stream) != ObjectsSectionByte)
         throw ECADFileNotValid(std::string(NoObjectsFoundText));
     return document.LoadObjects(stream, signature);
@@ -108,6 +108,14 @@ void ReadOperationsSection(const TQV_01Cmp& document, TStream& stream, const std
         throw ECADFileNotValid(UnreadBytesText(stream.Remaining()));
 }
 
+// Objects kept that a save would leave out: the load read the whole file,
+// but must not pass for one that saving gives back.
+void RaiseIfLeftOutBySave(const TDocumentLoadResult& result)
+{
+    if (result.LeftOutBySave > 0)
+        throw ECADFilePartlyRead(LeftOutBySaveText(result), LeftOutBySaveMessage);
+}
+
 void RefuseWhileBlocked(const TQV_01Cmp& document, std::string_view operation)
 {
     if (document.IsBlocked())
@@ -116,8 +124,8 @@ void RefuseWhileBlocked(const TQV_01Cmp& document, std::string_view operation)
 
 } // namespace
 
-ECADFilePartlyRead::ECADFilePartlyRead(const std::string& cause)
-    : ECADFileNotValid(cause + "\r\n" + std::string(PartlyReadMessage)), m_Cause(cause)
+ECADFilePartlyRead::ECADFilePartlyRead(const std::string& cause, std::string_view consequence)
+    : ECADFileNotValid(cause + "\r\n" + std::string(consequence)), m_Cause(cause), m_Consequence(consequence)
 {
 }
 
@@ -136,6 +144,19 @@ std::string UnknownSectionText(int section)
 std::string InvalidObjectCountText(int32_t count)
 {
     return "Invalid number of objects " + std::to_string(count);
+}
+
+std::string LeftOutObjectText(int32_t entry, std::string_view className, std::string_view why)
+{
+    return "Object " + std::to_string(entry) + " of the file (" + std::string(className) + ") " + std::string(why);
+}
+
+std::string LeftOutBySaveText(const TDocumentLoadResult& result)
+{
+    std::string text = result.FirstLeftOut;
+    if (result.LeftOutBySave > 1)
+        text += " (" + std::to_string(result.LeftOutBySave) + " such objects in all)";
+    return text + ".";
 }
 
 std::string UnreadBytesText(int64_t count)
@@ -203,7 +224,12 @@ TDocumentLoadResult TQV_01Cmp::MergeFromStream(TStream& stream)
 {
     RefuseWhileBlocked(*this, "MergeFromStream");
     const std::string signature = AcceptDocumentSignature(*this, stream);
-    return ReadBody([&] { return MergeBody(*this, stream, signature); });
+    return ReadBody([&] {
+        const TDocumentLoadResult result = MergeBody(*this, stream, signature);
+        if (!result.Partial)
+            RaiseIfLeftOutBySave(result);
+        return result;
+    });
 }
 
 TDocumentLoadResult TQV_01Cmp::LoadFromStream(TStream& stream, bool merge)
@@ -218,9 +244,11 @@ TDocumentLoadResult TQV_01Cmp::LoadFromStream(TStream& stream, bool merge)
             DeleteSavedSourceBlocks();
             SetCurrentLabelObject(nullptr);
         }
-        if (MergeBody(*this, stream, signature).Partial)
-            return {.Partial = true};
+        const TDocumentLoadResult result = MergeBody(*this, stream, signature);
+        if (result.Partial)
+            return result;
         ReadOperationsSection(*this, stream, signature);
+        RaiseIfLeftOutBySave(result);
         return {};
     });
 }

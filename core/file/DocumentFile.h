@@ -49,6 +49,12 @@
 //   left after the operations section (when a reader of that section is
 //   installed) raise ECADFilePartlyRead, so that no load reports a complete
 //   read while part of the file stayed unread.
+// - An object that the next save would leave out (its "not saved" flag set,
+//   or on a layer that does not save its objects; the writer never stores
+//   one) is kept, and the reading goes on to the end of the file; then
+//   ECADFilePartlyRead names the first such entry (LeftOutBySaveText) and
+//   ends with LeftOutBySaveMessage, so that the drawing shown is never
+//   taken for one that a save followed by a load gives back whole.
 
 #include "core/model/CADSysException.h"
 
@@ -71,18 +77,11 @@ struct [[nodiscard]] TDocumentLoadResult {
     // class: what was read is kept and the user was told; never present it
     // as a normal open.
     bool Partial = false;
-};
-
-// A document or library of which only a part was read before the damage
-// that Cause() describes; what was read is kept. what() is Cause(), CR LF
-// and PartlyReadMessage.
-class ECADFilePartlyRead : public ECADFileNotValid {
-public:
-    explicit ECADFilePartlyRead(const std::string& cause);
-    const std::string& Cause() const { return m_Cause; }
-
-private:
-    std::string m_Cause;
+    // Objects kept that the next save would leave out, and the text that
+    // names the first of them (LeftOutObjectText); the file-level loaders
+    // raise ECADFilePartlyRead (LeftOutBySaveText) once the file was read.
+    int32_t LeftOutBySave = 0;
+    std::string FirstLeftOut;
 };
 
 // The texts of the loaders (message boxes and exceptions).
@@ -95,6 +94,9 @@ inline constexpr std::string_view NotSourceBlockMessage = "Not a source block. O
 inline constexpr std::string_view PartlyReadMessage =
     "The file was only partly read: the drawing holds what was read before the damaged part; the rest of the "
     "file was not loaded.";
+inline constexpr std::string_view LeftOutBySaveMessage =
+    "The file was not read as it was written: the drawing shows every object, but a save would leave out the "
+    "objects named.";
 inline constexpr std::string_view NoBlocksFoundText = "TQVCmp.MergeFromStream: no blocks found";
 inline constexpr std::string_view NoObjectsFoundText = "TQVCmp.MergeFromStream: no objects found";
 inline constexpr std::string_view LibraryVersionErrorText = "TCADCmp.LoadLibrary: Invalid stream version.";
@@ -104,6 +106,22 @@ inline constexpr std::string_view TruncatedText = "TQVCmp.MergeFromStream: The f
 // A current document that ends after its objects, without the operations
 // section it always has.
 inline constexpr std::string_view NoOperationsFoundText = "The file ends before its operations section.";
+
+// A document or library of which only a part was read before the damage
+// that Cause() describes; what was read is kept. what() is Cause(), CR LF
+// and Consequence(): PartlyReadMessage unless another text (of static
+// storage, as the texts here) says better what the drawing now holds.
+class ECADFilePartlyRead : public ECADFileNotValid {
+public:
+    explicit ECADFilePartlyRead(const std::string& cause, std::string_view consequence = PartlyReadMessage);
+    const std::string& Cause() const { return m_Cause; }
+    std::string_view Consequence() const { return m_Consequence; }
+
+private:
+    std::string m_Cause;
+    std::string_view m_Consequence;
+};
+
 // A section byte after the objects that is not 4: "Unknown section " + the
 // byte + " after the objects.".
 std::string UnknownSectionText(int section);
@@ -112,6 +130,14 @@ std::string UnknownSectionText(int section);
 std::string UnreadBytesText(int64_t count);
 // A negative count of objects: "Invalid number of objects " + count.
 std::string InvalidObjectCountText(int32_t count);
+// An object of the file that the next save would leave out: "Object " + its
+// entry number (1 = the first of the object section) + " of the file (" +
+// class + ") " + why ("is marked not to be saved", or "lies on layer " + n +
+// ", whose objects are not saved").
+std::string LeftOutObjectText(int32_t entry, std::string_view className, std::string_view why);
+// The cause raised for a load that kept such objects: the first one's text,
+// then " (" + count + " such objects in all)" when there are others, and ".".
+std::string LeftOutBySaveText(const TDocumentLoadResult& result);
 
 // "TQVCmp.LoadFromStream: Invalid stream version." CR LF "File created
 // with a higher version " + characters 4 to 6 of signature + CR LF "Update

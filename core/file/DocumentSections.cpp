@@ -41,7 +41,20 @@ TDocumentLoadResult StopAtUnknownClass()
 {
     Tell(ObjectClassNotFoundMessage);
     UserNotifier().ShowMessage(EMessageKind::Warning, std::string(PartlyReadMessage), "");
-    return {.Partial = true};
+    TDocumentLoadResult result;
+    result.Partial = true;
+    return result;
+}
+
+// Why the object section of a save leaves the object out; empty when it
+// writes it.
+std::string LeftOutBySave(const TQV_20Layers& layers, const TGraphicObject& object)
+{
+    if (!object.Saved())
+        return "is marked not to be saved";
+    if (!layers.GetLayer(object.Layer()).SavedObjects())
+        return "lies on layer " + std::to_string(object.Layer()) + ", whose objects are not saved";
+    return {};
 }
 
 template <class T>
@@ -94,7 +107,8 @@ TDocumentLoadResult TQV_01Cmp2D::LoadObjects(TStream& stream, std::string_view s
     if (count < 0)
         throw ECADFileNotValid(InvalidObjectCountText(count));
     const auto step = static_cast<uint8_t>(count > 0 ? 100 / count : 0);
-    while (count > 0) {
+    TDocumentLoadResult result;
+    for (int32_t entry = 1; count > 0; ++entry) {
         const int16_t storedId = ReadInt16(stream);
         if (storedId == -1)
             break;
@@ -109,6 +123,12 @@ TDocumentLoadResult TQV_01Cmp2D::LoadObjects(TStream& stream, std::string_view s
         if (!object2D) {
             Tell(Not2DObjectMessage);
             continue;
+        }
+        // The writer stores no such object: kept, so that nothing shown is
+        // lost, and the load reports it.
+        if (const std::string why = LeftOutBySave(m_Layers, *object2D); !why.empty()) {
+            if (result.LeftOutBySave++ == 0)
+                result.FirstLeftOut = LeftOutObjectText(entry, object2D->ClassName(), why);
         }
         // A label has no extent and draws nothing: it is kept apart rather
         // than added to the drawing.
@@ -128,7 +148,7 @@ TDocumentLoadResult TQV_01Cmp2D::LoadObjects(TStream& stream, std::string_view s
         SetCurrentLayer(object2D->Layer());
         AddObject(-1, Downcast<TObject2D>(object));
     }
-    return {};
+    return result;
 }
 
 void TQV_01Cmp2D::SaveSourceBlocks(TStream& stream, bool library)
@@ -162,7 +182,7 @@ void TQV_01Cmp2D::SaveObjects(TStream& stream)
     const auto step = static_cast<uint32_t>(count > 0 ? 100 / count : 0);
     int32_t remaining = count;
     const auto save = [&](TGraphicObject& object) {
-        if (!m_Layers.GetLayer(object.Layer()).SavedObjects() || !object.Saved())
+        if (!LeftOutBySave(m_Layers, object).empty())
             return;
         WriteInt16(stream, QV_00FindClassIndex(object.ClassName()));
         object.SaveToStream(stream);

@@ -96,7 +96,8 @@ void DecodeFacets(const uint8_t* p, size_t count, TStlMesh& mesh)
                     std::to_string(available) + " follow the header");
 }
 
-// A whole binary STL in memory; bytes after the last facet are ignored.
+// A whole binary STL in memory; the whole facets after the counted ones are
+// counted unread, fewer bytes are ignored.
 TStlMesh DecodeBinary(std::span<const uint8_t> bytes)
 {
     if (static_cast<int64_t>(bytes.size()) < kBinaryPrefix)
@@ -108,6 +109,7 @@ TStlMesh DecodeBinary(std::span<const uint8_t> bytes)
     TStlMesh mesh;
     mesh.Facets.reserve(count);
     DecodeFacets(bytes.data() + kBinaryPrefix, count, mesh);
+    mesh.UncountedFacets = available / StlFacetSize - count;
     return mesh;
 }
 

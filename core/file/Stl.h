@@ -43,6 +43,10 @@ struct TStlMesh {
     std::vector<TStlFacet> Facets;
     // Facets of the input left out for a vertex that is not finite.
     size_t SkippedFacets = 0;
+    // Whole facets of a binary file after the ones its count declares, left
+    // unread (a count of 0, or one too small, as a damaged header gives).
+    // The declared count is Facets.size() + SkippedFacets.
+    size_t UncountedFacets = 0;
 };
 
 // The header text of every binary STL that WriteStlBinary writes; the rest
@@ -68,7 +72,9 @@ TStlMesh ReadStlAscii(std::string_view text);
 // when 84 + 50 n equals the size, whatever the header says (binary headers
 // may start with "solid"); otherwise text that starts with "solid" is read as
 // ASCII; otherwise, and for "solid" text that does not parse but whose count
-// fits the bytes, as binary (bytes after the last facet are ignored).
+// fits the bytes, as binary. Of the bytes after the last counted facet the
+// whole facets they hold are counted in UncountedFacets (callers tell the
+// user: the file holds more than was read); fewer than 50 are ignored.
 TStlMesh LoadStl(std::span<const uint8_t> bytes);
 // LoadStl of everything from the stream's position to its end.
 TStlMesh LoadStlFromStream(TStream& stream);

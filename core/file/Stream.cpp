@@ -1,5 +1,7 @@
 #include "core/file/Stream.h"
 
+#include "platform/RegularFile.h"
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -77,6 +79,11 @@ void TMemoryStream::SetSize(size_t size)
 
 TFileStream::TFileStream(const std::string& fileName, TMode mode) : m_FileName(fileName)
 {
+    // Before the open, which would block on a named pipe.
+    if (mode == TMode::OpenRead) {
+        if (const std::string refused = NotARegularFile(fileName); !refused.empty())
+            throw std::runtime_error(refused);
+    }
     m_File = std::fopen(fileName.c_str(), mode == TMode::Create ? "w+b" : "rb");
     if (!m_File) {
         const std::string why = std::strerror(errno);

@@ -73,8 +73,11 @@ private:
 };
 
 // A stream on a file. Open failures raise EStreamWriteError for writing
-// modes and EStreamReadError's sibling std::runtime_error for reading. A
-// regular file opened for reading is measured once, when it is opened.
+// modes and EStreamReadError's sibling std::runtime_error for reading; a
+// name that is not a regular file (a named pipe, a folder, a device) is
+// refused for reading before it is opened, with NotARegularFile's message
+// (platform/RegularFile.h). A regular file opened for reading is measured
+// once, when it is opened.
 class TFileStream : public TStream {
 public:
     enum class TMode { OpenRead, Create };

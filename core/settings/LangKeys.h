@@ -51,6 +51,9 @@
     X(String, FontNoOutlines, "FontNoOutlines")                                                       \
     /* STL input: facets left out for coordinates that are not numbers; one "%d": their count. */     \
     X(String, StlFacetsSkipped, "StlSkipped")                                                         \
+    /* A binary STL that holds whole facets after those its count declares: "%d" the count, "%d" */ \
+    /* the facets the file holds.                                                                   */ \
+    X(String, StlFacetsUncounted, "StlUncounted")                                                     \
     /* Transform commands: objects left as they were (no copy of their kind, or no uneven scale of */ \
     /* it); one "%d": their count.                                                                   */ \
     X(String, TransformSkipped, "TransformSkipped")                                                   \
@@ -66,6 +69,8 @@
     X(String, NoSizeTyped, "NoSizeTyped")                                                             \
     X(String, DxfTruncated, "DxfTruncated")                                                           \
     X(String, DxfNoEndMarker, "DxfNoEof")                                                             \
+    /* Pairs of a DXF file outside any section: "%d" their count, "%d" the line of the first. */      \
+    X(String, DxfOutsideSections, "DxfOutside")                                                       \
     /* Long computations: status text while one runs; the warning after the user's break, three     */ \
     /* lines.                                                                                        */ \
     X(String, ProgressRunning, "445")                                                                 \

@@ -230,6 +230,7 @@ void TDXF2DImport::ReadIntoModel()
             }
             m_Reader->NextSection();
         }
+        CheckPairsOutsideSections();
         CheckEndMarker();
     } catch (const std::exception& e) {
         RecordDamage(e.what());
@@ -266,6 +267,7 @@ std::unique_ptr<TContainer2D> TDXF2DImport::ReadAsContainer()
             }
             m_Reader->NextSection();
         }
+        CheckPairsOutsideSections();
         CheckEndMarker();
         container->UpdateBounds();
         BindNestedInserts();
@@ -285,6 +287,13 @@ bool TDXF2DImport::AtSectionEnd()
         return true;
     }
     return m_Reader->Code() == 0 && m_Reader->Value().Is("ENDSEC");
+}
+
+void TDXF2DImport::CheckPairsOutsideSections()
+{
+    if (const int64_t pairs = m_Reader->PairsOutsideSections(); pairs > 0)
+        RecordDamage(LangFormat(LangText(LangKeys::String::DxfOutsideSections),
+                                {std::to_string(pairs), std::to_string(m_Reader->FirstLineOutsideSections())}));
 }
 
 void TDXF2DImport::CheckEndMarker()

@@ -7,7 +7,9 @@
 // - Damaged, truncated and hostile input ends the reading; it never hangs,
 //   crashes or reads out of bounds. What was read before the damage stays
 //   in the drawing, and the import says so: Incomplete() is set and
-//   Damage() tells what stopped it. Entities that could not be read
+//   Damage() tells what stopped it. Pairs outside every section (999
+//   comments and the end marker aside), as the content of a section whose
+//   head is damaged, are damage too. Entities that could not be read
 //   (unsupported kinds such as MTEXT or HATCH, texts without a font, inserts
 //   of missing blocks) are counted by DXF type in Skipped(), and set
 //   Incomplete() too. Skips inside a block definition count once the block
@@ -186,6 +188,9 @@ private:
     bool AtSectionEnd();
     // A file read to its end without the pair 0 "EOF" is damage.
     void CheckEndMarker();
+    // Records the pairs the walk from section to section found outside
+    // every section (a damaged section head hides the section's content).
+    void CheckPairsOutsideSections();
     // Incomplete, and the first damage kept as the reason.
     void RecordDamage(const std::string& text);
 

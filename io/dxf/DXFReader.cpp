@@ -1,6 +1,7 @@
 #include "io/dxf/DXFReader.h"
 
 #include "io/dxf/DXFReadAhead.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -126,12 +127,17 @@ void TDXFRead::Start()
     m_Eof = false;
     m_EndMarker = false;
     m_Line = 1;
+    m_InSection = false;
+    m_PairsOutside = 0;
+    m_FirstLineOutside = 0;
     m_Pos = 0;
     m_ChunkStart = 0;
     m_InputSize = static_cast<int64_t>(m_Buffer.size());
     if (!m_FromMemory) {
         CloseFile();
         m_Buffer.clear();
+        if (const std::string refused = NotARegularFile(m_FileName); !refused.empty())
+            throw EDXFReadError(refused);
         m_File = std::fopen(m_FileName.c_str(), "rb");
         if (!m_File)
             throw EDXFReadError("Cannot open file \"" + m_FileName + "\". " + std::strerror(errno));
@@ -367,15 +373,32 @@ void TDXFRead::NextSection()
     m_Section = TDXFSection::None;
     if (m_Eof)
         return;
-    while (!(m_Code == 0 && m_Value.Is("SECTION")))
+    while (!(m_Code == 0 && m_Value.Is("SECTION"))) {
+        NotePassedPair();
         if (!NextPair())
             return;
+    }
+    m_InSection = true;
     if (!NextPair())
         return;
     const TDXFSection kind = SectionOfName(m_Value);
     if (!NextPair())
         return;
     m_Section = kind;
+}
+
+void TDXFRead::NotePassedPair()
+{
+    if (m_InSection) {
+        if (m_Code == 0 && m_Value.Is("ENDSEC"))
+            m_InSection = false;
+        return;
+    }
+    if (m_Code == 999 || (m_Code == 0 && m_Value.Is("EOF")))
+        return;
+    // The reader stands past the pair's two lines.
+    if (m_PairsOutside++ == 0)
+        m_FirstLineOutside = std::max<int64_t>(1, m_Line - 2);
 }
 
 int TDXFRead::ReadGroup(uint16_t c, DXFGroupArray& group)

@@ -108,6 +108,11 @@ public:
     // Walks (from the current pair on) to the next pair 0 "SECTION", reads
     // the section name and stands on the first pair inside the section.
     // Section() is None when the input ends first or the name is unknown.
+    // The pairs it passes are the rest of the section the reader stood in
+    // (a section left unread, or its 0 "ENDSEC"), comments (999) and the
+    // end marker; any other pair stands outside every section, as the
+    // content of a section whose head is damaged does, and is counted in
+    // PairsOutsideSections.
     void NextSection();
     // Walks to the next pair of code c or 0 and collects the group that
     // starts there: its pair and every following pair up to the next code c
@@ -130,6 +135,10 @@ public:
     bool EndMarkerRead() const { return m_EndMarker; }
     // The 1-based line the reader has reached (for messages).
     int64_t LineNumber() const { return m_Line; }
+    // The pairs NextSection passed outside every section since the last
+    // start, and the line of the first of them (0 when none).
+    int64_t PairsOutsideSections() const { return m_PairsOutside; }
+    int64_t FirstLineOutsideSections() const { return m_FirstLineOutside; }
     // How far the reader has come through its input since the last start,
     // from 0 to 1 (for a progress bar).
     double ReadFraction() const;
@@ -144,6 +153,8 @@ private:
     bool ReadPair(TDXFValue& value);
     // Passes over a UTF-8 byte order mark at the start of the input.
     void SkipByteOrderMark();
+    // Takes note of the current pair as NextSection passes it.
+    void NotePassedPair();
     void Open(const TDXFMessageHandler& onMessage);
     void Start();
     void CloseFile();
@@ -190,6 +201,10 @@ private:
     bool m_Eof = false;
     bool m_EndMarker = false;
     int64_t m_Line = 1;
+    // Between a 0 "SECTION" that NextSection entered and its 0 "ENDSEC".
+    bool m_InSection = false;
+    int64_t m_PairsOutside = 0;
+    int64_t m_FirstLineOutside = 0;
     // While set, the input belongs to it and the pairs come from it.
     std::unique_ptr<TAhead> m_Ahead;
     // How many bytes of the input the pairs taken from m_Ahead span.

@@ -2,6 +2,7 @@
 
 #include "io/svg/SvgException.h"
 #include "io/svg/SvgPathRenderer.h"
+#include "platform/RegularFile.h"
 
 // Debian's expat is built with DTD support; its header declares the
 // entity-expansion guard only when told so.
@@ -82,6 +83,9 @@ void svg_parser::ParseBlock(const char* data, size_t size, bool final)
 
 void svg_parser::parse(const std::string& fileName)
 {
+    // Before the open, which would block on a named pipe.
+    if (const std::string refused = NotARegularFile(fileName); !refused.empty())
+        throw Esvg_exception(refused);
     BeginParse();
     std::ifstream file(fileName, std::ios::binary);
     if (!file) {

@@ -9,6 +9,9 @@ namespace {
 
 // Compressions whose rows have the plain layout.
 constexpr uint32_t CompressionNone = 0;
+// Run lengths of 8-bit and of 4-bit pixels.
+constexpr uint32_t CompressionRle8 = 1;
+constexpr uint32_t CompressionRle4 = 2;
 constexpr uint32_t CompressionBitFields = 3;
 constexpr uint32_t CompressionAlphaBitFields = 6;
 
@@ -34,6 +37,64 @@ size_t EndOfCodedData(const uint8_t* data, size_t size, size_t i)
             return i;
     }
     return size;
+}
+
+// Walks the records of run-length coded pixels (2 bytes each: a count and
+// a pixel pair, or 0 and an escape: 0 end of line, 1 end of bitmap, 2 a
+// jump by the next two bytes, n a run of n pixels as they are, padded to
+// whole 16-bit words) until the end of the bitmap, of the last row, or of
+// the bytes.
+void WalkRunLengths(const uint8_t* data, size_t size, uint64_t width, int32_t rows, bool fourBits, TBmpExtent& extent)
+{
+    uint64_t x = 0;
+    int64_t y = 0; // rows done, from the bottom
+    size_t i = 0;
+    bool ended = false;
+    while (y < rows && !ended) {
+        if (i + 2 > size)
+            break;
+        const uint8_t count = data[i];
+        const uint8_t escape = data[i + 1];
+        i += 2;
+        if (count > 0) {
+            x += count;
+            continue;
+        }
+        if (escape == 0) {
+            x = 0;
+            ++y;
+        } else if (escape == 1) {
+            ended = true;
+        } else if (escape == 2) {
+            if (i + 2 > size)
+                break;
+            x += data[i];
+            y += data[i + 1];
+            i += 2;
+        } else {
+            const size_t bytes = fourBits ? (escape + 1u) / 2 : escape;
+            const size_t padded = bytes + (bytes & 1);
+            if (i + bytes > size) {
+                // The pixels of the run that are there were read.
+                extent.CutInsideRun = true;
+                x += fourBits ? 2 * (size - i) : size - i;
+                i = size;
+                break;
+            }
+            x += escape;
+            i += padded;
+        }
+    }
+    // A row whose last pixel was read is whole, though no end of line came.
+    if (!ended && y < rows && x >= width) {
+        ++y;
+        x = 0;
+    }
+    extent.Rows = rows;
+    extent.RowsPresent = ended ? rows : static_cast<int32_t>(std::min<int64_t>(y, rows));
+    extent.PixelsOfFirstMissingRow =
+        extent.RowsPresent < rows ? static_cast<int32_t>(std::min<uint64_t>(x, width)) : 0;
+    extent.Complete = extent.RowsPresent == rows;
 }
 
 } // namespace
@@ -74,6 +135,14 @@ TBmpExtent BmpExtent(const uint8_t* data, size_t size)
     const bool plain = compression == CompressionNone || compression == CompressionBitFields ||
                        compression == CompressionAlphaBitFields;
     const uint64_t after = size > offset ? size - offset : 0;
+    const bool runLengths =
+        (compression == CompressionRle8 && bits == 8) || (compression == CompressionRle4 && bits == 4);
+    if (runLengths && width > 0 && height > 0 && !extent.TopDown) {
+        WalkRunLengths(data + (size - after), after, width, static_cast<int32_t>(std::min<uint64_t>(height, INT32_MAX)),
+                       compression == CompressionRle4, extent);
+        extent.Complete = extent.Complete && (imageSize == 0 || after >= imageSize);
+        return extent;
+    }
     if (!plain) {
         extent.Complete = imageSize == 0 || after >= imageSize;
         return extent;

@@ -14,10 +14,16 @@ struct TBmpExtent {
     // All pixel data the header promises lies within the file.
     bool Complete = true;
     // Rows the header promises (the height without its sign), and the whole
-    // rows the file holds; both 0 for a compressed image, whose rows have
-    // no fixed size.
+    // rows the file holds; both 0 for a compressed image other than run
+    // lengths, whose rows cannot be told.
     int32_t Rows = 0;
     int32_t RowsPresent = 0;
+    // Run lengths cut inside a row: the pixels of that row (the first row
+    // missing) that were read, from its left end.
+    int32_t PixelsOfFirstMissingRow = 0;
+    // Run lengths cut inside a record whose pixels the image reader takes
+    // in one piece (an absolute run): it refuses the whole image then.
+    bool CutInsideRun = false;
     // A negative height: the file's first row is the image's top row (else
     // its bottom row).
     bool TopDown = false;
@@ -26,7 +32,11 @@ struct TBmpExtent {
 // An uncompressed image (bit fields included) of a Windows or OS/2 header
 // promises |height| rows of ((width x bits per pixel + 31) / 32) x 4 bytes
 // from the pixel data offset; a compressed one the image size its header
-// states (when not 0).
+// states (when not 0). Run lengths of 8 and 4 bits are walked record by
+// record from the pixel data offset: they are whole when the end-of-bitmap
+// code, or the end of the last row, comes before the bytes end (and the
+// stated size, when not 0, is there); the rows and pixels read up to the
+// cut are told as for an uncompressed image (rows from the bottom up).
 TBmpExtent BmpExtent(const uint8_t* data, size_t size);
 
 // The markers of a JPEG file walked from its start (segments by their

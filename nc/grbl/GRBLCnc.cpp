@@ -3,6 +3,7 @@
 #include "core/settings/Language.h"
 #include "nc/grbl/GRBLTransport.h"
 #include "nc/grbl/MachineMarker.h"
+#include "platform/RegularFile.h"
 
 #include <QEventLoop>
 
@@ -15,6 +16,19 @@
 namespace {
 
 std::string GrblText(std::string_view key) { return ReadLangText("frmGRBL", key); }
+
+// The program file, read from its start; raises when it cannot be opened.
+// A name that is not a regular file is refused before the open, which
+// would block on a named pipe.
+std::ifstream OpenProgramFile(const std::string& fileName)
+{
+    if (const std::string refused = NotARegularFile(fileName); !refused.empty())
+        throw std::runtime_error(refused);
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file)
+        throw std::runtime_error(LangFormat(GrblText(LangKeys::frmGRBL::FileNotOpened), {fileName}));
+    return file;
+}
 
 // Sets a flag for the lifetime of a scope and tells of both changes.
 class TRunScope {
@@ -605,9 +619,7 @@ bool TGRBLCnc::StreamFile(int passes)
         ~TFileScope() { Link.m_File = nullptr; }
     } fileScope{*this};
     for (; passes > 0 && !Interrupted(); --passes) {
-        std::ifstream file(FileName, std::ios::binary);
-        if (!file)
-            throw std::runtime_error(LangFormat(GrblText(LangKeys::frmGRBL::FileNotOpened), {FileName}));
+        std::ifstream file = OpenProgramFile(FileName);
         m_File = &file;
         m_FileLine = 0;
         m_FileDone = false;
@@ -628,9 +640,7 @@ bool TGRBLCnc::StreamFile(int passes)
 
 int32_t TGRBLCnc::CountFileLines()
 {
-    std::ifstream file(FileName, std::ios::binary);
-    if (!file)
-        throw std::runtime_error(LangFormat(GrblText(LangKeys::frmGRBL::FileNotOpened), {FileName}));
+    std::ifstream file = OpenProgramFile(FileName);
     int32_t count = 0;
     std::string line;
     while (!m_Stopped && std::getline(file, line))

@@ -6,6 +6,7 @@
 #include "core/model/UserNotifier.h"
 #include "platform/AsciiText.h"
 #include "platform/IniFile.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -110,6 +111,9 @@ std::string TPostProcessor::LoadPst(const std::string& configFolder)
 {
     TAppConfig& config = AppConfig();
     const std::string postName = config.Pst;
+    // A name that is not a regular file is not opened: its values are the
+    // defaults, and the warning says why.
+    const std::string refused = NotARegularFile(PostFileName(configFolder, postName));
     TIniFile ini(PostFileName(configFolder, postName));
 
     // The post's own language file; its failures are not the loader's.
@@ -133,6 +137,8 @@ std::string TPostProcessor::LoadPst(const std::string& configFolder)
         UserNotifier().ShowMessage(EMessageKind::Plain, LangText(LangKeys::String::PstLoadFailed), "");
         throw;
     }
+    if (!refused.empty())
+        return refused;
     if (BadFormatKeys.empty())
         return {};
     std::string keys;

@@ -86,7 +86,9 @@ public:
     // settings remember that the tool window carries it. A failure while the
     // fields are read shows message "783" and is raised again.
     // Returns a warning for the caller to show when number formats of the
-    // file could not be used (see BadFormatKeys); empty otherwise.
+    // file could not be used (see BadFormatKeys), or NotARegularFile's
+    // message for a name that is not a regular file (never opened; every
+    // default); empty otherwise.
     std::string LoadPst(const std::string& configFolder);
     // The field-reading part of LoadPst: every field from ini (missing keys
     // give the defaults), nothing else touched.

@@ -6,6 +6,7 @@
 #include "nc/ui/NodraDialogs.h"
 #include "nc/ui/NodraEdit.h"
 #include "platform/IniFile.h"
+#include "platform/RegularFile.h"
 
 #include <QApplication>
 #include <QActionGroup>
@@ -314,6 +315,11 @@ bool TNodraFrmMain::ActiveTabUntitledAndClean() const
 
 bool TNodraFrmMain::LoadInto(TNodraEdit* editor, const QString& fileName)
 {
+    // Before the open, which would block on a named pipe.
+    if (const std::string refused = NotARegularFile(ToStd(fileName)); !refused.empty()) {
+        UserNotifier().ShowMessage(EMessageKind::Error, refused, "");
+        return false;
+    }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         UserNotifier().ShowMessage(EMessageKind::Error,
@@ -539,6 +545,10 @@ void TNodraFrmMain::OpenProgram(const std::string& fileName, bool firstShowing)
     }
     if (firstShowing)
         replaced = PageControl1->count() == 1 ? 0 : -1;
+    if (const std::string refused = NotARegularFile(fileName); !refused.empty()) {
+        UserNotifier().ShowMessage(EMessageKind::Error, refused, "");
+        return;
+    }
     QFile probe(path);
     if (!probe.open(QIODevice::ReadOnly)) {
         UserNotifier().ShowMessage(EMessageKind::Error,

@@ -13,7 +13,14 @@
 #include "core/file/Stream.h"
 #include "core/file/UndoRedo.h"
 #include "core/model/Layers.h"
+#include "cam/tools/LibreriaUtBase.h"
+#include "nc/ui/NodraMain.h"
+#include "nc/writer/ScriveGCode.h"
+#include "platform/RegularFile.h"
+#include "tests/nc/grbl/GrblTestFakes.h"
+#include "tests/support/PipeRelease.h"
 #include "tests/support/RecordingNotifier.h"
+#include "tests/support/RleBmp.h"
 #include "tests/support/RecordingSeams.h"
 #include "tests/support/TestSupport.h"
 
@@ -21,8 +28,13 @@
 
 #include <QImage>
 
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -31,6 +43,19 @@
 namespace {
 
 using kbtest::TBytes;
+
+// A binary STL of facets right triangles side by side, under a count.
+std::vector<uint8_t> BinaryStl(uint32_t count, int facets)
+{
+    TBytes stl;
+    stl.Str(std::string(80, ' ')).U32(count);
+    for (int i = 0; i < facets; ++i) {
+        stl.F32(0).F32(0).F32(1);
+        stl.F32(float(i)).F32(0).F32(0).F32(float(i) + 1).F32(0).F32(0).F32(float(i)).F32(1).F32(0);
+        stl.U8(0).U8(0);
+    }
+    return stl.Data();
+}
 
 struct FileCommands : ::testing::Test {
     FileCommands() : Config(""), Commands(Doc, Prg, View, Config)
@@ -47,6 +72,13 @@ struct FileCommands : ::testing::Test {
     ~FileCommands() override { SetLanguageIni(nullptr); }
 
     void AddLine() { Doc.AddObject(-1, std::make_unique<TLine2D>(0, Point2D(0, 0), Point2D(1, 1))); }
+    // The text of the one message shown since the notifier was cleared.
+    std::string Shown() const
+    {
+        if (Notifier.Messages().size() != 1)
+            return std::to_string(Notifier.Messages().size()) + " messages";
+        return Notifier.Messages()[0].Text;
+    }
     size_t Warnings() const
     {
         size_t n = 0;
@@ -205,6 +237,12 @@ TEST_F(FileCommands, AFailedOpenLeavesTheDrawingAndItsFileAsTheyWere)
     TQV_01Cmp2D().SaveToFile(emptyKvx);
     const std::string emptyDxf = Dir.File("empty.dxf");
     kbtest::WriteFileText(emptyDxf, "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
+    // Entities under a damaged section head, and facets under a count of 0.
+    const std::string damagedDxf = Dir.File("damaged.dxf");
+    kbtest::WriteFileText(damagedDxf, "0\nSECTIOM\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"
+                                      "0\nENDSEC\n0\nEOF\n");
+    const std::string uncountedStl = Dir.File("uncounted.stl");
+    kbtest::WriteFileBytes(uncountedStl, BinaryStl(0, 46));
     const std::string refused = LangText(LangKeys::String::FileNotOpened);
     const std::string nothing = LangText(LangKeys::String::NothingRead);
     const std::string damage = LangText(LangKeys::String::DxfDamaged).substr(0, 20);
@@ -221,7 +259,10 @@ TEST_F(FileCommands, AFailedOpenLeavesTheDrawingAndItsFileAsTheyWere)
                  {emptySvg, EMessageKind::Warning, nothing, nothing},
                  {emptyStl, EMessageKind::Warning, nothing, nothing},
                  {emptyKvx, EMessageKind::Warning, nothing, nothing},
-                 {emptyDxf, EMessageKind::Warning, nothing, nothing}};
+                 {emptyDxf, EMessageKind::Warning, nothing, nothing},
+                 {damagedDxf, EMessageKind::Warning, damage, nothing},
+                 {uncountedStl, EMessageKind::Warning,
+                  LangFormat(LangText(LangKeys::String::StlFacetsUncounted), {"0", "46"}), nothing}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);
         Notifier.Clear();
@@ -683,12 +724,27 @@ TEST_F(FileCommands, AFileReadInPartIsShownButItsNameIsNotTaken)
     jpeg.resize((start + jpeg.size()) / 2);
     const std::string cutJpeg = Dir.File("cut.jpg");
     kbtest::WriteFileBytes(cutJpeg, jpeg);
+    // The three-line document with the flags byte of its first line (after
+    // the signature, the empty layer and block sections, the object count,
+    // the class id, the ID and the layer) saying "not saved".
+    bytes = kbtest::ReadFileBytes(DocumentFile);
+    ASSERT_EQ(bytes.at(27), 0x03);
+    bytes[27] = 0x07;
+    const std::string flaggedKvx = Dir.File("flagged.kvx");
+    kbtest::WriteFileBytes(flaggedKvx, bytes);
+    // A binary STL whose count says 5 of its 12 facets.
+    const std::string shortCountStl = Dir.File("count.stl");
+    kbtest::WriteFileBytes(shortCountStl, BinaryStl(5, 12));
     const struct {
         std::string File;
-        int32_t AtLeast; // objects read
+        int32_t AtLeast; // objects read (a document: exactly)
         bool Document;
         std::string Says; // the start of the warning
-    } cases[] = {{cutKvx, 2, true, ""},
+        std::string Ends = "";
+    } cases[] = {{cutKvx, 2, true, "", std::string(PartlyReadMessage)},
+                 {flaggedKvx, 3, true, "Object 1 of the file (TLine2D) is marked not to be saved.",
+                  std::string(LeftOutBySaveMessage)},
+                 {shortCountStl, 1, false, LangFormat(LangText(LangKeys::String::StlFacetsUncounted), {"5", "12"})},
                  {cutDxf, 1, false, LangText(LangKeys::String::DxfDamaged).substr(0, 20)},
                  {cutBmp, 1, false, LangText(LangKeys::String::BmpPartlyRead)},
                  {cutJpeg, 1, false,
@@ -707,7 +763,7 @@ TEST_F(FileCommands, AFileReadInPartIsShownButItsNameIsNotTaken)
         Commands.OpenGeo(c.File, false);
         EXPECT_GE(Doc.ObjectsCount(), c.AtLeast);
         if (c.Document) {
-            EXPECT_EQ(Doc.ObjectsCount(), 2);
+            EXPECT_EQ(Doc.ObjectsCount(), c.AtLeast);
         }
         EXPECT_EQ(partly, c.File);
         EXPECT_TRUE(opened.empty()); // neither the recent files nor the plain title
@@ -715,10 +771,10 @@ TEST_F(FileCommands, AFileReadInPartIsShownButItsNameIsNotTaken)
         ASSERT_EQ(Warnings(), 1u);
         const std::string& text = Notifier.Messages().back().Text;
         if (c.Document) {
-            EXPECT_NE(text.find(PartlyReadMessage), std::string::npos);
             EXPECT_EQ(text.find("TQVCmp."), std::string::npos);
         }
         EXPECT_TRUE(text.starts_with(c.Says)) << text;
+        EXPECT_TRUE(text.ends_with(c.Ends)) << text;
         if (c.File == strayJpeg) {
             // The reader's complaint, whatever it says.
             EXPECT_GT(text.size(), c.Says.size()) << text;
@@ -737,6 +793,56 @@ TEST_F(FileCommands, AFileReadInPartIsShownButItsNameIsNotTaken)
         EXPECT_FALSE(Commands.MySaveClick());
         EXPECT_EQ(Notifier.LastFileRequest().FileName, "*");
         EXPECT_EQ(kbtest::ReadFileBytes(c.File), onDisk);
+    }
+}
+
+// Run-length coded pictures cut at several points, with and without the
+// size of their pixels stated: read in part, the pixels read in their
+// colours and every pixel not read white, as the warning says. Which pixels
+// a cut leaves is counted from the records the picture was made of (8 bits:
+// 10 bytes a row, 4 bits: 8; each an encoded run of 3, a run of 3 as they
+// are, an end of line), the bottom row first.
+TEST_F(FileCommands, ACutRunLengthPictureShowsWhatWasReadAndWhiteForTheRest)
+{
+    const struct {
+        bool FourBits;
+        bool Stated;
+        size_t Coded; // bytes of coded pixels left
+        int Rows, Pixels; // read: whole rows, then pixels of the next
+    } cases[] = {
+        {false, false, 42, 4, 0}, {false, false, 20, 2, 0}, {false, true, 22, 2, 3}, {false, false, 25, 2, 4},
+        {false, true, 25, 2, 4},  {false, false, 27, 3, 0}, {true, false, 34, 4, 0}, {true, true, 18, 2, 3},
+        {true, false, 21, 2, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.FourBits ? "4" : "8") + " bits, cut at " + std::to_string(c.Coded) +
+                     (c.Stated ? ", size stated" : ""));
+        const kbtest::TRleBmp bmp = kbtest::MakeRleBmp(c.FourBits, c.Stated ? (c.FourBits ? 34 : 42) : 0);
+        const std::string file = Dir.File("run.bmp");
+        kbtest::WriteFileBytes(file, bmp.Cut(c.Coded));
+        Notifier.Clear();
+        Commands.OpenGeo(file, false);
+        const bool whole = c.Rows == kbtest::TRleBmp::Height;
+        EXPECT_EQ(Commands.OpenedFile().FileName.empty(), !whole);
+        if (whole) {
+            EXPECT_EQ(Warnings(), 0u);
+        } else {
+            ASSERT_EQ(Warnings(), 1u);
+            EXPECT_EQ(Notifier.Messages().back().Text, LangText(LangKeys::String::BmpPartlyRead));
+        }
+        const QImage& image = Commands.ImportedImage();
+        ASSERT_EQ(image.size(), QSize(kbtest::TRleBmp::Width, kbtest::TRleBmp::Height));
+        for (int y = 0; y < image.height(); ++y) {
+            const int row = image.height() - 1 - y;
+            for (int x = 0; x < image.width(); ++x) {
+                const bool read = row < c.Rows || (row == c.Rows && x < c.Pixels);
+                EXPECT_EQ(image.pixel(x, y), read ? kbtest::TRleBmp::RleColour(kbtest::TRleBmp::Index(x, row))
+                                                  : qRgb(255, 255, 255))
+                    << x << ", " << y;
+            }
+        }
+        // The next open replaces the picture without a question.
+        Doc.DeleteAllObjects();
     }
 }
 
@@ -919,3 +1025,91 @@ TEST_F(FileCommands, AReplacingOpenStartsOnTheFirstLayer)
     Commands.sbtNewClick();
     EXPECT_EQ(Doc.CurrentLayer(), 0);
 }
+
+namespace {
+
+// Every open of a file the user names, through the program's own paths: a
+// named pipe, a folder and a device (a link to /dev/null) are each refused
+// with the one message that says what they are, before anything opens them.
+TEST_F(FileCommands, EveryOpenRefusesWhatIsNotARegularFile)
+{
+    const std::filesystem::path posts = Dir.Path() / "pst";
+    std::filesystem::create_directory(posts);
+    // Each open in turn; what it said, in a box or as its answer.
+    const struct {
+        const char* Name;
+        std::string Extension;
+        std::function<std::string(const std::string& file)> Open;
+    } opens[] = {
+        {"document", ".kvx", [&](const std::string& file) { Commands.OpenGeo(file, false); return Shown(); }},
+        {"document merged", ".kvx", [&](const std::string& file) { Commands.OpenGeo(file, true); return Shown(); }},
+        {"DXF", ".dxf", [&](const std::string& file) { Commands.OpenGeo(file, false); return Shown(); }},
+        {"SVG", ".svg", [&](const std::string& file) { Commands.OpenGeo(file, false); return Shown(); }},
+        {"STL", ".stl", [&](const std::string& file) { Commands.OpenGeo(file, false); return Shown(); }},
+        {"BMP", ".bmp", [&](const std::string& file) { Commands.OpenGeo(file, false); return Shown(); }},
+        {"JPEG", ".jpg", [&](const std::string& file) { Commands.OpenGeo(file, false); return Shown(); }},
+        {"tool library", ".tlb",
+         [&](const std::string& file) {
+             TFresaLib library;
+             EXPECT_FALSE(library.LoadFromFile(file));
+             return Shown();
+         }},
+        {"post-processor", ".pst",
+         [&](const std::string& file) {
+             Config.Pst = std::filesystem::path(file).stem().string();
+             const std::string warning = GCodeWriter().LoadPst(Dir.Path().string());
+             Config.Pst.clear();
+             return warning;
+         }},
+        {"G-code in the editor", ".nc",
+         [&](const std::string& file) {
+             CurrentNcFile() = file;
+             ShowNodraEditor();
+             CurrentNcFile().clear();
+             EXPECT_TRUE(CloseNodraEditor());
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+             return Shown();
+         }},
+        {"G-code for the machine", ".nc",
+         [&](const std::string& file) {
+             kbtest::TRecordingTransport port;
+             kbtest::TMemoryConsole console;
+             kbtest::TManualClock clock;
+             TGRBLCnc link(port, console, clock);
+             link.FileName = file;
+             try {
+                 link.CountFileLines();
+             } catch (const std::exception& e) {
+                 return std::string(e.what());
+             }
+             return std::string("counted");
+         }},
+    };
+    std::vector<std::string> pipes;
+    for (const auto& open : opens) {
+        const std::filesystem::path folder = open.Extension == ".pst" ? posts : Dir.Path();
+        const std::string pipe = (folder / ("pipe" + open.Extension)).string();
+        if (!std::filesystem::exists(pipe)) {
+            ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+            std::filesystem::create_directory(folder / ("folder" + open.Extension));
+            std::filesystem::create_symlink("/dev/null", folder / ("device" + open.Extension));
+        }
+        pipes.push_back(pipe);
+    }
+    const kbtest::TPipeRelease release(pipes);
+    for (const auto& open : opens) {
+        for (const char* kind : {"pipe", "folder", "device"}) {
+            const std::filesystem::path folder = open.Extension == ".pst" ? posts : Dir.Path();
+            const std::string file = (folder / (kind + open.Extension)).string();
+            SCOPED_TRACE(std::string(open.Name) + ": " + file);
+            Notifier.Clear();
+            EXPECT_EQ(open.Open(file), NotARegularFile(file));
+            EXPECT_FALSE(NotARegularFile(file).empty());
+            EXPECT_EQ(Doc.ObjectsCount(), 0);
+        }
+    }
+    EXPECT_EQ(Commands.OpenedFile().Kind, TOpenedFileKind::Failed);
+    EXPECT_FALSE(release.Released());
+}
+
+} // namespace

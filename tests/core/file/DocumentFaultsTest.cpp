@@ -78,6 +78,15 @@ protected:
     }
 };
 
+// A file whose load raises ECADFilePartlyRead: its cause, and the objects
+// the drawing holds after it.
+struct TCauseCase {
+    const char* Name;
+    std::vector<uint8_t> File;
+    std::string Cause;
+    int32_t Objects;
+};
+
 struct TSkipCase {
     const char* Name;
     std::vector<uint8_t> File;
@@ -257,13 +266,7 @@ TEST_F(DocumentFileTest, DamagedDocumentsRaiseAndKeepWhatWasRead)
     docfix::LayerRecord(badLayer, {});
     std::vector<uint8_t> noObjects = Document(0, {}, 1, Line(0));
     noObjects[6 + 4 + 1 + 4] = 7;
-    struct TCase {
-        const char* Name;
-        std::vector<uint8_t> File;
-        std::string Cause;
-        int32_t Objects;
-    };
-    const std::vector<TCase> cases = {
+    const std::vector<TCauseCase> cases = {
         {"absurd source-block count", Document(0x7FFFFFFF, SourceBlock("A", Line(1)), 0, {}),
          "TQV_01Cmp2D.LoadSourceBlocks: Invalid number of source blocks 2147483647", 0},
         {"negative source-block count", Document(-1, {}, 1, Line(0)),
@@ -282,7 +285,7 @@ TEST_F(DocumentFileTest, DamagedDocumentsRaiseAndKeepWhatWasRead)
         {"no byte 2", TBytes().Str("QV-3.6").I16(1).I16(256).U8(3).Data(), std::string(NoBlocksFoundText), 0},
         {"no byte 3", noObjects, std::string(NoObjectsFoundText), 0},
     };
-    for (const TCase& c : cases) {
+    for (const TCauseCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TQV_01Cmp2D doc;
         doc.AddObject(-1, std::make_unique<TLine2D>(0, Point2D(0, 0), Point2D(1, 1)));
@@ -297,6 +300,105 @@ TEST_F(DocumentFileTest, DamagedDocumentsRaiseAndKeepWhatWasRead)
         }
         EXPECT_EQ(doc.ObjectsCount(), c.Objects);
     }
+}
+
+TEST_F(DocumentFileTest, AnObjectASaveWouldLeaveOutIsKeptAndTheLoadSaysSo)
+{
+    // The shipped lathe sample with the flags byte of its one object (after
+    // the signature, its layer section, the empty block section, the object
+    // count, the class id, the ID and the layer) turned from shown and
+    // enabled to shown, enabled and not saved.
+    std::vector<uint8_t> lathe = ReadFileBytes(std::string(KB_DATA_SOURCE_DIR) + "/samples/lathe.kvx");
+    ASSERT_EQ(lathe.at(84), 0x03);
+    lathe[84] = 0x07;
+    TBytes flagged;
+    docfix::LineEntry(flagged, "QV-3.6", 1, 0, {0, 0}, {0, 1}, docfix::kShown | 0x04);
+    // Two lines on a layer whose record says that its objects are not saved.
+    TBytes layerOff;
+    layerOff.Str("QV-3.6");
+    docfix::TLayerFix layer5;
+    layer5.Number = 5;
+    layer5.SavedObjects = 0;
+    docfix::LayerSection(layerOff, {layer5});
+    layerOff.U8(2).I32(0).U8(3).I32(3);
+    TBytes onLayer5;
+    docfix::LineEntry(onLayer5, "QV-3.6", 1, 5, {0, 0}, {0, 1});
+    layerOff = Then(Then(Then(layerOff, Line(0)), onLayer5), onLayer5);
+    layerOff.U8(4).I32(-1);
+    const std::vector<TCauseCase> cases = {
+        {"lathe sample, byte 84", lathe, "Object 1 of the file (TPolyline2D) is marked not to be saved.", 1},
+        {"flag of the middle line", Document(0, {}, 3, Then(Then(Line(0), flagged), Line(2))),
+         "Object 2 of the file (TLine2D) is marked not to be saved.", 3},
+        {"layer that saves no objects", layerOff.Data(),
+         "Object 2 of the file (TLine2D) lies on layer 5, whose objects are not saved (2 such objects in all).", 3},
+    };
+    for (const TCauseCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const bool merge : {false, true}) {
+            bool operationsRead = false;
+            SetLoadOperationsHook([&](TStream& stream, std::string_view) {
+                operationsRead = true;
+                while (stream.Remaining() > 0)
+                    (void)ReadUInt8(stream);
+            });
+            TQV_01Cmp2D doc;
+            TMemoryStream stream(c.File);
+            try {
+                (void)(merge ? doc.MergeFromStream(stream) : doc.LoadFromStream(stream, false));
+                ADD_FAILURE() << "read as whole";
+            } catch (const ECADFilePartlyRead& e) {
+                EXPECT_EQ(e.Cause(), c.Cause);
+                EXPECT_EQ(std::string(e.what()), c.Cause + "\r\n" + std::string(LeftOutBySaveMessage));
+            }
+            // Everything was read: the objects shown and, for a load, the
+            // operations after them.
+            EXPECT_EQ(doc.ObjectsCount(), c.Objects);
+            EXPECT_EQ(operationsRead, !merge);
+        }
+    }
+}
+
+// Single-byte changes anywhere in the shipped lathe sample: whenever a load
+// says it read the whole file, saving and loading again gives back as many
+// objects. The flips cover the flag bits of the object head and the layer's
+// saved-objects byte.
+TEST_F(DocumentFileTest, NoWholeLoadOfADamagedSampleLosesObjectsInASave)
+{
+    const std::vector<uint8_t> lathe = ReadFileBytes(std::string(KB_DATA_SOURCE_DIR) + "/samples/lathe.kvx");
+    // Two documents for all the loads, the layers a load changed set back
+    // each time: a new document costs more than a load of the sample.
+    const TQV_20Layers defaults;
+    const auto reset = [&](TQV_01Cmp2D& document) {
+        for (int n = 0; n < TQV_20Layers::LayerCount; ++n)
+            if (document.Layers().GetLayer(n).Modified())
+                document.Layers().GetLayer(n) = defaults.GetLayer(n);
+    };
+    TQV_01Cmp2D doc;
+    TQV_01Cmp2D again;
+    int32_t wholeLoads = 0;
+    for (size_t at = 6; at < lathe.size(); ++at) {
+        for (const uint8_t flip : {0x01, 0x04, 0xFF}) {
+            SCOPED_TRACE("byte " + std::to_string(at) + " ^ " + std::to_string(flip));
+            std::vector<uint8_t> damaged = lathe;
+            damaged[at] ^= flip;
+            reset(doc);
+            reset(again);
+            try {
+                if (Load(doc, damaged).Partial)
+                    continue;
+            } catch (const std::exception&) {
+                continue;
+            }
+            ++wholeLoads;
+            const std::string error = ErrorText([&] {
+                if (Load(again, Save(doc)).Partial)
+                    throw std::logic_error("partial");
+            });
+            ASSERT_EQ(error, "no error");
+            ASSERT_EQ(again.ObjectsCount(), doc.ObjectsCount());
+        }
+    }
+    EXPECT_GT(wholeLoads, 1000);
 }
 
 TEST_F(DocumentFileTest, FreshLoadDropsTheCurrentLabelAndMergeKeepsIt)

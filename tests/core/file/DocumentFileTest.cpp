@@ -359,7 +359,15 @@ TEST_P(OldSignatureTest, OldDocumentLoads)
 {
     const TOldCase& c = GetParam();
     TQV_01Cmp2D doc;
-    EXPECT_FALSE(Load(doc, docfix::OldDocument(c.Signature, c.Layout)).Partial);
+    // Layer 5 saves no objects where the layout stores that flag, yet holds
+    // the line: all is read, and the load says that a save leaves it out.
+    const std::string leftOut = "Object 1 of the file (TLine2D) lies on layer 5, whose objects are not saved.\r\n" +
+                                std::string(LeftOutBySaveMessage);
+    EXPECT_EQ(ErrorText([&] {
+                  if (Load(doc, docfix::OldDocument(c.Signature, c.Layout)).Partial)
+                      throw std::logic_error("partial");
+              }),
+              c.Layout.SavedObjects ? leftOut : "no error");
     EXPECT_TRUE(m_Notifier.Messages().empty());
     EXPECT_EQ(doc.LoadedSignature(), c.Signature);
 

@@ -140,6 +140,34 @@ TEST(Stl, BinaryWhoseHeaderStartsWithSolidIsReadAsBinary)
     ExpectCube(LoadStl(padded.Data()));
 }
 
+TEST(Stl, WholeFacetsAfterTheCountedOnesAreCountedUnread)
+{
+    // The cube's twelve facets under a count that says fewer, or with bytes
+    // after the last counted facet: what was read, and what was not.
+    struct Case {
+        const char* Header;
+        uint32_t Count;
+        size_t Trailing; // bytes after the twelve facets
+        size_t Read, Uncounted;
+    };
+    const Case cases[] = {
+        {"x", 12, 0, 12, 0},        {"x", 12, 49, 12, 0}, {"x", 12, 50, 12, 1}, {"x", 12, 149, 12, 2},
+        {"x", 0, 0, 0, 12},         {"x", 5, 0, 5, 7},    {"x", 11, 49, 11, 1}, {"solid cube", 0, 0, 0, 12},
+        {"solid cube", 10, 20, 10, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Header) + " count " + std::to_string(c.Count) + " + " + std::to_string(c.Trailing));
+        kbtest::TBytes b = BinaryStl(c.Header, c.Count, Cube());
+        b.Str(std::string(c.Trailing, '\x7f'));
+        const TStlMesh mesh = LoadStl(b.Data());
+        ASSERT_EQ(mesh.Facets.size(), c.Read);
+        EXPECT_EQ(mesh.UncountedFacets, c.Uncounted);
+        // The counted ones are the file's first facets.
+        for (size_t i = 0; i < c.Read; ++i)
+            EXPECT_EQ(mesh.Facets[i].C[2], Cube()[i].C[2]) << i;
+    }
+}
+
 TEST(Stl, CountBeyondTheBytesIsRefusedWithAClearError)
 {
     struct Case {

@@ -335,6 +335,27 @@ TEST(DXFImportDamage, EveryCutOfAFileEndsTheReading)
     EXPECT_EQ(incomplete, FullFile.size() - 1);
 }
 
+// One letter of any section's "SECTION" changed: the section's content
+// then stands outside every section, which is damage, never an empty or
+// missing section read as whole.
+TEST(DXFImportDamage, ADamagedSectionHeadIsNeverReadAsWhole)
+{
+    size_t heads = 0;
+    for (size_t at = FullFile.find("\nSECTION\n"); at != std::string::npos;
+         at = FullFile.find("\nSECTION\n", at + 1), ++heads) {
+        for (size_t letter = 1; letter <= 7; ++letter) {
+            std::string damaged = FullFile;
+            damaged[at + letter] = 'x';
+            SCOPED_TRACE(damaged.substr(at + 1, 7) + " at " + std::to_string(at));
+            TImport import(damaged);
+            import.Read();
+            EXPECT_TRUE(import->Incomplete());
+            EXPECT_LE(import.Objects().size(), 6u);
+        }
+    }
+    EXPECT_EQ(heads, 4u);
+}
+
 TEST(DXFImportPlacement, ScaleThenOffset)
 {
     TImport import(EntitiesFile({"0", "POINT", "10", "1", "20", "1"}));

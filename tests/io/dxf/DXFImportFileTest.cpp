@@ -292,6 +292,16 @@ TEST_F(DXFImportFile, ReportTexts)
          "The DXF file is damaged and was read only up to the damage: the file ends inside its ENTITIES section."},
         {"no end marker", Dxf({"0", "SECTION", "2", "ENTITIES", "0", "ENDSEC", "0", "SECTION"}),
          "The DXF file is damaged and was read only up to the damage: the file ends before its end marker EOF."},
+        {"damaged head of the entities",
+         Dxf({"0", "SECTION", "2", "HEADER", "0", "ENDSEC", "0", "SECTIOM", "2", "ENTITIES", "0", "POINT", "10", "1",
+              "20", "1", "0", "ENDSEC", "0", "EOF"}),
+         "The DXF file is damaged and was read only up to the damage: 6 pair(s) from line 7 on stand outside any "
+         "section (a section's head may be damaged) and were not read."},
+        {"comments around the sections and an unknown section before the entities",
+         Dxf({"999", "made by hand", "0", "SECTION", "2", "OBJECTS", "0", "DICTIONARY", "5", "C", "0", "ENDSEC",
+              "999", "between"}) +
+             EntitiesFile({"0", "POINT"}),
+         ""},
         {"many kinds left out",
          EntitiesFile({"0", "A1", "0", "A2", "0", "A3", "0", "A4", "0", "A5", "0", "A6", "0", "A7", "0", "A8", "0",
                        "A9", "0", "A10", "0", "A11", "0", "A12", "0", "A13", "0", "A1"}),

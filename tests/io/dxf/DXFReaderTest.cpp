@@ -277,6 +277,9 @@ TEST(DXFRead, FindsSectionsByName)
     EXPECT_TRUE(reader->Value().Is("ENDSEC"));
     reader->NextSection();
     EXPECT_EQ(reader->Section(), TDXFSection::None);
+    // The pair 1 "SECTION" stood outside every section.
+    EXPECT_EQ(reader->PairsOutsideSections(), 1);
+    EXPECT_EQ(reader->FirstLineOutsideSections(), 7);
 
     // A section whose name is the last pair of the input is no section.
     EXPECT_EQ(TDXFRead::FromMemory(Dxf({"0", "SECTION", "2", "ENTITIES"}))->Section(), TDXFSection::None);

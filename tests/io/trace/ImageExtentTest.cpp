@@ -1,5 +1,6 @@
 #include "io/trace/ImageExtent.h"
 
+#include "tests/support/RleBmp.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -60,11 +61,11 @@ TEST(ImageExtent, BmpRowsAgainstItsHeader)
         {"one bit, whole", Bmp(10, 1, 0, 0, 40), true, 10, 10, false},
         {"one bit, cut", Bmp(10, 1, 0, 0, 39), false, 10, 9, false},
         {"bit fields, cut", Bmp(10, 32, 3, 0, 700), false, 10, 8, false},
-        // Run-length coded: the stated image size decides; none stated,
+        // Another compression: the stated image size decides; none stated,
         // nothing can be said.
-        {"run lengths, cut", Bmp(10, 8, 1, 300, 120), false, 0, 0, false},
-        {"run lengths, whole", Bmp(10, 8, 1, 120, 120), true, 0, 0, false},
-        {"run lengths, size not stated", Bmp(10, 8, 1, 0, 10), true, 0, 0, false},
+        {"JPEG inside, cut", Bmp(10, 24, 4, 300, 120), false, 0, 0, false},
+        {"JPEG inside, whole", Bmp(10, 24, 4, 120, 120), true, 0, 0, false},
+        {"JPEG inside, size not stated", Bmp(10, 24, 4, 0, 10), true, 0, 0, false},
         {"OS/2, whole", CoreBmp(24, 600), true, 10, 10, false},
         {"OS/2, cut", CoreBmp(24, 599), false, 10, 9, false},
         // A header that promises more rows than there are bytes anywhere.
@@ -81,6 +82,54 @@ TEST(ImageExtent, BmpRowsAgainstItsHeader)
         EXPECT_EQ(extent.Rows, c.Rows);
         EXPECT_EQ(extent.RowsPresent, c.RowsPresent);
         EXPECT_EQ(extent.TopDown, c.TopDown);
+    }
+}
+
+// Run lengths cut anywhere: the rows and pixels read up to the cut, counted
+// here from the records the picture was made of (8 bits: 10 bytes a row, 4
+// bits: 8 bytes, each an encoded run of 3, a run of 3 as they are, an end of
+// line; then the 2-byte end of the bitmap).
+TEST(ImageExtent, RunLengthsAreWalkedToTheirEnd)
+{
+    struct TCase {
+        bool FourBits;
+        uint32_t Stated; // the image size the header states
+        size_t Coded;    // bytes of coded pixels in the file
+        bool Complete;
+        int32_t Rows, Pixels;
+        bool InsideRun;
+    };
+    const TCase cases[] = {
+        {false, 0, 42, true, 4, 0, false},   // whole
+        {false, 42, 42, true, 4, 0, false},  // whole, size stated
+        {false, 50, 42, false, 4, 0, false}, // shorter than stated
+        {false, 0, 40, true, 4, 0, false},   // every row ended, no end of bitmap
+        {false, 0, 0, false, 0, 0, false},
+        {false, 0, 1, false, 0, 0, false},
+        {false, 0, 20, false, 2, 0, false},  // two rows
+        {false, 42, 20, false, 2, 0, false},
+        {false, 0, 21, false, 2, 0, false},  // a count without its pixel
+        {false, 0, 22, false, 2, 3, false},  // the encoded run of the third row
+        {false, 0, 24, false, 2, 3, true},   // the head of the run as it is
+        {false, 0, 25, false, 2, 4, true},   // one of its pixels
+        {false, 0, 27, false, 3, 0, false},  // all of it, its pad byte missing
+        {true, 0, 34, true, 4, 0, false},
+        {true, 34, 16, false, 2, 0, false},
+        {true, 0, 18, false, 2, 3, false},
+        {true, 0, 21, false, 2, 5, true},    // one byte of two pixels
+        {true, 0, 22, false, 3, 0, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.FourBits ? "4" : "8") + " bits, stated " + std::to_string(c.Stated) + ", cut at " +
+                     std::to_string(c.Coded));
+        const kbtest::TRleBmp bmp = kbtest::MakeRleBmp(c.FourBits, c.Stated);
+        ASSERT_EQ(bmp.CodedSize, c.FourBits ? 34u : 42u);
+        const TBmpExtent extent = Extent(bmp.Cut(c.Coded));
+        EXPECT_EQ(extent.Complete, c.Complete);
+        EXPECT_EQ(extent.Rows, 4);
+        EXPECT_EQ(extent.RowsPresent, c.Rows);
+        EXPECT_EQ(extent.PixelsOfFirstMissingRow, c.Pixels);
+        EXPECT_EQ(extent.CutInsideRun, c.InsideRun);
     }
 }
 
