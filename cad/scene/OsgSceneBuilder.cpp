@@ -709,7 +709,11 @@ void TOsgSceneBuilder::ClearBatch(uint8_t batch)
         DropChunk(i);
     }
     m_Batches[batch].Open.clear();
-    m_Batches[batch].Removed.clear();
+    // The nodes removed but still hanging in the group go with it: a
+    // batch cleared on its own (a failed copy) keeps the group's other
+    // children.
+    if (!m_Batches[batch].Removed.empty())
+        DropRemovedChildren(m_Batches[batch]);
 }
 
 // --- Deferred vertices --------------------------------------------------------------------
@@ -727,12 +731,7 @@ void TOsgSceneBuilder::EndDeferredVertices()
 {
     if (m_DeferDepth == 0 || --m_DeferDepth > 0)
         return;
-    try {
-        Settle();
-    } catch (...) {
-        m_Copier.reset();
-        throw;
-    }
+    Settle();
     m_Copier.reset();
 }
 
@@ -775,19 +774,20 @@ void TOsgSceneBuilder::Settle()
 {
     if (!m_Copier)
         return;
-    for (TChunk& chunk : m_Chunks) {
-        if (!chunk.Waiting.empty())
-            HandOver(chunk);
-    }
     try {
+        for (TChunk& chunk : m_Chunks) {
+            if (!chunk.Waiting.empty())
+                HandOver(chunk);
+        }
         m_Copier->Wait();
     } catch (...) {
-        // A chunk whose vertices could not be written would be drawn from
-        // an array shorter than its ranges: every batched object goes.
-        std::unique_ptr<TVertexCopier> copier = std::move(m_Copier);
+        // A chunk whose vertices could not be written (or handed over)
+        // would be drawn from an array shorter than its ranges: every
+        // batched object goes. The copier goes first: its jobs end before
+        // their chunks do. Vertices are written at once from here on.
+        m_Copier.reset();
         for (uint8_t batch = 0; batch < m_Batches.size(); ++batch)
             ClearBatch(batch);
-        m_Copier = std::move(copier);
         throw;
     }
 }

@@ -30,5 +30,7 @@ TThreadedRedraw ThreadedRedrawFor(size_t objects);
 // Draws every object on a visible layer again as RedrawAllObjects does
 // (without its busy section and pending repaints); serially when
 // threads.Workers is 0 or no thread can be started. Returns the number of
-// objects drawn on workers.
+// objects drawn on workers. A failure of any of its threads (memory, mostly)
+// is raised here, once the threads are joined, with every object left
+// undrawn and holding no node of the scene.
 size_t RedrawObjects(TQV_01Cmp& document, const TThreadedRedraw& threads);

@@ -2,11 +2,13 @@
 // serial one builds: every object the same ids, the same chunk, range and
 // vertices, and the chunks the same members, whichever objects were drawn
 // on a worker and which on the main thread, and with the vertices written
-// by the builder's own threads.
+// by the builder's own threads. A redraw whose threads run out of memory
+// ends in that one failure, its threads joined and no object drawn.
 
 #include "core/model/ThreadedRedraw.h"
 
 #include "cad/scene/OsgSceneBuilder.h"
+#include "core/model/AllocationFaults.h"
 #include "core/entities/Arco2D.h"
 #include "core/entities/Cerchio2D.h"
 #include "core/entities/EntityRegistration.h"
@@ -24,7 +26,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -49,6 +55,38 @@ struct TDrawnScene {
     size_t Chunks = 0;
     size_t ObjectsInEntity = 0;
     size_t Drawn = 0; // objects drawn on workers
+};
+
+// A builder with the groups a view registers.
+struct TRig {
+    TRig()
+    {
+        Builder.RegisterGroup(TSceneGroup::Entity, EntityNode.get());
+        Builder.RegisterGroup(TSceneGroup::Selection, SelectionNode.get());
+    }
+    osg::ref_ptr<osg::Group> EntityNode = new osg::Group;
+    osg::ref_ptr<osg::Group> SelectionNode = new osg::Group;
+    TOsgSceneBuilder Builder;
+};
+
+// The redraw's and the copier's threads still running in this process.
+size_t RedrawThreadsRunning()
+{
+    size_t running = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        running += name == "kb-redraw" || name == "kb-copy" ? 1 : 0;
+    }
+    return running;
+}
+
+// A fault armed for one case, disarmed whatever happens.
+struct TArmedFault {
+    TArmedFault(TAllocationFault point, int pass) : Point(point) { ArmAllocationFault(point, pass); }
+    ~TArmedFault() { ArmAllocationFault(Point, 0); }
+    TAllocationFault Point;
 };
 
 struct ThreadedRedraw : ::testing::Test {
@@ -113,19 +151,24 @@ struct ThreadedRedraw : ::testing::Test {
     // The scene a fresh builder gets from a redraw with threads.
     TDrawnScene Redraw(const TThreadedRedraw& threads)
     {
-        TOsgSceneBuilder builder;
-        osg::ref_ptr<osg::Group> entity = new osg::Group;
-        osg::ref_ptr<osg::Group> selection = new osg::Group;
-        builder.RegisterGroup(TSceneGroup::Entity, entity.get());
-        builder.RegisterGroup(TSceneGroup::Selection, selection.get());
+        TRig rig;
         TGraphicObjIterator it = Doc.ObjectsIterator();
         for (TGraphicObject* object = it.First(); object; object = it.Next()) {
             object->SetViewNode(NoSceneNode);
             object->SetSceneNode(NoSceneNode);
         }
-        const TViewServicesScope services(TViewServices{&builder, nullptr, nullptr, nullptr});
+        const TViewServicesScope services(TViewServices{&rig.Builder, nullptr, nullptr, nullptr});
         TDrawnScene scene;
         scene.Drawn = RedrawObjects(Doc, threads);
+        return Scene(rig.Builder, scene.Drawn);
+    }
+
+    // What builder holds of the document's objects.
+    TDrawnScene Scene(const TOsgSceneBuilder& builder, size_t drawn)
+    {
+        TDrawnScene scene;
+        scene.Drawn = drawn;
+        TGraphicObjIterator it = Doc.ObjectsIterator();
         const std::vector<const osg::Geometry*> chunks = builder.Chunks(TSceneGroup::Entity);
         scene.Chunks = chunks.size();
         scene.ObjectsInEntity = builder.ObjectsIn(builder.Group(TSceneGroup::Entity));
@@ -188,6 +231,54 @@ TEST_F(ThreadedRedraw, BuildsTheSceneOfTheSerialRedraw)
         ASSERT_EQ(threaded.Objects.size(), serial.Objects.size());
         for (size_t k = 0; k < serial.Objects.size(); ++k)
             EXPECT_TRUE(threaded.Objects[k] == serial.Objects[k]) << "object " << k;
+    }
+}
+
+TEST_F(ThreadedRedraw, AFailureOfMemoryLeavesNoObjectDrawnAndTheBuilderWhole)
+{
+    const TDrawnScene serial = Redraw(TThreadedRedraw{});
+    // On a worker (in the first block, in a later one), while the main
+    // thread places the recorded lines (the first object, a later one), on
+    // a copying thread (the first chunk handed over, a later one).
+    struct TCase {
+        TAllocationFault Point;
+        int Pass;
+    };
+    const TCase cases[] = {{TAllocationFault::RedrawWorker, 1},    {TAllocationFault::RedrawWorker, 120},
+                           {TAllocationFault::RedrawPlacement, 1}, {TAllocationFault::RedrawPlacement, 70},
+                           {TAllocationFault::VertexCopy, 1},      {TAllocationFault::VertexCopy, 4}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "point " << static_cast<int>(c.Point) << ", pass " << c.Pass);
+        TRig rig;
+        const TViewServicesScope services(TViewServices{&rig.Builder, nullptr, nullptr, nullptr});
+        // The drawing shown before, drawn serially.
+        RedrawObjects(Doc, TThreadedRedraw{});
+        ASSERT_EQ(rig.Builder.ObjectsIn(rig.Builder.Group(TSceneGroup::Entity)), serial.ObjectsInEntity);
+        {
+            const TArmedFault fault(c.Point, c.Pass);
+            EXPECT_THROW(RedrawObjects(Doc, TThreadedRedraw{3, 7}), std::bad_alloc);
+        }
+        EXPECT_EQ(RedrawThreadsRunning(), 0u);
+        // Nothing of the drawing stays, and no object points into the scene.
+        EXPECT_EQ(rig.Builder.ObjectsIn(rig.Builder.Group(TSceneGroup::Entity)), 0u);
+        EXPECT_TRUE(rig.Builder.Chunks(TSceneGroup::Entity).empty());
+        TGraphicObjIterator it = Doc.ObjectsIterator();
+        for (TGraphicObject* object = it.First(); object; object = it.Next()) {
+            ASSERT_EQ(object->ViewNode(), NoSceneNode) << object->ID();
+            ASSERT_EQ(object->SceneNode(), NoSceneNode) << object->ID();
+        }
+        // The builder takes the next redraw as a fresh one: every object
+        // has the vertices of the serial scene again.
+        RedrawObjects(Doc, TThreadedRedraw{3, 7});
+        const TDrawnScene again = Scene(rig.Builder, 0);
+        EXPECT_EQ(again.ObjectsInEntity, serial.ObjectsInEntity);
+        EXPECT_EQ(again.Chunks, serial.Chunks);
+        ASSERT_EQ(again.Objects.size(), serial.Objects.size());
+        for (size_t k = 0; k < serial.Objects.size(); ++k) {
+            EXPECT_EQ(again.Objects[k].ViewNode != NoSceneNode, serial.Objects[k].ViewNode != NoSceneNode) << k;
+            EXPECT_EQ(again.Objects[k].Lines, serial.Objects[k].Lines) << k;
+            EXPECT_TRUE(again.Objects[k].Vertices == serial.Objects[k].Vertices) << "object " << k;
+        }
     }
 }
 
