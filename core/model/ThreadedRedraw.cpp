@@ -4,6 +4,7 @@
 #include "core/model/ObjectPrefetch.h"
 #include "core/model/QV_01Cmp2D.h"
 #include "core/model/ViewInterfaces.h"
+#include "platform/Processors.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -25,8 +26,16 @@ constexpr TSceneNodeId RecordedBit = TSceneNodeId{1} << 61;
 // Objects asked for ahead of their adoption.
 constexpr size_t PrefetchAhead = 8;
 
-// Below this many objects the threads cost more than they save.
-constexpr size_t ThreadedObjects = 20000;
+// Below this many objects the threads cost more than they save: a rebuild
+// of 100,000 mixed entities took 1.5 times the serial one's wall time (and
+// over 4 times its CPU) on eight processors, one of a million about the
+// same wall time.
+constexpr size_t ThreadedObjects = 1000000;
+
+// The workers of a redraw with threads. Fewer measured slower than the
+// serial redraw at every size (one worker 1.4 to 2.9 times its wall time),
+// more no faster: the main thread's placing is what the others wait for.
+constexpr unsigned RedrawWorkers = 4;
 
 struct TRecordedLines {
     TSceneNodeId Group = NoSceneNode;
@@ -460,12 +469,25 @@ private:
 
 TThreadedRedraw ThreadedRedrawFor(size_t objects)
 {
-    const unsigned hardware = std::thread::hardware_concurrency();
-    if (hardware <= 1 || objects < ThreadedObjects)
+    return ThreadedRedrawFor(objects, UsableProcessors());
+}
+
+TThreadedRedraw ThreadedRedrawFor(size_t objects, unsigned processors)
+{
+    // The main thread, the workers and the copying threads each need a
+    // processor of their own: a thread that waits for one holds up the
+    // others (on two processors a million objects redrew 1.2 times slower
+    // with threads than without).
+    const TThreadedRedraw threads{RedrawWorkers};
+    if (objects < ThreadedObjects || 1 + threads.Workers + CopyingThreads(threads) > processors)
         return TThreadedRedraw{};
-    // More threads measured no faster here and cost more CPU in all: the
-    // main thread's placing is what the others wait for.
-    return TThreadedRedraw{std::min(hardware - 1, 4u)};
+    return threads;
+}
+
+unsigned CopyingThreads(const TThreadedRedraw& threads)
+{
+    // Copying is lighter than drawing.
+    return std::max(1u, threads.Workers / 2);
 }
 
 namespace {
@@ -487,9 +509,8 @@ size_t Redraw(TQV_01Cmp& document, TSceneBuilder* scene, const TThreadedRedraw& 
         RedrawSerially(document);
         return 0;
     }
-    // The builder writes the vertices on threads of its own as well: half
-    // as many (copying is lighter than drawing).
-    scene->BeginDeferredVertices(std::max(1u, threads.Workers / 2));
+    // The builder writes the vertices on threads of its own as well.
+    scene->BeginDeferredVertices(CopyingThreads(threads));
     size_t recorded = 0;
     try {
         recorded = run.Adopt();

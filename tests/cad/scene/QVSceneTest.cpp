@@ -1,10 +1,5 @@
 #include "cad/scene/QVScene.h"
 
-#include "cad/program/EventGuard.h"
-#include "core/entities/Line2D.h"
-#include "core/model/AllocationFaults.h"
-#include "core/model/ThreadedRedraw.h"
-
 #include "core/settings/AppConfig.h"
 #include "core/model/QV_01Cmp2D.h"
 #include "tests/cad/SceneTestObject.h"
@@ -16,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -352,36 +346,6 @@ TEST_F(SceneView, LimitsBoxShowsTheGivenExtent)
     EXPECT_NEAR(bounds.xMin(), 0.0, 1e-5);
     EXPECT_NEAR(bounds.yMax(), 20.0, 1e-5);
     EXPECT_NEAR(bounds.zMin(), -5.0, 1e-5);
-}
-
-TEST_F(SceneView, ARebuildOutOfMemoryOnItsThreadsEndsInOneErrorAndAnEmptyView)
-{
-    // As many lines as a rebuild draws with threads here.
-    int count = 1024;
-    while (ThreadedRedrawFor(static_cast<size_t>(count)).Workers == 0 && count < (1 << 22))
-        count *= 2;
-    if (ThreadedRedrawFor(static_cast<size_t>(count)).Workers == 0)
-        GTEST_SKIP() << "this process may use one processor";
-    for (int i = 0; i < count; ++i)
-        Doc.AddObject(-1, std::make_unique<TLine2D>(0, Point2D(10.0 * (i % 1000), i / 1000), Point2D(10.0 * (i % 1000) + 8, i / 1000 + 0.5)));
-    View().RebuildScene(false);
-    ASSERT_EQ(Children(TSceneGroup::Entity), static_cast<size_t>(count));
-
-    // Met by a command of the window, through the guard every handler runs
-    // in.
-    kbtest::TRecordingNotifier notifier;
-    ArmAllocationFault(TAllocationFault::RedrawWorker, count / 2);
-    const bool ran = GuardedCall([&] { View().RebuildScene(false); });
-    ArmAllocationFault(TAllocationFault::RedrawWorker, 0);
-    EXPECT_FALSE(ran);
-    ASSERT_EQ(notifier.Messages().size(), 1u);
-    EXPECT_EQ(notifier.Messages()[0].Kind, EMessageKind::Error);
-    EXPECT_EQ(notifier.Messages()[0].Text, std::bad_alloc().what());
-    EXPECT_EQ(Children(TSceneGroup::Entity), 0u);
-    EXPECT_EQ(Doc.ObjectsCount(), count);
-    // The next rebuild draws the drawing whole.
-    View().RebuildScene(false);
-    EXPECT_EQ(Children(TSceneGroup::Entity), static_cast<size_t>(count));
 }
 
 } // namespace

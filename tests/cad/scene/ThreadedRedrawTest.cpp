@@ -18,6 +18,7 @@
 #include "core/geometry/BulgeArc.h"
 #include "core/geometry/Matrix4.h"
 #include "core/model/QV_01Cmp2D.h"
+#include "platform/Processors.h"
 
 #include <osg/Geometry>
 #include <osg/Group>
@@ -31,8 +32,9 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include <sched.h>
 
 namespace threaded_redraw_test {
 
@@ -282,12 +284,45 @@ TEST_F(ThreadedRedraw, AFailureOfMemoryLeavesNoObjectDrawnAndTheBuilderWhole)
     }
 }
 
-TEST(ThreadedRedrawFor, SmallDrawingsAndOneThreadDrawSerially)
+TEST(ThreadedRedrawFor, ThreadsComeFromTheProcessorsTheProcessMayUse)
 {
-    EXPECT_EQ(ThreadedRedrawFor(100).Workers, 0u);
-    EXPECT_EQ(ThreadedRedrawFor(0).Workers, 0u);
-    // A large one gets workers when the machine has threads to spare.
-    EXPECT_EQ(ThreadedRedrawFor(1000000).Workers > 0, std::thread::hardware_concurrency() > 1);
+    // A small drawing draws serially. A large one gets threads only where
+    // each, the main thread's included, has a processor of its own, and
+    // some machine has that many.
+    EXPECT_EQ(ThreadedRedrawFor(100, 8).Workers, 0u);
+    EXPECT_EQ(ThreadedRedrawFor(0, 8).Workers, 0u);
+    bool someThreads = false;
+    for (const unsigned processors : {1u, 2u, 3u, 4u, 8u, 64u}) {
+        const TThreadedRedraw threads = ThreadedRedrawFor(2000000, processors);
+        someThreads = someThreads || threads.Workers > 0;
+        if (threads.Workers > 0) {
+            EXPECT_LE(1 + threads.Workers + CopyingThreads(threads), processors) << processors;
+        }
+        if (processors <= 2) {
+            EXPECT_EQ(threads.Workers, 0u) << processors;
+        }
+    }
+    EXPECT_TRUE(someThreads);
+
+    // Held to two of its processors (as taskset holds it), the process
+    // counts two, whatever the machine has, and draws serially.
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &before))
+            CPU_SET(cpu, &two);
+    }
+    if (CPU_COUNT(&two) < 2)
+        GTEST_SKIP() << "this process may use one processor";
+    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    const unsigned usable = UsableProcessors();
+    const TThreadedRedraw threads = ThreadedRedrawFor(2000000);
+    sched_setaffinity(0, sizeof before, &before);
+    EXPECT_GE(usable, 1u);
+    EXPECT_LE(usable, 2u);
+    EXPECT_EQ(threads.Workers, 0u);
 }
 
 } // namespace threaded_redraw_test
