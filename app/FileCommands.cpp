@@ -381,7 +381,15 @@ bool TFileCommands::Commit(TAside& aside, bool operationsToo, TOpenedFileKind ki
     else
         operationsTaken = read.empty();
     OpenStep("operations");
-    m_View.RebuildScene(true);
+    try {
+        m_View.RebuildScene(true);
+    } catch (...) {
+        // The tree lists the drawing held now, whether the view shows it
+        // or not.
+        if (OnDrawingReplaced)
+            OnDrawingReplaced();
+        throw;
+    }
     OpenStep("scene");
     if (OnDrawingReplaced)
         OnDrawingReplaced();

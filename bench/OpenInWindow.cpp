@@ -1,8 +1,8 @@
 // Opening a large DXF drawing in the program's window, beside the DXF
 // import alone, both in the same run on the same file, for three drawings
-// generated here: 100,000 and 1,000,000 entities of a mixed drawing (lines,
-// arcs, circles and light-weight polylines on four layers) and 1,000,000
-// plain lines.
+// generated here: 20,000, 100,000 and 1,000,000 entities of a mixed drawing
+// (lines, arcs, circles and light-weight polylines on four layers) and
+// 1,000,000 plain lines.
 //
 // - Window: the program started as main starts it (settings in a scratch
 //   folder), the file opened through the File/Open command
@@ -37,10 +37,21 @@
 //   the program freed handed back to the system first, so that its frame
 //   faults in fresh pages as the window's first frame does.
 //
+// - Rebuild: in the window, with the drawing opened, the view's entities
+//   drawn again as a rebuild draws them (the Entity group emptied, then
+//   RedrawObjects) serially and with workers (one, as many as a large
+//   drawing gets on the processors this process may use, four), in
+//   alternating rounds: the least and the median wall time, main-thread
+//   CPU and CPU of all threads of each, and the ratio of each to the
+//   serial one. Printed with the threads the program itself gives a
+//   drawing of that size; the time kept is that of the program's choice.
+//   Run it under taskset -c 0,1 as well for a machine of two processors.
+//
 // Needs a display with OpenGL and the program's data folder (the build's
 // bin/): run it under
 //   xvfb-run -a -s "-screen 0 1280x800x24" build-bench/bin/bench_OpenInWindow
-// (--benchmark_filter=100k, 1M-mixed or 1M-lines for one drawing).
+// (--benchmark_filter=20k, 100k, 1M-mixed or 1M-lines for one drawing,
+// --benchmark_filter='Rebuild/(20k|100k|1M-mixed)' for the rebuilds alone).
 
 #include "app/FileCommands.h"
 #include "app/toolwin/frmToolWin.h"
@@ -50,7 +61,9 @@
 #include "cad/scene/QVScene.h"
 #include "cad/ui/SceneViewer.h"
 #include "core/model/QV_01Cmp2D.h"
+#include "core/model/ThreadedRedraw.h"
 #include "core/settings/AppConfig.h"
+#include "platform/Processors.h"
 #include "io/dxf/DXFImportFile.h"
 
 #include <QAbstractButton>
@@ -68,9 +81,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -508,6 +523,99 @@ void Window(benchmark::State& state, TDrawing& drawing)
     }
 }
 
+// One redraw of the view's entities: wall, main-thread CPU, CPU of all
+// threads.
+struct TRedrawTime {
+    double Ms = 0;
+    double CpuMs = 0;
+    double AllCpuMs = 0;
+};
+
+TRedrawTime TimedRedraw(TProgram& program, const TThreadedRedraw& threads)
+{
+    TOsgSceneBuilder& scene = program.Scene().SceneBuilder();
+    // What a rebuild starts from; the old nodes' memory is given back
+    // before the clock starts, as a rebuild's first step frees it.
+    scene.ClearGroup(scene.Group(TSceneGroup::Entity));
+    malloc_trim(0);
+    TStopwatch watch;
+    const double allCpu = ProcessCpuMs();
+    RedrawObjects(program.Document(), threads);
+    const auto [ms, cpu] = watch.Lap();
+    return {ms, cpu, ProcessCpuMs() - allCpu};
+}
+
+// The least and the median of each column.
+void PrintRedraws(const char* name, std::vector<TRedrawTime> times, TRedrawTime& median)
+{
+    TRedrawTime least;
+    for (double TRedrawTime::*column : {&TRedrawTime::Ms, &TRedrawTime::CpuMs, &TRedrawTime::AllCpuMs}) {
+        std::vector<double> values;
+        for (const TRedrawTime& t : times)
+            values.push_back(t.*column);
+        std::sort(values.begin(), values.end());
+        least.*column = values.front();
+        median.*column = values[values.size() / 2];
+    }
+    std::printf("  %-30s min %8.1f ms wall %8.1f ms CPU %8.1f ms CPU all threads; median %8.1f / %8.1f / %8.1f\n",
+                name, least.Ms, least.CpuMs, least.AllCpuMs, median.Ms, median.CpuMs, median.AllCpuMs);
+}
+
+void Rebuild(benchmark::State& state, TDrawing& drawing)
+{
+    constexpr int Rounds = 5;
+    for (auto _ : state) {
+        const std::unique_ptr<TProgram> started = kbbench::StartProgramWindow(g_Folder / "config");
+        if (!started) {
+            state.SkipWithError("the window was not shown (no display?)");
+            return;
+        }
+        TProgram& program = *started;
+        program.MainWindow().FileCommands().OpenGeo(drawing.File, false);
+        Settle(300);
+        if (program.Document().ObjectsCount() != drawing.Count) {
+            state.SkipWithError("the drawing was not opened whole");
+            return;
+        }
+        const unsigned processors = UsableProcessors();
+        const TThreadedRedraw chosen = ThreadedRedrawFor(static_cast<size_t>(drawing.Count), processors);
+        // Serial first: the reference, timed in the same rounds as the
+        // others. One worker; as many as a large drawing gets here; four
+        // (what every machine of five processors or more got when the
+        // count ignored the process's affinity).
+        std::vector<unsigned> workers{0, 1, ThreadedRedrawFor(SIZE_MAX, processors).Workers, 4};
+        std::sort(workers.begin() + 1, workers.end());
+        workers.erase(std::unique(workers.begin() + 1, workers.end()), workers.end());
+        workers.erase(std::remove(workers.begin() + 1, workers.end(), 0u), workers.end());
+        std::vector<std::vector<TRedrawTime>> times(workers.size());
+        for (int round = 0; round < Rounds; ++round) {
+            for (size_t k = 0; k < workers.size(); ++k)
+                times[k].push_back(TimedRedraw(program, TThreadedRedraw{workers[k]}));
+        }
+        std::printf("%s: the view's entities drawn again, %d rounds, on %u processors (the program draws this "
+                    "drawing with %u workers)\n",
+                    drawing.Name, Rounds, processors, chosen.Workers);
+        std::vector<TRedrawTime> medians(workers.size());
+        for (size_t k = 0; k < workers.size(); ++k) {
+            char name[64];
+            if (workers[k] == 0)
+                std::snprintf(name, sizeof name, "serial");
+            else
+                std::snprintf(name, sizeof name, "%u workers, %u copying", workers[k],
+                              CopyingThreads(TThreadedRedraw{workers[k]}));
+            PrintRedraws(name, times[k], medians[k]);
+        }
+        for (size_t k = 1; k < workers.size(); ++k)
+            std::printf("  %u workers / serial (medians): %.2f wall, %.2f CPU all threads\n", workers[k],
+                        medians[k].Ms / medians[0].Ms, medians[k].AllCpuMs / medians[0].AllCpuMs);
+        const size_t mine = static_cast<size_t>(
+            std::find(workers.begin(), workers.end(), chosen.Workers) - workers.begin());
+        state.SetIterationTime((mine < workers.size() ? medians[mine] : medians[0]).Ms / 1000.0);
+        state.counters["serial_ms"] = medians[0].Ms;
+        state.counters["workers"] = chosen.Workers;
+    }
+}
+
 void BareFrame(benchmark::State& state, TDrawing& drawing)
 {
     for (auto _ : state) {
@@ -561,7 +669,10 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     g_Folder = std::filesystem::temp_directory_path() / ("kb-open-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(g_Folder / "config");
-    g_Drawings = {{"100k", 100000, false, {}}, {"1M-mixed", 1000000, false, {}}, {"1M-lines", 1000000, true, {}}};
+    g_Drawings = {{"20k", 20000, false, {}},
+                  {"100k", 100000, false, {}},
+                  {"1M-mixed", 1000000, false, {}},
+                  {"1M-lines", 1000000, true, {}}};
     benchmark::Initialize(&argc, argv);
     for (TDrawing& drawing : g_Drawings) {
         const std::string name = drawing.Name;
@@ -570,6 +681,8 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("Window/" + name).c_str(), Window, std::ref(drawing))
             ->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
         benchmark::RegisterBenchmark(("BareFrame/" + name).c_str(), BareFrame, std::ref(drawing))
+            ->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+        benchmark::RegisterBenchmark(("Rebuild/" + name).c_str(), Rebuild, std::ref(drawing))
             ->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
     }
     // Only the drawings some benchmark asks for are written (and warmed).

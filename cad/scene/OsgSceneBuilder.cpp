@@ -25,6 +25,14 @@ template <class T> void TrimFull(std::vector<T>& array)
         array.shrink_to_fit();
 }
 
+// Room for size elements, grown as push_back grows it: done before a
+// change, so that a failed allocation finds the array as it was.
+template <class T> void GrowFor(std::vector<T>& array, size_t size)
+{
+    if (size > array.capacity())
+        array.reserve(std::max(size, 2 * array.capacity()));
+}
+
 bool IsObjectId(TSceneNodeId id)
 {
     return (id & ObjectBit) != 0;
@@ -335,7 +343,7 @@ TSceneNodeId TOsgSceneBuilder::AddLines(TSceneNodeId group, const TSceneLines& l
     const TSceneNodeId id = NewId();
     TSlot& slot = NewLinesSlot(id);
     const uint32_t segments = lines.Nodes.empty() ? 0 : static_cast<uint32_t>(lines.Nodes.size() - 1);
-    Place(slot, ChunkFor(*batch, KeyOf(lines, lines.Nodes.size()), segments), lines, id);
+    PlaceOrKill(slot, [&] { Place(slot, ChunkFor(*batch, KeyOf(lines, lines.Nodes.size()), segments), lines, id); });
     return id;
 }
 
@@ -348,9 +356,11 @@ TSceneNodeId TOsgSceneBuilder::AddFlatLines(TSceneNodeId group, const TSceneLine
     TSlot& slot = NewLinesSlot(id);
     const auto count = static_cast<uint32_t>(points.size());
     const uint32_t segments = count == 0 ? 0 : count - 1;
-    Place(slot, ChunkFor(*batch, KeyOf(pen, count), segments), count, id, [points](osg::Vec3* out) {
-        for (const TPoint2D& p : points)
-            *out++ = osg::Vec3(static_cast<float>(p.X), static_cast<float>(p.Y), 0.0f);
+    PlaceOrKill(slot, [&] {
+        Place(slot, ChunkFor(*batch, KeyOf(pen, count), segments), count, id, [points](osg::Vec3* out) {
+            for (const TPoint2D& p : points)
+                *out++ = osg::Vec3(static_cast<float>(p.X), static_cast<float>(p.Y), 0.0f);
+        });
     });
     return id;
 }
@@ -369,12 +379,14 @@ TSceneNodeId TOsgSceneBuilder::AddVertexLines(TSceneNodeId group, const TSceneLi
     const TNodeBox box{osg::Vec3(low.X, low.Y, low.Z), osg::Vec3(high.X, high.Y, high.Z)};
     const TSharedVertices shared{&vertices, first};
     const TSceneVertex* from = vertices->data() + first;
-    Place(
-        slot, ChunkFor(*batch, KeyOf(pen, count), segments), count, id,
-        [from, count](osg::Vec3* out) {
-            std::memcpy(static_cast<void*>(out), from, size_t{count} * sizeof(TSceneVertex));
-        },
-        &box, &shared);
+    PlaceOrKill(slot, [&] {
+        Place(
+            slot, ChunkFor(*batch, KeyOf(pen, count), segments), count, id,
+            [from, count](osg::Vec3* out) {
+                std::memcpy(static_cast<void*>(out), from, size_t{count} * sizeof(TSceneVertex));
+            },
+            &box, &shared);
+    });
     return id;
 }
 
@@ -473,6 +485,23 @@ uint32_t TOsgSceneBuilder::ChunkFor(uint8_t batch, const TKey& key, uint32_t seg
     }
     TChunk& chunk = m_Chunks[index];
     chunk = TChunk{};
+    try {
+        MakeChunk(chunk, batch, key, vertexRoom, indexRoom);
+        b.Open[key] = index;
+    } catch (...) {
+        // Out of memory: no half-made chunk stays behind.
+        if (chunk.Geometry)
+            b.Group->removeChild(chunk.Geometry.get());
+        chunk = TChunk{};
+        m_FreeChunks.push_back(index);
+        throw;
+    }
+    return index;
+}
+
+void TOsgSceneBuilder::MakeChunk(TChunk& chunk, uint8_t batch, const TKey& key, size_t vertexRoom, size_t indexRoom)
+{
+    TBatch& b = m_Batches[batch];
     chunk.Key = key;
     chunk.Batch = batch;
     chunk.Open = true;
@@ -504,8 +533,6 @@ uint32_t TOsgSceneBuilder::ChunkFor(uint8_t batch, const TKey& key, uint32_t seg
     }
     chunk.Geometry->setStateSet(ChunkState(key[4], key[5] != 0.0f));
     b.Group->addChild(chunk.Geometry);
-    b.Open[key] = index;
-    return index;
 }
 
 void TOsgSceneBuilder::MarkDirty(TChunk& chunk, bool vertices)
@@ -535,6 +562,28 @@ void TOsgSceneBuilder::Place(TSlot& slot, uint32_t chunkIndex, uint32_t count, T
                              const TNodeBox* box, const TSharedVertices* shared)
 {
     TChunk& chunk = m_Chunks[chunkIndex];
+    // Room first, and the vertices written aside made: a failed allocation
+    // leaves the chunk as it was.
+    const size_t end = size_t{chunk.VertexEnd} + count;
+    if (!m_Copier)
+        GrowFor(chunk.Vertices->asVector(), end);
+    else
+        GrowFor(chunk.Waiting, chunk.Waiting.size() + 1);
+    if (chunk.Runs) {
+        GrowFor(chunk.Runs->getFirsts(), chunk.Runs->getFirsts().size() + 1);
+        GrowFor(chunk.Runs->getCounts(), chunk.Runs->getCounts().size() + 1);
+    } else {
+        GrowFor(chunk.Strips->asVector(), chunk.Strips->size() + 2 * size_t{count == 0 ? 0 : count - 1});
+    }
+    if (chunk.Markers)
+        GrowFor(chunk.Markers->asVector(), end);
+    GrowFor(chunk.Members, chunk.Members.size() + 1);
+    static thread_local std::vector<osg::Vec3> scratch;
+    std::shared_ptr<TSceneVertexArray> aside;
+    if (m_Copier && !shared && count > 0) {
+        scratch.resize(count);
+        aside = std::make_shared<TSceneVertexArray>(count);
+    }
     slot.Chunk = chunkIndex;
     slot.First = chunk.VertexEnd;
     slot.Count = count;
@@ -556,12 +605,9 @@ void TOsgSceneBuilder::Place(TSlot& slot, uint32_t chunkIndex, uint32_t count, T
         AddWaiting(chunk, *shared->Data, shared->From, slot.First, count);
     } else if (count > 0) {
         // Written aside, to wait with the others.
-        static thread_local std::vector<osg::Vec3> scratch;
-        scratch.resize(count);
         write(scratch.data());
         if (!box)
             bound.Take(scratch.data(), count);
-        auto aside = std::make_shared<TSceneVertexArray>(count);
         std::memcpy(static_cast<void*>(aside->data()), scratch.data(), size_t{count} * sizeof(osg::Vec3));
         AddWaiting(chunk, aside, 0, slot.First, count);
     }
@@ -709,7 +755,11 @@ void TOsgSceneBuilder::ClearBatch(uint8_t batch)
         DropChunk(i);
     }
     m_Batches[batch].Open.clear();
-    m_Batches[batch].Removed.clear();
+    // The nodes removed but still hanging in the group go with it: a
+    // batch cleared on its own (a failed copy) keeps the group's other
+    // children.
+    if (!m_Batches[batch].Removed.empty())
+        DropRemovedChildren(m_Batches[batch]);
 }
 
 // --- Deferred vertices --------------------------------------------------------------------
@@ -727,12 +777,7 @@ void TOsgSceneBuilder::EndDeferredVertices()
 {
     if (m_DeferDepth == 0 || --m_DeferDepth > 0)
         return;
-    try {
-        Settle();
-    } catch (...) {
-        m_Copier.reset();
-        throw;
-    }
+    Settle();
     m_Copier.reset();
 }
 
@@ -775,19 +820,20 @@ void TOsgSceneBuilder::Settle()
 {
     if (!m_Copier)
         return;
-    for (TChunk& chunk : m_Chunks) {
-        if (!chunk.Waiting.empty())
-            HandOver(chunk);
-    }
     try {
+        for (TChunk& chunk : m_Chunks) {
+            if (!chunk.Waiting.empty())
+                HandOver(chunk);
+        }
         m_Copier->Wait();
     } catch (...) {
-        // A chunk whose vertices could not be written would be drawn from
-        // an array shorter than its ranges: every batched object goes.
-        std::unique_ptr<TVertexCopier> copier = std::move(m_Copier);
+        // A chunk whose vertices could not be written (or handed over)
+        // would be drawn from an array shorter than its ranges: every
+        // batched object goes. The copier goes first: its jobs end before
+        // their chunks do. Vertices are written at once from here on.
+        m_Copier.reset();
         for (uint8_t batch = 0; batch < m_Batches.size(); ++batch)
             ClearBatch(batch);
-        m_Copier = std::move(copier);
         throw;
     }
 }
@@ -820,7 +866,7 @@ void TOsgSceneBuilder::UpdateLines(TSceneNodeId node, const TSceneLines& lines)
         ReleaseRange(*slot);
         slot->Kind = TSlotKind::Lines;
         const uint32_t segments = lines.Nodes.empty() ? 0 : static_cast<uint32_t>(lines.Nodes.size() - 1);
-        Place(*slot, ChunkFor(batch, key, segments), lines, node);
+        PlaceOrKill(*slot, [&] { Place(*slot, ChunkFor(batch, key, segments), lines, node); });
         return;
     }
     auto it = m_Entries.find(node);

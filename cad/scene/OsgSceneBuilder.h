@@ -241,6 +241,17 @@ private:
     };
     // Deferred, the nodes are written aside (or, given as shared, not at
     // all) and wait in the chunk.
+    // Runs place, which places the lines of slot; a failure kills the slot.
+    template <class TPlace> void PlaceOrKill(TSlot& slot, TPlace&& place)
+    {
+        try {
+            place();
+        } catch (...) {
+            KillSlot(slot);
+            throw;
+        }
+    }
+    void MakeChunk(TChunk& chunk, uint8_t batch, const TKey& key, size_t vertexRoom, size_t indexRoom);
     template <class TWrite>
     void Place(TSlot& slot, uint32_t chunk, uint32_t count, TSceneNodeId id, TWrite&& write,
                const TNodeBox* box = nullptr, const TSharedVertices* shared = nullptr);

@@ -1,5 +1,7 @@
 #include "cad/scene/VertexCopier.h"
 
+#include "core/model/AllocationFaults.h"
+
 #include <cstring>
 #include <pthread.h>
 #include <stdexcept>
@@ -84,6 +86,7 @@ void TVertexCopier::Work()
 
 void TVertexCopier::Run(TVertexJob& job)
 {
+    PassAllocationFault(TAllocationFault::VertexCopy);
     std::vector<osg::Vec3>& vertices = job.Vertices->asVector();
     if (job.End > vertices.capacity())
         throw std::logic_error("a deferred chunk's vertices were given no room");

@@ -1,8 +1,10 @@
 #include "core/model/ThreadedRedraw.h"
 
+#include "core/model/AllocationFaults.h"
 #include "core/model/ObjectPrefetch.h"
 #include "core/model/QV_01Cmp2D.h"
 #include "core/model/ViewInterfaces.h"
+#include "platform/Processors.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -24,8 +26,16 @@ constexpr TSceneNodeId RecordedBit = TSceneNodeId{1} << 61;
 // Objects asked for ahead of their adoption.
 constexpr size_t PrefetchAhead = 8;
 
-// Below this many objects the threads cost more than they save.
-constexpr size_t ThreadedObjects = 20000;
+// Below this many objects the threads cost more than they save: a rebuild
+// of 100,000 mixed entities took 1.5 times the serial one's wall time (and
+// over 4 times its CPU) on eight processors, one of a million about the
+// same wall time.
+constexpr size_t ThreadedObjects = 1000000;
+
+// The workers of a redraw with threads. Fewer measured slower than the
+// serial redraw at every size (one worker 1.4 to 2.9 times its wall time),
+// more no faster: the main thread's placing is what the others wait for.
+constexpr unsigned RedrawWorkers = 4;
 
 struct TRecordedLines {
     TSceneNodeId Group = NoSceneNode;
@@ -58,6 +68,8 @@ struct TBlock {
     // Shared with the builder, which may copy them later.
     std::shared_ptr<TSceneVertexArray> Vertices;
     bool Ready = false;
+    // What stopped the worker drawing it; the block is then not adopted.
+    std::exception_ptr Failure;
 };
 
 // The arrays of blocks done, kept for the blocks to come: a fresh array for
@@ -258,15 +270,26 @@ void Adopt(TQV_01Cmp& document, TSceneBuilder& scene, const TBlock& block,
     scene.BeginObject();
     TSceneLines pen;
     TSceneNodeId sceneNode = NoSceneNode;
-    for (uint32_t i = 0; i < recorded.LinesCount; ++i) {
-        const uint32_t index = recorded.FirstLines + i;
-        const TRecordedLines& r = block.Lines[index];
-        pen.Color = r.Color;
-        pen.LineWidth = r.Width;
-        pen.NodesVisible = r.NodesVisible;
-        const TSceneNodeId id = scene.AddVertexLines(r.Group, pen, vertices, r.First, r.Count, r.Low, r.High);
-        if (recorded.SceneNode == (RecordedBit | index))
-            sceneNode = id;
+    try {
+        for (uint32_t i = 0; i < recorded.LinesCount; ++i) {
+            const uint32_t index = recorded.FirstLines + i;
+            const TRecordedLines& r = block.Lines[index];
+            pen.Color = r.Color;
+            pen.LineWidth = r.Width;
+            pen.NodesVisible = r.NodesVisible;
+            PassAllocationFault(TAllocationFault::RedrawPlacement);
+            const TSceneNodeId id = scene.AddVertexLines(r.Group, pen, vertices, r.First, r.Count, r.Low, r.High);
+            if (recorded.SceneNode == (RecordedBit | index))
+                sceneNode = id;
+        }
+    } catch (...) {
+        // The scope ends with the failed placing, as with a failed Draw;
+        // what it placed is dropped.
+        const TSceneNodeId placed = scene.EndObject();
+        object.SetViewNode(NoSceneNode);
+        object.SetSceneNode(NoSceneNode);
+        scene.RemoveNode(placed);
+        throw;
     }
     scene.SetCurrentTargetGroup(recorded.Target);
     object.SetSceneNode(sceneNode);
@@ -325,6 +348,8 @@ public:
                 m_ReadyChanged.wait(lock, [&] { return m_Blocks[b].Ready; });
             }
             TBlock& block = m_Blocks[b];
+            if (block.Failure)
+                std::rethrow_exception(block.Failure);
             const std::shared_ptr<const TSceneVertexArray> vertices = block.Vertices;
             for (size_t k = 0; k < block.Objects.size(); ++k) {
                 // A worker's core drew the objects: they come from memory
@@ -381,12 +406,26 @@ private:
                     return;
                 b = m_Next++;
             }
-            Draw(recorder, b);
+            // A failure (memory, mostly) goes to the main thread with the
+            // block, which it reaches in its turn; no block after it is
+            // taken, those before it are drawn to the end.
+            std::exception_ptr failure;
+            try {
+                Draw(recorder, b);
+            } catch (...) {
+                failure = std::current_exception();
+            }
             {
                 const std::lock_guard lock(m_Mutex);
+                m_Blocks[b].Failure = failure;
                 m_Blocks[b].Ready = true;
+                m_Stop = m_Stop || failure;
             }
             m_ReadyChanged.notify_all();
+            if (failure) {
+                m_RoomChanged.notify_all();
+                return;
+            }
         }
     }
 
@@ -401,6 +440,7 @@ private:
         block.Vertices = m_Pool->TakeVertices(4 * objects);
         for (size_t i = b * m_BlockSize; i < end; ++i) {
             TGraphicObject& object = *m_Objects[i];
+            PassAllocationFault(TAllocationFault::RedrawWorker);
             if (!std::as_const(m_Document).Layers().GetLayer(object.Layer()).Visible())
                 block.Objects.push_back(TRecordedObject{&object, TDrawn::Hidden});
             else if (!object.DrawsOnWorker() || !recorder.Record(object, block))
@@ -429,17 +469,32 @@ private:
 
 TThreadedRedraw ThreadedRedrawFor(size_t objects)
 {
-    const unsigned hardware = std::thread::hardware_concurrency();
-    if (hardware <= 1 || objects < ThreadedObjects)
-        return TThreadedRedraw{};
-    // More threads measured no faster here and cost more CPU in all: the
-    // main thread's placing is what the others wait for.
-    return TThreadedRedraw{std::min(hardware - 1, 4u)};
+    return ThreadedRedrawFor(objects, UsableProcessors());
 }
 
-size_t RedrawObjects(TQV_01Cmp& document, const TThreadedRedraw& threads)
+TThreadedRedraw ThreadedRedrawFor(size_t objects, unsigned processors)
 {
-    TSceneBuilder* scene = ViewServices().Scene;
+    // The main thread, the workers and the copying threads each need a
+    // processor of their own: a thread that waits for one holds up the
+    // others (on two processors a million objects redrew 1.2 times slower
+    // with threads than without).
+    const TThreadedRedraw threads{RedrawWorkers};
+    if (objects < ThreadedObjects || 1 + threads.Workers + CopyingThreads(threads) > processors)
+        return TThreadedRedraw{};
+    return threads;
+}
+
+unsigned CopyingThreads(const TThreadedRedraw& threads)
+{
+    // Copying is lighter than drawing.
+    return std::max(1u, threads.Workers / 2);
+}
+
+namespace {
+
+// Returns the objects drawn on workers; serially, returns 0.
+size_t Redraw(TQV_01Cmp& document, TSceneBuilder* scene, const TThreadedRedraw& threads)
+{
     if (threads.Workers == 0 || !scene || scene->Group(TSceneGroup::Entity) == NoSceneNode ||
         !scene->TakesVertexLines(scene->Group(TSceneGroup::Entity))) {
         RedrawSerially(document);
@@ -454,9 +509,8 @@ size_t RedrawObjects(TQV_01Cmp& document, const TThreadedRedraw& threads)
         RedrawSerially(document);
         return 0;
     }
-    // The builder writes the vertices on threads of its own as well: half
-    // as many (copying is lighter than drawing).
-    scene->BeginDeferredVertices(std::max(1u, threads.Workers / 2));
+    // The builder writes the vertices on threads of its own as well.
+    scene->BeginDeferredVertices(CopyingThreads(threads));
     size_t recorded = 0;
     try {
         recorded = run.Adopt();
@@ -466,4 +520,24 @@ size_t RedrawObjects(TQV_01Cmp& document, const TThreadedRedraw& threads)
     }
     scene->EndDeferredVertices();
     return recorded;
+}
+
+} // namespace
+
+size_t RedrawObjects(TQV_01Cmp& document, const TThreadedRedraw& threads)
+{
+    TSceneBuilder* scene = ViewServices().Scene;
+    try {
+        return Redraw(document, scene, threads);
+    } catch (...) {
+        // The threads are joined and their blocks freed by now. Part of a
+        // drawing would pass for the whole: no object stays drawn, none
+        // keeps a node of the scene.
+        TGraphicObjIterator it = document.ObjectsIterator();
+        for (TGraphicObject* object = it.First(); object; object = it.Next()) {
+            LeaveUndrawn(*object, scene);
+            object->SetSceneNode(NoSceneNode);
+        }
+        throw;
+    }
 }

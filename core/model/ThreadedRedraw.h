@@ -23,12 +23,19 @@ struct TThreadedRedraw {
     size_t Block = 4096;
 };
 
-// The threads a redraw of objects objects gets: none (serial) for a small
-// drawing or with one hardware thread.
+// The threads a redraw of objects objects gets on the processors the
+// process may use (UsableProcessors): none (serial) for a small drawing or
+// with one processor.
 TThreadedRedraw ThreadedRedrawFor(size_t objects);
+TThreadedRedraw ThreadedRedrawFor(size_t objects, unsigned processors);
+// The threads the scene builder writes the vertices on during a redraw
+// with threads.
+unsigned CopyingThreads(const TThreadedRedraw& threads);
 
 // Draws every object on a visible layer again as RedrawAllObjects does
 // (without its busy section and pending repaints); serially when
 // threads.Workers is 0 or no thread can be started. Returns the number of
-// objects drawn on workers.
+// objects drawn on workers. A failure of any of its threads (memory, mostly)
+// is raised here, once the threads are joined, with every object left
+// undrawn and holding no node of the scene.
 size_t RedrawObjects(TQV_01Cmp& document, const TThreadedRedraw& threads);

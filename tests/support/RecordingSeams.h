@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,17 @@ namespace kbtest {
 
 class TRecordingDocumentView final : public TDocumentView {
 public:
-    void RebuildScene(bool recreateStock) override { Rebuilds.push_back(recreateStock); }
+    void RebuildScene(bool recreateStock) override
+    {
+        Rebuilds.push_back(recreateStock);
+        if (FailRebuilds)
+            throw std::bad_alloc();
+    }
     void ZoomToBox(const TBox3D& box) override { Zooms.push_back(box); }
     TRect2D DefaultWindow() const override { return Window; }
 
     std::vector<bool> Rebuilds; // the recreateStock argument of each rebuild
+    bool FailRebuilds = false;  // each rebuild runs out of memory
     std::vector<TBox3D> Zooms;
     TRect2D Window{{0.0, 0.0, 1.0}, {100.0, 100.0, 1.0}};
 };

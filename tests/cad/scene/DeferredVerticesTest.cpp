@@ -153,9 +153,14 @@ TEST(DeferredVertices, MakeTheSceneOfVerticesWrittenAtOnce)
             }
         } else if (what == 4) {
             // One that fills most of a chunk: chunks end during the script.
-            addShared(block(30000), 0, static_cast<uint32_t>(uniform(20000, 30000)), uniform(0, 1));
+            // Each draw a statement of its own: the order of the arguments
+            // of one call is the compiler's.
+            const int pen = uniform(0, 1);
+            const auto count = static_cast<uint32_t>(uniform(20000, 30000));
+            addShared(block(30000), 0, count, pen);
         } else if (what == 5) {
-            addPlain(static_cast<uint32_t>(uniform(2, 50)), uniform(0, 1));
+            const int pen = uniform(0, 1);
+            addPlain(static_cast<uint32_t>(uniform(2, 50)), pen);
         } else if (what == 6 && !ids.empty()) {
             // Removals, mostly of the newest objects: their chunk, still
             // waiting for its vertices, is compacted or dropped.

@@ -2,11 +2,13 @@
 // serial one builds: every object the same ids, the same chunk, range and
 // vertices, and the chunks the same members, whichever objects were drawn
 // on a worker and which on the main thread, and with the vertices written
-// by the builder's own threads.
+// by the builder's own threads. A redraw whose threads run out of memory
+// ends in that one failure, its threads joined and no object drawn.
 
 #include "core/model/ThreadedRedraw.h"
 
 #include "cad/scene/OsgSceneBuilder.h"
+#include "core/model/AllocationFaults.h"
 #include "core/entities/Arco2D.h"
 #include "core/entities/Cerchio2D.h"
 #include "core/entities/EntityRegistration.h"
@@ -16,6 +18,7 @@
 #include "core/geometry/BulgeArc.h"
 #include "core/geometry/Matrix4.h"
 #include "core/model/QV_01Cmp2D.h"
+#include "platform/Processors.h"
 
 #include <osg/Geometry>
 #include <osg/Group>
@@ -24,9 +27,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
-#include <thread>
+#include <new>
+#include <string>
 #include <vector>
+
+#include <sched.h>
 
 namespace threaded_redraw_test {
 
@@ -49,6 +57,38 @@ struct TDrawnScene {
     size_t Chunks = 0;
     size_t ObjectsInEntity = 0;
     size_t Drawn = 0; // objects drawn on workers
+};
+
+// A builder with the groups a view registers.
+struct TRig {
+    TRig()
+    {
+        Builder.RegisterGroup(TSceneGroup::Entity, EntityNode.get());
+        Builder.RegisterGroup(TSceneGroup::Selection, SelectionNode.get());
+    }
+    osg::ref_ptr<osg::Group> EntityNode = new osg::Group;
+    osg::ref_ptr<osg::Group> SelectionNode = new osg::Group;
+    TOsgSceneBuilder Builder;
+};
+
+// The redraw's and the copier's threads still running in this process.
+size_t RedrawThreadsRunning()
+{
+    size_t running = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        running += name == "kb-redraw" || name == "kb-copy" ? 1 : 0;
+    }
+    return running;
+}
+
+// A fault armed for one case, disarmed whatever happens.
+struct TArmedFault {
+    TArmedFault(TAllocationFault point, int pass) : Point(point) { ArmAllocationFault(point, pass); }
+    ~TArmedFault() { ArmAllocationFault(Point, 0); }
+    TAllocationFault Point;
 };
 
 struct ThreadedRedraw : ::testing::Test {
@@ -113,19 +153,24 @@ struct ThreadedRedraw : ::testing::Test {
     // The scene a fresh builder gets from a redraw with threads.
     TDrawnScene Redraw(const TThreadedRedraw& threads)
     {
-        TOsgSceneBuilder builder;
-        osg::ref_ptr<osg::Group> entity = new osg::Group;
-        osg::ref_ptr<osg::Group> selection = new osg::Group;
-        builder.RegisterGroup(TSceneGroup::Entity, entity.get());
-        builder.RegisterGroup(TSceneGroup::Selection, selection.get());
+        TRig rig;
         TGraphicObjIterator it = Doc.ObjectsIterator();
         for (TGraphicObject* object = it.First(); object; object = it.Next()) {
             object->SetViewNode(NoSceneNode);
             object->SetSceneNode(NoSceneNode);
         }
-        const TViewServicesScope services(TViewServices{&builder, nullptr, nullptr, nullptr});
+        const TViewServicesScope services(TViewServices{&rig.Builder, nullptr, nullptr, nullptr});
         TDrawnScene scene;
         scene.Drawn = RedrawObjects(Doc, threads);
+        return Scene(rig.Builder, scene.Drawn);
+    }
+
+    // What builder holds of the document's objects.
+    TDrawnScene Scene(const TOsgSceneBuilder& builder, size_t drawn)
+    {
+        TDrawnScene scene;
+        scene.Drawn = drawn;
+        TGraphicObjIterator it = Doc.ObjectsIterator();
         const std::vector<const osg::Geometry*> chunks = builder.Chunks(TSceneGroup::Entity);
         scene.Chunks = chunks.size();
         scene.ObjectsInEntity = builder.ObjectsIn(builder.Group(TSceneGroup::Entity));
@@ -191,12 +236,93 @@ TEST_F(ThreadedRedraw, BuildsTheSceneOfTheSerialRedraw)
     }
 }
 
-TEST(ThreadedRedrawFor, SmallDrawingsAndOneThreadDrawSerially)
+TEST_F(ThreadedRedraw, AFailureOfMemoryLeavesNoObjectDrawnAndTheBuilderWhole)
 {
-    EXPECT_EQ(ThreadedRedrawFor(100).Workers, 0u);
-    EXPECT_EQ(ThreadedRedrawFor(0).Workers, 0u);
-    // A large one gets workers when the machine has threads to spare.
-    EXPECT_EQ(ThreadedRedrawFor(1000000).Workers > 0, std::thread::hardware_concurrency() > 1);
+    const TDrawnScene serial = Redraw(TThreadedRedraw{});
+    // On a worker (in the first block, in a later one), while the main
+    // thread places the recorded lines (the first object, a later one), on
+    // a copying thread (the first chunk handed over, a later one).
+    struct TCase {
+        TAllocationFault Point;
+        int Pass;
+    };
+    const TCase cases[] = {{TAllocationFault::RedrawWorker, 1},    {TAllocationFault::RedrawWorker, 120},
+                           {TAllocationFault::RedrawPlacement, 1}, {TAllocationFault::RedrawPlacement, 70},
+                           {TAllocationFault::VertexCopy, 1},      {TAllocationFault::VertexCopy, 4}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "point " << static_cast<int>(c.Point) << ", pass " << c.Pass);
+        TRig rig;
+        const TViewServicesScope services(TViewServices{&rig.Builder, nullptr, nullptr, nullptr});
+        // The drawing shown before, drawn serially.
+        RedrawObjects(Doc, TThreadedRedraw{});
+        ASSERT_EQ(rig.Builder.ObjectsIn(rig.Builder.Group(TSceneGroup::Entity)), serial.ObjectsInEntity);
+        {
+            const TArmedFault fault(c.Point, c.Pass);
+            EXPECT_THROW(RedrawObjects(Doc, TThreadedRedraw{3, 7}), std::bad_alloc);
+        }
+        EXPECT_EQ(RedrawThreadsRunning(), 0u);
+        // Nothing of the drawing stays, and no object points into the scene.
+        EXPECT_EQ(rig.Builder.ObjectsIn(rig.Builder.Group(TSceneGroup::Entity)), 0u);
+        EXPECT_TRUE(rig.Builder.Chunks(TSceneGroup::Entity).empty());
+        TGraphicObjIterator it = Doc.ObjectsIterator();
+        for (TGraphicObject* object = it.First(); object; object = it.Next()) {
+            ASSERT_EQ(object->ViewNode(), NoSceneNode) << object->ID();
+            ASSERT_EQ(object->SceneNode(), NoSceneNode) << object->ID();
+        }
+        // The builder takes the next redraw as a fresh one: every object
+        // has the vertices of the serial scene again.
+        RedrawObjects(Doc, TThreadedRedraw{3, 7});
+        const TDrawnScene again = Scene(rig.Builder, 0);
+        EXPECT_EQ(again.ObjectsInEntity, serial.ObjectsInEntity);
+        EXPECT_EQ(again.Chunks, serial.Chunks);
+        ASSERT_EQ(again.Objects.size(), serial.Objects.size());
+        for (size_t k = 0; k < serial.Objects.size(); ++k) {
+            EXPECT_EQ(again.Objects[k].ViewNode != NoSceneNode, serial.Objects[k].ViewNode != NoSceneNode) << k;
+            EXPECT_EQ(again.Objects[k].Lines, serial.Objects[k].Lines) << k;
+            EXPECT_TRUE(again.Objects[k].Vertices == serial.Objects[k].Vertices) << "object " << k;
+        }
+    }
+}
+
+TEST(ThreadedRedrawFor, ThreadsComeFromTheProcessorsTheProcessMayUse)
+{
+    // A small drawing draws serially. A large one gets threads only where
+    // each, the main thread's included, has a processor of its own, and
+    // some machine has that many.
+    EXPECT_EQ(ThreadedRedrawFor(100, 8).Workers, 0u);
+    EXPECT_EQ(ThreadedRedrawFor(0, 8).Workers, 0u);
+    bool someThreads = false;
+    for (const unsigned processors : {1u, 2u, 3u, 4u, 8u, 64u}) {
+        const TThreadedRedraw threads = ThreadedRedrawFor(2000000, processors);
+        someThreads = someThreads || threads.Workers > 0;
+        if (threads.Workers > 0) {
+            EXPECT_LE(1 + threads.Workers + CopyingThreads(threads), processors) << processors;
+        }
+        if (processors <= 2) {
+            EXPECT_EQ(threads.Workers, 0u) << processors;
+        }
+    }
+    EXPECT_TRUE(someThreads);
+
+    // Held to two of its processors (as taskset holds it), the process
+    // counts two, whatever the machine has, and draws serially.
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &before))
+            CPU_SET(cpu, &two);
+    }
+    if (CPU_COUNT(&two) < 2)
+        GTEST_SKIP() << "this process may use one processor";
+    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    const unsigned usable = UsableProcessors();
+    const TThreadedRedraw threads = ThreadedRedrawFor(2000000);
+    sched_setaffinity(0, sizeof before, &before);
+    EXPECT_GE(usable, 1u);
+    EXPECT_LE(usable, 2u);
+    EXPECT_EQ(threads.Workers, 0u);
 }
 
 } // namespace threaded_redraw_test
