@@ -29,6 +29,7 @@
 #include "app/mainwin/MachiningMenu.h"
 #include "app/FileCommands.h"
 #include "nc/sim/Simulatore2D.h"
+#include "nc/ui/NodraMain.h"
 #include "nc/ui/SimulationServices.h"
 #include "core/entities/VectFont.h"
 #include "io/text/LabelStrokeText.h"
@@ -179,6 +180,9 @@ TProgram::~TProgram()
 
 void TProgram::Shutdown()
 {
+    // The program last posted belongs to this run: a program started
+    // afterwards in the process does not show it in its G-code editor.
+    CurrentNcFile().clear();
     m_NcCommands.reset();
     m_MainWindow.reset();
     if (m_Notifier)

@@ -152,7 +152,10 @@ TOperationPages::TOperationPages(TfrmToolWin& window, TQtWorkMonitor* monitor)
     };
     for (const char* name : {"sbtConCalculate", "sbtPocCalculate", "sbtDriCalculate", "sbtParCalculate"})
         bind(name, &TOperationPages::CalculateClick);
-    // The laser pages' Calculate buttons are left unbound: they do nothing.
+    // Laser and lathe toolpaths are not calculated here: their Calculate says so.
+    for (const char* name : {"sbtLasEngCal", "sbtlasCutCalculate", "sbtLasPocCalculate", "sbtLatFinCalculate",
+                             "sbtLatRouCalculate"})
+        bind(name, &TOperationPages::NotCalculatedClick);
     for (const char* name : {"sbtConCancel", "sbtPocCancel", "sbtDriCancel", "sbtParCancel", "sbtLasEngCancel",
                              "sbtLasCutCancel", "sbtLasPocCancel", "sbtLatFinCancel", "sbtLatRouCancel"})
         bind(name, &TOperationPages::sbtConCancelClick);
@@ -442,7 +445,7 @@ bool TOperationPages::Calculate()
     // ends with nothing to machine (a pocket smaller than the tool) is no
     // success either.
     if (calculated && op->ToolpathVertexCount() == 0) {
-        Warn(LangText(LangKeys::String::ToolBadNumber));
+        Warn(LangText(LangKeys::String::NothingToMachine));
         calculated = false;
     }
     if (!calculated) {
@@ -460,6 +463,11 @@ bool TOperationPages::Calculate()
         TreeChanged(*op, added);
     m_Window.RequestHide();
     return true;
+}
+
+void TOperationPages::NotCalculatedClick()
+{
+    Warn(LangText(LangKeys::String::NotCalculatedHere));
 }
 
 void TOperationPages::sbtConCancelClick()

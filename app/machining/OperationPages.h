@@ -99,6 +99,7 @@ public:
     // when the operation was calculated (the window then hides).
     bool Calculate();
     void CalculateClick() { Calculate(); }
+    void NotCalculatedClick();
     // Cancel of every operation page: hides the window.
     void sbtConCancelClick();
 

@@ -277,6 +277,10 @@
     /* Tool records: a number on a tool page that does not convert. (A tool library that could not */ \
     /* be read is reported with the file name and "453", the tracer's text.) */                       \
     X(String, ToolBadNumber, "465")                                                                   \
+    /* Calculate that leaves nothing to machine (the tool fits nowhere in the chains' areas), and */ \
+    /* Calculate of the laser and lathe pages, whose toolpaths come only from documents.          */ \
+    X(String, NothingToMachine, "NothingToMachine")                                                   \
+    X(String, NotCalculatedHere, "NotCalculatedHere")                                                 \
     /* 2D generators: an open chain among the pocket's chains, and in the nested contour. */         \
     X(String, PocketOpenChain, "464")                                                                 \
     X(String, NestedOpenChain, "467")                                                                 \

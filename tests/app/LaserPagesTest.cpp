@@ -378,13 +378,16 @@ TEST_F(LaserPages, CalculateLeavesWindowAndOperationAsTheyWere)
         ClickTab(Win->ShownPages().back().c_str());
         const QSize size = Win->size();
         Find<QLineEdit>(kind == OpKind::LaserEngrave ? "txtLasStepOv" : "txtLasName").setText("7");
+        Notifier.Clear();
         Click(button);
         EXPECT_TRUE(Win->isVisible());
         EXPECT_EQ(Win->size(), size);
         EXPECT_EQ(Stored(op), before);
         EXPECT_TRUE(op.Toolpaths.empty());
         EXPECT_EQ(OpManager().Count(), 3);
-        EXPECT_TRUE(Notifier.Messages().empty());
+        // Not calculated here, and the click says so.
+        ASSERT_EQ(Notifier.Messages().size(), 1u);
+        EXPECT_EQ(Notifier.Messages()[0].Text, LangText(NotCalculatedHere));
         Win->hide();
     }
 }

@@ -304,11 +304,13 @@ TEST_F(LathePages, SavedDocumentKeepsWhatThePagesStored)
     EXPECT_TRUE(Find<QCheckBox>("chkLatRouExit").isChecked());
     EXPECT_TRUE(Find<QWidget>("sbtLatRouExit").isEnabled());
     EXPECT_FALSE(Find<QCheckBox>("chkLatRouHP").isChecked());
-    // Calculate of a lathe page does nothing.
+    // Calculate of a lathe page changes nothing and says why.
     ClickTab("tabLatheRou");
+    Notifier.Clear();
     Click("sbtLatRouCalculate");
     EXPECT_TRUE(Win->isVisible());
-    EXPECT_TRUE(Notifier.Messages().empty());
+    ASSERT_EQ(Notifier.Messages().size(), 1u);
+    EXPECT_EQ(Notifier.Messages()[0].Text, LangText(NotCalculatedHere));
 }
 
 TEST_F(LathePages, CancelHidesTheWindowAndKeepsAListedOperation)

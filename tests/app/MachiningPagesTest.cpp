@@ -340,7 +340,7 @@ TEST_F(OperationPages, EmptyPocketReportsAndStaysUncalculated)
     Find<QLineEdit>("txtDiametro").setText("6");
     Click("sbtPocCalculate");
     ASSERT_EQ(Notifier.Messages().size(), 1u);
-    EXPECT_EQ(Notifier.Messages()[0].Text, LangText(ToolBadNumber));
+    EXPECT_EQ(Notifier.Messages()[0].Text, LangText(NothingToMachine));
     EXPECT_TRUE(Win->isVisible());
     EXPECT_FALSE(op->Calculated);
     EXPECT_EQ(OpManager().Count(), 0);

@@ -238,7 +238,7 @@ TEST_F(ProgramStart, EditorTextPlaysIntoTheView)
     editor->CurrentEditor()->setText("G0 X20 Y20 Z5\nG1 Z-1 F300\nX80\nY80\nX20\nY20\nG0 Z5\n");
     QAction* play = editor->findChild<QAction*>("sbtPlay");
     QTest::mouseClick(editor->findChild<QToolBar*>("tbrSimulation")->widgetForAction(play), Qt::LeftButton);
-    EXPECT_TRUE(Notifier.Messages().empty());
+    EXPECT_TRUE(Notifier.Messages().empty()) << Notifier.Messages().front().Text;
     EXPECT_EQ(program->Simulation().Simulator().LastPosition().EndPoint.X, 20.0);
 
     program->Scene().ZoomToBox(TBox3D{{0, 0, 0, 1}, {100, 100, 0, 1}});
