@@ -54,8 +54,10 @@ function(kb_test_binary name)
   if(KB_UNITY_TESTS AND NOT ARG_NO_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
     # A fixture in a file's anonymous namespace is no fault once the file
-    # is included into a batch.
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    # is included into a batch (a warning of gcc's only).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
   target_compile_definitions(${name} PRIVATE
     KB_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"

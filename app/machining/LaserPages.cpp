@@ -143,9 +143,9 @@ QWidget* TLaserPages::BuildEngravePage()
     QObject::connect(method, &QComboBox::currentIndexChanged, group, guarded([this] { cboLaserCMChange(); }));
     toolwin::OnEnter(*method, [this] { cboLaserCMChange(); });
     const std::pair<QRadioButton*, int> clickPictures[] = {{vertical, 26}, {horizontal, 20}, {dot, 27}, {join, 28}};
-    for (const auto& [button, index] : clickPictures)
+    for (const auto& [button, picture] : clickPictures)
         QObject::connect(button, &QRadioButton::clicked, group,
-                         guarded([this, index = index] { SetPicture("imgLaser", index); }));
+                         guarded([this, index = picture] { SetPicture("imgLaser", index); }));
     BindEnterPicture(*plane, m_Page, "imgLaser", 22);
     BindEnterPicture(*angle, m_Page, "imgLaser", 23);
     BindEnterPicture(*stepOver, m_Page, "imgLaser", 24);

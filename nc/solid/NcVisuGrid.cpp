@@ -176,7 +176,13 @@ void TNcVisuGrid::CutInColumns(const TToolMove& move, bool inclined, int32_t col
 // cells took as long or longer). The steps store the cells they lower under
 // a mask, without reading the colours (measured: a twelfth less time for
 // the inclined ball, a sixth for the flat bottom).
+// (clang has no per-function vector width: it would drop the whole target
+// for it, and the loops would run without AVX-512.)
+#ifdef __clang__
+__attribute__((target("avx512f,avx512vl,avx512dq"), flatten)) void
+#else
 __attribute__((target("avx512f,avx512vl,avx512dq,prefer-vector-width=512"), flatten)) void
+#endif
 TNcVisuGrid::CutInColumns512(const TToolMove& move, bool inclined, int32_t colour)
 {
     CutInColumnsAt<TLoops<16, 4, true, 512>>(move, inclined, colour);

@@ -218,7 +218,7 @@ TEST_F(MachiningRoad, TheTreeEditorEditsTheCommentOnly)
     const auto openEditor = [&]() -> QLineEdit* {
         clickIn(*Tree().viewport(), Tree().visualItemRect(node).center());
         clickIn(*Tree().viewport(), Tree().visualItemRect(node).center());
-        QTest::qWaitFor([&] { return Tree().itemWidget(node, 0) != nullptr; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Tree().itemWidget(node, 0) != nullptr; }, 5000));
         return qobject_cast<QLineEdit*>(Tree().itemWidget(node, 0));
     };
 

@@ -5,9 +5,12 @@
 #include "cad/scene/QVScene.h"
 #include "cad/ui/SceneViewer.h"
 
+#include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QThread>
 #include <QWindow>
 #include <QtTest/QTest>
 
@@ -79,9 +82,22 @@ void TMainWindowDriver::ClickAt(const TPoint2D& p) const
 
 void TMainWindowDriver::Settle()
 {
-    // Repaints are posted; a few rounds of the event loop deliver them.
-    for (int i = 0; i < 5; ++i)
-        QTest::qWait(20);
+    // Repaints and queued calls are posted events, the window system's
+    // answers and the platform's repaint timer come within a few
+    // milliseconds: the loop runs until three rounds a little apart find
+    // nothing to do. A window that keeps busy is left after a second.
+    QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance();
+    QElapsedTimer clock;
+    clock.start();
+    for (int idle = 0; idle < 3 && clock.elapsed() < 1000;) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (events->processEvents(QEventLoop::AllEvents)) {
+            idle = 0;
+        } else {
+            ++idle;
+            QThread::msleep(2);
+        }
+    }
 }
 
 QImage TMainWindowDriver::ShownView() const

@@ -36,7 +36,9 @@ public:
     // The pointer moved to, or a left click at, the drawing point p.
     void MoveTo(const TPoint2D& p) const;
     void ClickAt(const TPoint2D& p) const;
-    // Lets the window handle what is waiting (repaints included).
+    // Lets the window handle what is waiting (repaints included) until
+    // nothing is left; a result that comes later (another thread, a
+    // server, a timer) is waited for with QTest::qWaitFor.
     static void Settle();
     // What the view shows on the screen now, in the view's own pixels.
     QImage ShownView() const;

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,8 @@ TEST_F(MainWindowKeys, EscEndsTheCommandWhereverTheFocusIs)
         Driver.ClickAt(Point2D(30, 30));
         Driver.MoveTo(Point2D(130, 30));
         EXPECT_NE(Driver.Program().Scene().DragObject(), nullptr);
-        EXPECT_FALSE(Driver.ShownView() == before); // the band follows the pointer
+        // The band follows the pointer.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Driver.ShownView() != before; }, 10000));
         if (inTree) {
             Window().InfoEdit().TreeGeo().setFocus();
             kbtest::TMainWindowDriver::Settle();
@@ -74,7 +76,7 @@ TEST_F(MainWindowKeys, EscEndsTheCommandWhereverTheFocusIs)
         EXPECT_EQ(Driver.Program().Scene().OverlayMode() & OverlayBits::Drag, 0);
         EXPECT_EQ(Doc().ObjectsCount(), objects);
         // The band is gone from the screen: the view shows what it showed.
-        EXPECT_TRUE(Driver.ShownView() == before);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Driver.ShownView() == before; }, 10000));
     }
 }
 

@@ -19,6 +19,7 @@
 #include "nc/sim/TextOperation.h"
 #include "nc/ui/NodraMain.h"
 #include "nc/ui/SimulationServices.h"
+#include "tests/gl/MainWindowDriver.h"
 #include "tests/gl/PixelProbe.h"
 #include "tests/support/RecordingNotifier.h"
 #include "tests/support/TestSupport.h"
@@ -242,7 +243,7 @@ TEST_F(ProgramStart, EditorTextPlaysIntoTheView)
     EXPECT_EQ(program->Simulation().Simulator().LastPosition().EndPoint.X, 20.0);
 
     program->Scene().ZoomToBox(TBox3D{{0, 0, 0, 1}, {100, 100, 0, 1}});
-    QTest::qWait(100);
+    kbtest::TMainWindowDriver::Settle();
     const QImage frame = program->MainWindow().GraphicView().grabFramebuffer();
     // The square in the feed colour (cyan).
     const auto cyan = [](QRgb c) { return qRed(c) < 100 && qGreen(c) > 160 && qBlue(c) > 160; };

@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -54,6 +55,14 @@ void WritePrefixedLanguage(const fs::path& file, const std::string& prefix)
             line.insert(eq + 1, prefix);
         out << line << '\n';
     }
+}
+
+// The update check's window is up (it lives while the check runs).
+bool UpdateWindowUp()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](const QWidget* w) { return w->objectName() == QStringLiteral("frmWebUpdate"); });
 }
 
 struct SettingsWindow : ::testing::Test {
@@ -154,9 +163,10 @@ TEST_F(SettingsWindow, TheArmedCheckWaitsForItsSettingAndRunsOnce)
     SetUpdateCheckArmed(true);
     Program->Config().CheckForUpdate = false;
     Find("sbtSetting").trigger();
-    QTest::qWait(100);
+    kbtest::TMainWindowDriver::Settle();
     Tool().close();
     EXPECT_TRUE(UpdateCheckArmed());
+    EXPECT_FALSE(UpdateWindowUp());
     EXPECT_TRUE(Server.Requests().empty());
 
     Program->Config().CheckForUpdate = true;
@@ -165,11 +175,11 @@ TEST_F(SettingsWindow, TheArmedCheckWaitsForItsSettingAndRunsOnce)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Server.Requests().empty(); }, 5000));
     EXPECT_FALSE(UpdateCheckArmed());
     // Nothing newer: the window goes after its two seconds, nothing asked.
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
-    QTest::qWait(2500);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !UpdateWindowUp(); }, 10000));
     Tool().close();
     Find("sbtSetting").trigger();
-    QTest::qWait(100);
+    kbtest::TMainWindowDriver::Settle();
+    EXPECT_FALSE(UpdateWindowUp());
     EXPECT_EQ(Server.Requests().size(), 1u);
     EXPECT_TRUE(Notifier.Messages().empty());
 }

@@ -31,6 +31,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSlider>
@@ -43,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,22 +110,28 @@ struct SimulationPage : ::testing::Test {
     }
     // The G-code list as the page shows it.
     QStringList Memo() const { return Page().MemoNc().toPlainText().split(QLatin1Char('\n')); }
-    // Plays from a single-shot timer; during the play, after ms, runs
-    // during() and stops with the button.
-    void PlayThenStop(int ms, const std::function<void()>& during)
+    // Plays from a single-shot timer; once played() holds during the play
+    // (looked at every 20 ms, for at most 20 s), runs during() and stops
+    // with the button.
+    void PlayThenStop(const std::function<bool()>& played, const std::function<void()>& during)
     {
         bool ended = false;
+        QElapsedTimer clock;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (!played() && clock.elapsed() < 20000)
+                return;
+            look.stop();
+            during();
+            ClickPlay();
+        });
         QTimer::singleShot(0, [&] {
-            QTimer::singleShot(ms, [&] {
-                during();
-                ClickPlay();
-            });
+            clock.start();
+            look.start(20);
             ClickPlay();
             ended = true;
         });
-        for (int i = 0; i < 3000 && !ended; ++i)
-            QTest::qWait(5);
-        ASSERT_TRUE(ended);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 30000));
     }
 
     kbtest::TTempDir Config;
@@ -143,7 +151,8 @@ TEST_F(SimulationPage, DoubleClickOpensThePageAndPlayDrawsThePath)
     const QImage before = Driver->ShownView();
     bool wasPlaying = false;
     QImage during;
-    PlayThenStop(400, [&] {
+    // A few moves played and shown.
+    PlayThenStop([&] { return Sim().VertexIndex() > 2 && Driver->ShownView() != before; }, [&] {
         wasPlaying = Sim().InPlayLoop();
         EXPECT_EQ(Page().PlayButtonImage(), TSimulatePage::StopImage);
         EXPECT_FALSE(Page().sbtNextOp().isEnabled());
@@ -286,7 +295,7 @@ TEST_F(SimulationPage, DISABLED_ShotsForReview)
     TOpManagerField& op = AddSpiral();
     OpenFromTree(op);
     Tool().findChild<QSlider*>(QStringLiteral("TrackBar1"))->setValue(8);
-    PlayThenStop(1500, [&] {
+    PlayThenStop([&] { return Sim().VertexIndex() > 1500; }, [&] {
         ASSERT_TRUE(Tool().grab().save(folder + QStringLiteral("/simulation-page.png")));
         ASSERT_TRUE(Window().grab().save(folder + QStringLiteral("/simulation-window.png")));
     });

@@ -11,10 +11,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <unistd.h>
 #include <vector>
 
@@ -55,7 +57,10 @@ inline std::string ShellQuoted(const std::string& text)
 }
 
 // The folder holding node_modules/gcode-toolpath, installed when missing;
-// empty with the reason when that cannot be done.
+// empty with the reason when that cannot be done. Test processes started
+// together take turns through a lock file beside the install; the install
+// is made in a folder of its own and renamed into place whole, so the
+// folder, once there, is never half-done (not even after a killed install).
 inline std::string ReplayPackageFolder(std::string& reason)
 {
     namespace fs = std::filesystem;
@@ -64,15 +69,43 @@ inline std::string ReplayPackageFolder(std::string& reason)
         return {};
     }
     const char* env = std::getenv("KB_NPM_CACHE");
-    const fs::path folder = env && *env ? fs::path(env)
-                                        : fs::temp_directory_path() / ("kestrabel-npm-" + std::to_string(getuid()));
-    if (fs::exists(folder / "node_modules/gcode-toolpath/package.json"))
+    const fs::path cache = env && *env ? fs::path(env)
+                                       : fs::temp_directory_path() / ("kestrabel-npm-" + std::to_string(getuid()));
+    const fs::path folder = cache / "gcode-toolpath-3.0.0";
+    const auto installed = [&] { return fs::exists(folder / "node_modules/gcode-toolpath/package.json"); };
+    if (installed())
         return folder.string();
     std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (!RunCommand("timeout 180 npm install --prefix " + ShellQuoted(folder.string()) +
+    fs::create_directories(cache, ec);
+    // Closing the file (at any return) lets the next process in.
+    struct TLockFile {
+        int Fd;
+        ~TLockFile()
+        {
+            if (Fd >= 0)
+                close(Fd);
+        }
+    } lock{open((cache / "install.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)};
+    if (lock.Fd < 0 || flock(lock.Fd, LOCK_EX) != 0) {
+        reason = "cannot lock " + (cache / "install.lock").string();
+        return {};
+    }
+    if (installed())
+        return folder.string();
+    const fs::path staging = cache / ("install-" + std::to_string(getpid()));
+    fs::remove_all(folder, ec);
+    fs::remove_all(staging, ec);
+    fs::create_directories(staging, ec);
+    if (!RunCommand("timeout 180 npm install --prefix " + ShellQuoted(staging.string()) +
                     " --no-audit --no-fund --loglevel=error gcode-toolpath@3.0.0 >/dev/null 2>&1 && echo")) {
+        fs::remove_all(staging, ec);
         reason = "npm could not install gcode-toolpath (no network?)";
+        return {};
+    }
+    fs::rename(staging, folder, ec);
+    if (ec || !installed()) {
+        fs::remove_all(staging, ec);
+        reason = "the install of gcode-toolpath could not be moved to " + folder.string();
         return {};
     }
     return folder.string();
