@@ -6,10 +6,12 @@
 #include "cad/program/QV_00Prog.h"
 
 #include "cad/program/EventGuard.h"
+#include "core/settings/Language.h"
 #include "tests/cad/FakeStates.h"
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -242,6 +244,11 @@ TEST(EventGuard, ShowsTheTextTitledWithTheApplicationTitle)
     EXPECT_EQ(notifier.Messages()[0].Text, "TCADCmp.DeleteObject: No object found");
     EXPECT_EQ(notifier.Messages()[0].Caption, "Kestrabel 3");
     EXPECT_EQ(notifier.Messages()[1].Caption, "Title of the day");
+
+    // Memory running out is said in words, not with the library's name for it.
+    EXPECT_FALSE(GuardedCall([] { throw std::bad_alloc(); }));
+    ASSERT_EQ(notifier.Messages().size(), 3u);
+    EXPECT_EQ(notifier.Messages()[2].Text, LangText(LangKeys::String::OutOfMemory));
 }
 
 } // namespace
