@@ -12,6 +12,7 @@
 #include "core/settings/LangKeys.h"
 #include "core/settings/Language.h"
 #include "core/settings/NumberText.h"
+#include "platform/Processors.h"
 
 #include <algorithm>
 #include <atomic>
@@ -130,7 +131,7 @@ unsigned TAdapDropCutter::ThreadCount() const
 {
     if (m_ThreadCount > 0)
         return m_ThreadCount;
-    return std::max(1u, std::thread::hardware_concurrency());
+    return UsableProcessors();
 }
 
 TCLPoint TAdapDropCutter::DroppedAt(const TDropPath::TSpan& span, double t) const

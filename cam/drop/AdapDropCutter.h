@@ -125,7 +125,8 @@ public:
     // (b - a) and (c - b), made unit in 3D, point the same way within the
     // flatness limit.
     bool IsFlat(const TCLPoint& a, const TCLPoint& b, const TCLPoint& c) const;
-    // Threads that sample the spans; 0 (the default) means one per core.
+    // Threads that sample the spans; 0 (the default) means one per processor
+    // the process may use (platform/Processors.h).
     void SetThreadCount(unsigned count) { m_ThreadCount = count; }
     unsigned ThreadCount() const;
 

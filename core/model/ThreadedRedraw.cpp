@@ -469,6 +469,10 @@ private:
 
 TThreadedRedraw ThreadedRedrawFor(size_t objects)
 {
+    // The processors are counted (files of the system read) only for a
+    // drawing large enough for threads.
+    if (objects < ThreadedObjects)
+        return TThreadedRedraw{};
     return ThreadedRedrawFor(objects, UsableProcessors());
 }
 

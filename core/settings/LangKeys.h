@@ -280,9 +280,9 @@
     /* Calculate that leaves nothing to machine (the tool fits nowhere in the chains' areas), and */ \
     /* Calculate of the laser and lathe pages, whose toolpaths come only from documents.          */ \
     X(String, NothingToMachine, "NothingToMachine")                                                   \
+    X(String, NotCalculatedHere, "NotCalculatedHere")                                                 \
     /* A command stopped because memory ran out (shown by the event guard). */                     \
     X(String, OutOfMemory, "OutOfMemory")                                                             \
-    X(String, NotCalculatedHere, "NotCalculatedHere")                                                 \
     /* 2D generators: an open chain among the pocket's chains, and in the nested contour. */         \
     X(String, PocketOpenChain, "464")                                                                 \
     X(String, NestedOpenChain, "467")                                                                 \
