@@ -413,14 +413,22 @@ void Settle(int ms)
     QTest::qWait(ms);
 }
 
+// The program started in its window as main starts it; null, with the
+// benchmark skipped, when no window could be shown.
+std::unique_ptr<TProgram> StartOrSkip(benchmark::State& state)
+{
+    std::unique_ptr<TProgram> started = kbbench::StartProgramWindow(g_Folder / "config");
+    if (!started)
+        state.SkipWithError("the window was not shown (no display?)");
+    return started;
+}
+
 void Window(benchmark::State& state, TDrawing& drawing)
 {
     for (auto _ : state) {
-        const std::unique_ptr<TProgram> started = kbbench::StartProgramWindow(g_Folder / "config");
-        if (!started) {
-            state.SkipWithError("the window was not shown (no display?)");
+        const std::unique_ptr<TProgram> started = StartOrSkip(state);
+        if (!started)
             return;
-        }
         TProgram& program = *started;
         TSceneViewer& view = program.MainWindow().GraphicView();
         TFileCommands& files = program.MainWindow().FileCommands();
@@ -565,11 +573,9 @@ void Rebuild(benchmark::State& state, TDrawing& drawing)
 {
     constexpr int Rounds = 5;
     for (auto _ : state) {
-        const std::unique_ptr<TProgram> started = kbbench::StartProgramWindow(g_Folder / "config");
-        if (!started) {
-            state.SkipWithError("the window was not shown (no display?)");
+        const std::unique_ptr<TProgram> started = StartOrSkip(state);
+        if (!started)
             return;
-        }
         TProgram& program = *started;
         program.MainWindow().FileCommands().OpenGeo(drawing.File, false);
         Settle(300);

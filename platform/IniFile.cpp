@@ -1,8 +1,7 @@
 #include "platform/IniFile.h"
 
-#include "platform/RegularFile.h"
-
 #include "platform/AsciiText.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -461,13 +461,18 @@ bool PathInsidePath(const Path& a, const Path& b)
     clipper.Execute(ClipperLib::ctDifference, solution, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
     // Left over is what survives the cleaning that every closed result gets.
     for (const Path& path : solution) {
-        Path clean;
-        ClipperLib::CleanPolygon(path, clean, kCleanDistance);
-        if (!clean.empty()) {
+        if (!CleanedPath(path).empty()) {
             return false;
         }
     }
     return true;
+}
+
+Path CleanedPath(const Path& path)
+{
+    Path clean;
+    ClipperLib::CleanPolygon(path, clean, kCleanDistance);
+    return clean;
 }
 
 bool CurveInsideCurve(const TACurva& a, const TACurva& b)
@@ -492,8 +497,7 @@ void TArea::FromClipperPathsClosed(const Paths& paths)
         // The library's results hold steps of a unit or two, some of them
         // backwards, where it cut its own corners; they would break every
         // arc that passes them.
-        Path clean;
-        ClipperLib::CleanPolygon(path, clean, kCleanDistance);
+        const Path clean = CleanedPath(path);
         if (clean.empty()) {
             continue;
         }

@@ -103,6 +103,9 @@ bool PathInsidePath(const ClipperLib::Path& a, const ClipperLib::Path& b);
 // How close to its neighbours (in integer units) a point of a closed result
 // may lie before it is dropped as the library's rounding.
 inline constexpr double kCleanDistance = 2.5;
+// A closed result as every area cleans it (kCleanDistance); empty when
+// nothing of it stays.
+ClipperLib::Path CleanedPath(const ClipperLib::Path& path);
 
 // Integer points of the library, 10000 per drawing unit (ToClipperUnits is
 // cad/QVClipperOffset.h's).

@@ -45,14 +45,6 @@ std::unique_ptr<TNcArea> OffsetCopy(const std::vector<std::unique_ptr<TACurva>>&
     return area;
 }
 
-// As the areas clean their results.
-Path Cleaned(const Path& path)
-{
-    Path clean;
-    ClipperLib::CleanPolygon(path, clean, kCleanDistance);
-    return clean;
-}
-
 bool Apart(const Path& outer, const Paths& wide)
 {
     ClipperLib::ClipperOffset offset;
@@ -83,7 +75,7 @@ bool IsPassage(const Path& outer, const Paths& holes, const Paths& wide)
     offset.AddPaths(holes, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
     Paths core;
     offset.Execute(core, -0.5 * static_cast<double>(kPassageSlack));
-    return std::any_of(core.begin(), core.end(), [](const Path& p) { return !Cleaned(p).empty(); });
+    return std::any_of(core.begin(), core.end(), [](const Path& p) { return !CleanedPath(p).empty(); });
 }
 
 double SegmentDistance(const IntPoint& p, const IntPoint& a, const IntPoint& b)
@@ -156,12 +148,12 @@ TNarrowPassages FindNarrowPassages(const TListaDiCurve& chains, double distance,
     for (const ClipperLib::PolyNode* node = pieces.GetFirst(); node; node = node->GetNext()) {
         if (node->IsHole())
             continue;
-        const Path outer = Cleaned(node->Contour);
+        const Path outer = CleanedPath(node->Contour);
         if (outer.size() < 3)
             continue;
         Paths holes;
         for (const ClipperLib::PolyNode* child : node->Childs) {
-            if (Path hole = Cleaned(child->Contour); hole.size() >= 3)
+            if (Path hole = CleanedPath(child->Contour); hole.size() >= 3)
                 holes.push_back(std::move(hole));
         }
         if (!IsPassage(outer, holes, clip))

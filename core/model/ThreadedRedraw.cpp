@@ -26,10 +26,10 @@ constexpr TSceneNodeId RecordedBit = TSceneNodeId{1} << 61;
 // Objects asked for ahead of their adoption.
 constexpr size_t PrefetchAhead = 8;
 
-// Below this many objects the threads cost more than they save: a rebuild
-// of 100,000 mixed entities took 1.5 times the serial one's wall time (and
-// over 4 times its CPU) on eight processors, one of a million about the
-// same wall time.
+// Below this many objects the threads cost more than they save: on eight
+// processors a rebuild of 100,000 mixed entities took from 0.9 times (a
+// quiet machine) to 1.5 times (a loaded one) the serial one's wall time, at
+// over 4 times its CPU; one of a million from 0.6 times to about the same.
 constexpr size_t ThreadedObjects = 1000000;
 
 // The workers of a redraw with threads. Fewer measured slower than the

@@ -113,8 +113,9 @@ std::string TPostProcessor::LoadPst(const std::string& configFolder)
     const std::string postName = config.Pst;
     // A name that is not a regular file is not opened: its values are the
     // defaults, and the warning says why.
-    const std::string refused = NotARegularFile(PostFileName(configFolder, postName));
-    TIniFile ini(PostFileName(configFolder, postName));
+    const std::string fileName = PostFileName(configFolder, postName);
+    const std::string refused = NotARegularFile(fileName);
+    TIniFile ini(fileName);
 
     // The post's own language file; its failures are not the loader's.
     const std::string lngFile = (std::filesystem::path(configFolder) / "pst" / (postName + ".lng")).string();
