@@ -113,6 +113,9 @@
     /* The operations' machine family differs from the post's: "%s" the post, "%s" the post's   */   \
     /* family, "%s" the operations' family (the family names below).                               */  \
     X(String, ProgramWrongPost, "445-4")                                                              \
+    /* A milling operation changes depth along its curves and the post's feed moves carry no Z: */    \
+    /* "%s" the post, "%s" the operation.                                                           */ \
+    X(String, ProgramDepthAlongCurves, "445-5")                                                       \
     X(String, FamilyMill, "FamilyMill")                                                               \
     X(String, FamilyLathe, "FamilyLathe")                                                             \
     X(String, FamilyLaser, "FamilyLaser")                                                             \

@@ -4,6 +4,7 @@
 #include "cam/ops/OpManager.h"
 #include "cam/params/ParametriOperazione.h"
 #include "cam/toolpath/ToolpathCurves.h"
+#include "cam/tools/DatiUtBase.h"
 #include "core/model/UserNotifier.h"
 #include "core/model/WorkMonitor.h"
 #include "core/settings/LangKeys.h"
@@ -133,6 +134,38 @@ bool IsRefusedTapping(const TScriveGCode& writer, const TProgramEntry& entry)
     return entry.Kind == OpKind::Drilling && writer.IsExplodedTapping(*entry.Operation);
 }
 
+// The operation as the operations tree names it: its kind, its tool's
+// number and its comment.
+std::string OperationName(const TProgramEntry& entry)
+{
+    std::string name = LangMainText(OpKindInfo(entry.Kind).CaptionKey);
+    if (const TDatiUtBase* tool = entry.Operation->ToolData())
+        name += std::to_string(tool->ToolNumber);
+    const std::string comment = entry.Operation->Comment();
+    return comment.empty() ? name : name + " (" + comment + ")";
+}
+
+// A switched-on operation the post would write wrongly, found before
+// anything is written: the message, or none. Tapping the post explodes;
+// a milling curve whose depth changes along it through a dialect whose feed
+// moves carry no Z (drilling, lathe, polar and laser output are written as
+// they are).
+std::optional<std::string> WriteRefusal(const TScriveGCode& writer, const TProgramEntry& entry)
+{
+    if (IsRefusedTapping(writer, entry))
+        return LangText(LangKeys::String::ProgramExplodedTapping);
+    if (WriterOfKind(entry.Kind) == TOpWriter::Milling && !IsLaserKind(entry.Kind) &&
+        writer.LosesDepthAlongCurves(*entry.Operation))
+        return LangFormat(LangText(LangKeys::String::ProgramDepthAlongCurves),
+                          {writer.PostName, OperationName(entry)});
+    return std::nullopt;
+}
+
+void RefuseWith(const std::string& text)
+{
+    UserNotifier().ShowMessage(EMessageKind::Warning, text, LangText(LangKeys::String::ErrorCaption));
+}
+
 // While alive the program goes to its file as it is made; a program not
 // saved by then leaves no file, and the one there before as it was.
 class TStreamedProgram {
@@ -204,7 +237,15 @@ void WriteProgram(TScriveGCode& writer, const std::vector<TProgramEntry>& operat
     }
     if (postCheck == TPostFamilyCheck::Refuse) {
         if (const std::optional<std::string> text = WrongPostRefusal(writer, operations)) {
-            UserNotifier().ShowMessage(EMessageKind::Warning, *text, LangText(LangKeys::String::ErrorCaption));
+            RefuseWith(*text);
+            return;
+        }
+    }
+    for (const TProgramEntry& entry : operations) {
+        if (entry.SwitchedOff || !entry.Operation || WriterOfKind(entry.Kind) == TOpWriter::None)
+            continue;
+        if (const std::optional<std::string> text = WriteRefusal(writer, entry)) {
+            RefuseWith(*text);
             return;
         }
     }
@@ -213,10 +254,6 @@ void WriteProgram(TScriveGCode& writer, const std::vector<TProgramEntry>& operat
         const TProgramEntry& entry = operations[i];
         if (entry.SwitchedOff || !entry.Operation || WriterOfKind(entry.Kind) == TOpWriter::None)
             continue;
-        if (IsRefusedTapping(writer, entry)) {
-            Refuse(EMessageKind::Warning, LangKeys::String::ProgramExplodedTapping);
-            return;
-        }
         if (!lastWritten && !writer.BeginProgram(*entry.Operation)) {
             Refuse(EMessageKind::Information, LangKeys::String::ProgramEmpty);
             return;
@@ -242,11 +279,11 @@ void WriteCurrentOperation(TScriveGCode& writer, const TProgramEntry& current, b
         return;
     }
     if (const std::optional<std::string> text = WrongPostRefusal(writer, {current})) {
-        UserNotifier().ShowMessage(EMessageKind::Warning, *text, LangText(LangKeys::String::ErrorCaption));
+        RefuseWith(*text);
         return;
     }
-    if (IsRefusedTapping(writer, current)) {
-        Refuse(EMessageKind::Warning, LangKeys::String::ProgramExplodedTapping);
+    if (const std::optional<std::string> text = WriteRefusal(writer, current)) {
+        RefuseWith(*text);
         return;
     }
     if (!writer.BeginProgram(*current.Operation)) {

@@ -2,8 +2,9 @@
 // Program generation: the operation list, or the operation being edited,
 // written as one G-code program through a writer, with the refusals that
 // leave no file behind (machine families mixed, laser engraving without the
-// laser dialect, tapping the post writes as plain moves, nothing to write,
-// an engraving the user stopped). The program is written to its file as it
+// laser dialect, tapping the post writes as plain moves, a milling curve
+// that changes depth through a dialect whose feed moves carry no Z, nothing
+// to write, an engraving the user stopped). The program is written to its file as it
 // is made and takes the old file's place only when complete, so a refusal
 // or a failed write leaves the file as it was. Messages go to the user
 // notifier, the busy cursor to the work monitor; the saved program opens in

@@ -178,6 +178,16 @@ public:
     // Contour, pocket, 3D, letters and every kind without a writer of its
     // own. Empty curves are passed over.
     void WriteMilling(const TWriterOperation& operation);
+    // True when the dialect's feed moves carry X and Y only (HEI, XIL, SBO)
+    // and the post writes Z: each curve is then cut all along at the height
+    // it plunged to, the one of its first vertex.
+    bool FeedMovesKeepPlungeDepth() const;
+    // True when the feed moves keep the plunge depth and a curve of the
+    // operation leaves the height of its first vertex by more than the
+    // system tolerance (a ramp or helix entry, raised holding tabs, a 3D
+    // curve): written, it would be cut at the wrong depths. Program
+    // generation refuses such an operation before anything is written.
+    bool LosesDepthAlongCurves(const TWriterOperation& operation) const;
     void WriteLathe(const TWriterOperation& operation);
     // Rotary-axis output: every point as an angle about the origin and its
     // distance on the X axis.

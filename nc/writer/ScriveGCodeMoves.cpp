@@ -159,6 +159,9 @@ std::string_view TScriveGCode::MakeXYMove(const TAVertice3d& vertex, bool rapid)
     }
 }
 
+// The HEI, XIL and SBO feed moves carry no Z: a curve stays at the depth
+// it plunged to, and program generation refuses curves whose depth changes
+// (LosesDepthAlongCurves).
 std::string_view TScriveGCode::MakeXYZMove(const TAVertice3d& vertex, bool rapid)
 {
     switch (Dialect) {
@@ -293,6 +296,29 @@ void TScriveGCode::WriteMilling(const TWriterOperation& operation)
     }
     if (!OmitZ)
         AddLine(MakeZMove(false, operation.RetractOn() ? operation.RetractZ() : operation.ZRapid()));
+}
+
+bool TScriveGCode::FeedMovesKeepPlungeDepth() const
+{
+    if (OmitZ)
+        return false; // no Z anywhere: the machine has none to lose
+    return Dialect == PostDialect::HEI || Dialect == PostDialect::XIL || Dialect == PostDialect::SBO;
+}
+
+bool TScriveGCode::LosesDepthAlongCurves(const TWriterOperation& operation) const
+{
+    if (!FeedMovesKeepPlungeDepth())
+        return false;
+    for (int32_t c = 0; c < operation.ToolpathCount(); ++c) {
+        const TCurvaNci3d& curve = operation.Toolpath(c);
+        if (curve.Vertices.empty())
+            continue;
+        const double plunge = curve.Vertices.front().EndPoint.Z;
+        for (const TAVertice3d& vertex : curve.Vertices)
+            if (std::fabs(vertex.EndPoint.Z - plunge) > SystemTol())
+                return true;
+    }
+    return false;
 }
 
 void TScriveGCode::WriteLathe(const TWriterOperation& operation)
