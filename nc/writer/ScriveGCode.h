@@ -216,8 +216,10 @@ public:
     // when nothing comes out.
     void CycleTemplateLine(const TAVertice3d& vertex, int cycle, int part, std::string& line);
     // Laser engraving (curve codes 76 to 79) from the laser sections, with
-    // progress. False when the user stopped it: the program is incomplete
-    // and must not be saved.
+    // progress; the move line of an arc vertex carries the arc's centre
+    // words whether or not the post's line names them ([xy_center] after
+    // its axis words). False when the user stopped it: the program is
+    // incomplete and must not be saved.
     bool WriteLaserEngrave(const TWriterOperation& operation);
     // Laser cutting with ordinary move blocks; index is the operation's
     // position in the program (0: the section before rapids goes before

@@ -8,6 +8,9 @@
 #include "nc/writer/WriterOperation.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -28,6 +31,40 @@ public:
 private:
     TUserBreak_ProgBar& m_Progress;
 };
+
+// Where name (lower case, with its brackets) ends in the lower-cased line;
+// npos when it is not there.
+size_t EndOf(const std::string& lowerLine, std::string_view name)
+{
+    const size_t at = lowerLine.find(name);
+    return at == std::string::npos ? at : at + name.size();
+}
+
+// An engraving move line as it is written at an arc vertex: a line that
+// writes the move code ([gcode]) and no centre words gets [xy_center]
+// after its last axis word (after the code when it has none), so that
+// every arc carries its centre as the ordinary arc blocks do, also through
+// post files whose lines leave it out. Other lines stay as they are.
+TPstLines WithCentreWords(const TPstLines& lines)
+{
+    TPstLines result = lines;
+    for (std::string& line : result) {
+        std::string lower = line;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const size_t code = EndOf(lower, "[gcode]");
+        if (code == std::string::npos || lower.find("[xy_center]") != std::string::npos)
+            continue;
+        const size_t x = EndOf(lower, "[x]");
+        const size_t y = EndOf(lower, "[y]");
+        size_t at = code;
+        for (const size_t axis : {x, y})
+            if (axis != std::string::npos && (at == code || axis > at))
+                at = axis;
+        line.insert(at, "[xy_center]");
+    }
+    return result;
+}
 
 } // namespace
 
@@ -80,8 +117,22 @@ void TScriveGCode::WriteEngraveLine(const TCurvaNci3d& curve, bool& beforeRapidP
     ExpandSection(LaserLines[lsLaserEngRapidMove], true, first);
     ExpandFeedSection(fsBeforeFirstFeedMove, first);
     const TPstLines& feedLines = curve.Code == kLine ? LaserLines[lsLaserEngFeedMove] : LaserLines[lsLaserEngGreyFeedMove];
-    for (const TAVertice3d& vertex : curve.Vertices)
-        ExpandSection(feedLines, true, vertex);
+    const TPstLines arcLines = WithCentreWords(feedLines);
+    // Arc centres are measured from the vertex before; the first vertex is
+    // where the rapid ended, a move of no length that is never an arc (as
+    // an arc its centre words would make it a full circle). The moves after
+    // the engraving keep the position they had.
+    const TAVertice3d kept = LastPosition;
+    TAVertice3d start = first;
+    start.Kind = 0;
+    ExpandSection(feedLines, true, start);
+    LastPosition = start;
+    for (size_t i = 1; i < curve.Vertices.size(); ++i) {
+        const TAVertice3d& vertex = curve.Vertices[i];
+        ExpandSection(vertex.Kind == 0 ? feedLines : arcLines, true, vertex);
+        LastPosition = vertex;
+    }
+    LastPosition = kept;
     ExpandFeedSection(fsAfterLastFeedMove, curve.Vertices.back());
 }
 
