@@ -2,7 +2,8 @@
 // The fixed documents every shipped post writes for its golden program:
 // toolpaths built here, not generated. Mill: a contour with arcs and a
 // holding tab, a two-level pocket, drilling, pecking, tapping (for posts
-// with a canned tapping cycle) and a 3D run. Laser: engraving (lines, dots,
+// with a canned tapping cycle) and a 3D run (for posts whose feed moves
+// carry Z). Laser: engraving (lines, dots,
 // grey lines, grey dots) and a cut. Lathe: roughing and finishing passes.
 
 #include "nc/writer/ProgramGeneration.h"
@@ -22,13 +23,16 @@ struct TGoldenPost {
     const char* Name;
     bool Millimetres;
     EGoldenFamily Family;
+    // False for the dialects whose feed moves carry X and Y only: they
+    // refuse curves that change depth, so their document has none.
+    bool FeedsCarryZ = true;
 };
 
 inline const TGoldenPost kGoldenPosts[] = {
     {"Mach2-3_mm", true, EGoldenFamily::Mill},  {"Mach2-3_inch", false, EGoldenFamily::Mill},
     {"GRBL_mm", true, EGoldenFamily::Mill},     {"GRBL_inch", false, EGoldenFamily::Mill},
-    {"HEI_mm", true, EGoldenFamily::Mill},      {"SBO_mm", true, EGoldenFamily::Mill},
-    {"XIL_mm", true, EGoldenFamily::Mill},      {"Laser_GRBL_mm", true, EGoldenFamily::Laser},
+    {"HEI_mm", true, EGoldenFamily::Mill, false}, {"SBO_mm", true, EGoldenFamily::Mill, false},
+    {"XIL_mm", true, EGoldenFamily::Mill, false}, {"Laser_GRBL_mm", true, EGoldenFamily::Laser},
     {"Lathe_ISO_mm", true, EGoldenFamily::Lathe},
 };
 
@@ -77,17 +81,26 @@ private:
     double m_Unit;
 };
 
-inline std::unique_ptr<TGoldenDocument> MillDocument(double u, bool cannedTapping)
+// feedsCarryZ false: the holding tab is a full one (the outline in two
+// curves, the tool lifted over the tab) and there is no 3D run.
+inline std::unique_ptr<TGoldenDocument> MillDocument(double u, bool cannedTapping, bool feedsCarryZ = true)
 {
     auto doc = std::make_unique<TGoldenDocument>(u);
     TTestOperation& contour = doc->Add(1, std::make_unique<TDatiUtFresa>(), 1, "Outline");
     contour.Tool->ToolName = "Endmill 6";
     contour.Tool->SpindleSpeed = 12000;
     // The outline with rounded corners and a holding tab on its first edge.
-    doc->Curve(contour, 0,
-               {{10, 0, -2}, {20, 0, -2}, {20, 0, -1}, {24, 0, -1}, {24, 0, -2}, {40, 0, -2},
-                {45, 5, -2, 1, 40, 5}, {45, 25, -2}, {40, 30, -2, 1, 40, 25}, {5, 30, -2},
-                {0, 25, -2, 1, 5, 25}, {0, 5, -2}, {5, 0, -2, 1, 5, 5}, {10, 0, -2}});
+    if (feedsCarryZ) {
+        doc->Curve(contour, 0,
+                   {{10, 0, -2}, {20, 0, -2}, {20, 0, -1}, {24, 0, -1}, {24, 0, -2}, {40, 0, -2},
+                    {45, 5, -2, 1, 40, 5}, {45, 25, -2}, {40, 30, -2, 1, 40, 25}, {5, 30, -2},
+                    {0, 25, -2, 1, 5, 25}, {0, 5, -2}, {5, 0, -2, 1, 5, 5}, {10, 0, -2}});
+    } else {
+        doc->Curve(contour, 0, {{10, 0, -2}, {20, 0, -2}});
+        doc->Curve(contour, 0,
+                   {{24, 0, -2}, {40, 0, -2}, {45, 5, -2, 1, 40, 5}, {45, 25, -2}, {40, 30, -2, 1, 40, 25},
+                    {5, 30, -2}, {0, 25, -2, 1, 5, 25}, {0, 5, -2}, {5, 0, -2, 1, 5, 5}, {10, 0, -2}});
+    }
 
     TTestOperation& pocket = doc->Add(2, std::make_unique<TDatiUtFresa>(), 1, "Pocket");
     pocket.Tool->ToolName = "Endmill 6";
@@ -121,6 +134,8 @@ inline std::unique_ptr<TGoldenDocument> MillDocument(double u, bool cannedTappin
         doc->Curve(tap, 83, {{10, 40, -3}, {20, 40, -3}});
     }
 
+    if (!feedsCarryZ)
+        return doc;
     TTestOperation& surface = doc->Add(5, std::make_unique<TDatiUtFresa>(), 4, "Surface");
     surface.Tool->ToolName = "Ball 3";
     surface.Tool->SpindleSpeed = 15000;
@@ -186,7 +201,7 @@ inline std::unique_ptr<TGoldenDocument> GoldenDocument(const TGoldenPost& post, 
     case EGoldenFamily::Mill:
         break;
     }
-    return MillDocument(post.Millimetres ? 1.0 : 1.0 / 25, cannedTapping);
+    return MillDocument(post.Millimetres ? 1.0 : 1.0 / 25, cannedTapping, post.FeedsCarryZ);
 }
 
 // One feed move of a golden document: its end point, kind and centre.
