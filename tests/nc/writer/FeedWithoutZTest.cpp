@@ -224,7 +224,7 @@ protected:
         return writer;
     }
 
-    // A pocket of the 40 x 30 rectangle with tool 3 (diameter 6), from the
+    // A pocket of the 60 x 40 rectangle with tool 3 (diameter 6), from the
     // top at 0 to 4 deep in steps of 1.5, calculated as the pages do.
     std::unique_ptr<TOpManagerField> Pocket(int entry, int type)
     {
@@ -235,6 +235,9 @@ protected:
         p.ToolData->PlungeFeed = 200;
         p.ToolData->SpindleSpeed = 12000;
         p.ZRapid = 5;
+        p.ZTop = 0;
+        p.ZDepth = -4;
+        p.ZStep = 1.5;
         p.CompSide = 1;
         p.CompOffset = 3;
         p.StepOverPercent = 50;
@@ -242,7 +245,7 @@ protected:
         p.OffsetMethod = 1;
         p.DepthOrder = 1;
         p.PocketEntry = entry;
-        op->Chains.AddChain(kbtest::ChainThrough({{0, 0}, {40, 0}, {40, 30}, {0, 30}}));
+        op->Chains.AddChain(kbtest::ChainThrough({{0, 0}, {60, 0}, {60, 40}, {0, 40}}));
         op->ComputeDepthPasses(FormatCoord(5.0), FormatCoord(0.0), FormatCoord(-4.0), FormatCoord(1.5));
         EXPECT_TRUE(Calculate(*op));
         return op;
@@ -310,10 +313,12 @@ TEST_F(FeedMovesWithoutZ, PocketsAreCutAtTheirLevelsOrRefused)
             const std::optional<std::string> missed = MissedVertex(moves, view);
             EXPECT_FALSE(missed) << *missed;
             // Feed moves along the part only at the three levels.
-            for (const TMove& m : moves)
-                if (m.Feed && pocket.Entry == 0)
+            for (const TMove& m : moves) {
+                if (m.Feed && pocket.Entry == 0) {
                     EXPECT_TRUE(std::abs(m.Z + 1.5) < kTol || std::abs(m.Z + 3) < kTol || std::abs(m.Z + 4) < kTol)
                         << "line " << m.Line << " at Z " << m.Z;
+                }
+            }
         }
     }
 }

@@ -137,6 +137,7 @@ protected:
     std::string Post(int32_t code, bool millimetres)
     {
         TOpManagerField op(OpKind::LaserEngrave);
+        Notifier.Clear(); // the default laser library is not in the test's settings folder
         TDatiUtBase& tool = *op.Parameters->ToolData;
         tool.ToolNumber = 1;
         tool.Feed = 1200;
@@ -209,7 +210,7 @@ kbtest::TTestOperation Engraving(int32_t code = 78)
     return op;
 }
 
-TLines Written(const std::string& section, const std::string& lines, kbtest::TTestOperation op)
+TLines Written(const std::string& section, const std::string& lines, const kbtest::TTestOperation& op)
 {
     TScriveGCode w = kbtest::LoadedWriter(std::string(kPost) + "[" + section + "]\n" + lines);
     w.ResetOutputState();
