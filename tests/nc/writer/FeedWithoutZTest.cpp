@@ -7,6 +7,7 @@
 #include "cam/generators/Calculate2D.h"
 #include "cam/ops/OpKinds.h"
 #include "cam/ops/OpManager.h"
+#include "cam/params/ListaTab.h"
 #include "core/geometry/Tolerance.h"
 #include "core/settings/NumberText.h"
 #include "nc/writer/ProgramGeneration.h"
@@ -319,6 +320,52 @@ TEST_F(FeedMovesWithoutZ, PocketsAreCutAtTheirLevelsOrRefused)
                         << "line " << m.Line << " at Z " << m.Z;
                 }
             }
+        }
+    }
+}
+
+// A contour of the rectangle, 4 deep in steps of 1.5, with a holding tab 1
+// thick on its lower side: a partial tab raises the curves of the lower
+// passes over it, a full one cuts them open. The posts without Z in their
+// feed moves write only the full tab; every vertex is cut at its height.
+TEST_F(FeedMovesWithoutZ, ContoursWithTabs)
+{
+    for (const bool full : {false, true}) {
+        std::unique_ptr<TOpManagerField> op = kbtest::MakeOperation(OpKind::Contour);
+        TParametriOperazione& p = *op->Parameters;
+        p.ToolData->ToolNumber = 2;
+        p.ZRapid = 5;
+        p.ZTop = 0;
+        p.ZDepth = -4;
+        p.ZStep = 1.5;
+        p.CompSide = 0;
+        p.RoughCount = 1;
+        p.MakeTabs = 1;
+        p.Tabs.TabWidth = 4;
+        p.Tabs.TabThickness = 1;
+        p.Tabs.Full = full ? 1 : 0;
+        const TCatena& chain = op->Chains.AddChain(kbtest::ChainThrough({{0, 0}, {40, 0}, {40, 30}, {0, 30}}));
+        auto tab = std::make_unique<TDatiTab>();
+        tab->ChainPoint = {20, 0};
+        tab->ChainId = chain.ID;
+        p.Tabs.AddTab(std::move(tab));
+        op->ComputeDepthPasses(FormatCoord(5.0), FormatCoord(0.0), FormatCoord(-4.0), FormatCoord(1.5));
+        ASSERT_TRUE(Calculate(*op));
+        const TOpWriterView view(*op);
+        EXPECT_EQ(ChangesDepthAlongACurve(view), !full);
+        for (const char* post : {"HEI_mm", "SBO_mm", "XIL_mm", "GRBL_mm"}) {
+            SCOPED_TRACE(std::string(full ? "full tab through " : "partial tab through ") + post);
+            Notifier.Clear();
+            kbtest::WriteFileText(Dir.File("part.nc"), "old program");
+            TScriveGCode writer = Shipped(post);
+            WriteProgram(writer, {{OpKind::Contour, false, &view}}, false);
+            if (writer.FeedMovesKeepPlungeDepth() && !full) {
+                ExpectRefused(post, "Contour T2");
+                continue;
+            }
+            ASSERT_TRUE(Notifier.Messages().empty()) << Notifier.Messages()[0].Text;
+            const std::optional<std::string> missed = MissedVertex(ReadProgram(writer.Dialect, Text()), view);
+            EXPECT_FALSE(missed) << *missed;
         }
     }
 }
