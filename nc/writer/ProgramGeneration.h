@@ -4,7 +4,8 @@
 // leave no file behind (machine families mixed, laser engraving without the
 // laser dialect, tapping the post writes as plain moves, a milling curve
 // that changes depth through a dialect whose feed moves carry no Z, nothing
-// to write, an engraving the user stopped). The program is written to its file as it
+// to write, an engraving the user stopped); the refusals of an operation
+// come before anything is written. The program is written to its file as it
 // is made and takes the old file's place only when complete, so a refusal
 // or a failed write leaves the file as it was. Messages go to the user
 // notifier, the busy cursor to the work monitor; the saved program opens in
