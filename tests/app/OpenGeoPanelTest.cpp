@@ -299,6 +299,81 @@ TEST_F(OpenGeoPanel, ARasterWithoutResolutionTakesAPixelForAUnit)
     }
 }
 
+TEST_F(OpenGeoPanel, AJpegIsSizedByItsDensityInTheUnitItsHeaderStates)
+{
+    // Qt's JPEG with its JFIF header rewritten: the unit byte 7 after the
+    // "J", the big-endian densities after it. The expected width is the
+    // pixel count times the pixel's own size in that unit.
+    constexpr int width = 300, height = 120;
+    const struct {
+        const char* Name;
+        int Unit, DensityX, DensityY;
+        bool Millimetres;
+        double Width;
+        int ShownResolution;
+    } cases[] = {
+        {"dpi", 1, 100, 100, true, width * 25.4 / 100, 100},
+        {"dpi in inches", 1, 100, 100, false, width / 100.0, 100},
+        {"dots per cm", 2, 39, 39, true, width * 10.0 / 39, 99},
+        {"dots per cm, uneven", 2, 40, 20, true, width * 10.0 / 40, 102},
+        {"dots per cm in inches", 2, 40, 40, false, width * 10.0 / 40 / 25.4, 102},
+        {"aspect ratio only", 0, 1, 1, true, width, 0},
+        {"aspect ratio 2:1", 0, 2, 1, true, width, 0},
+        {"unknown unit", 3, 300, 300, true, width, 0},
+        {"dpi of 0", 1, 0, 0, true, width, 0},
+        {"dots per cm of 0", 2, 0, 0, true, width, 0},
+    };
+    const std::string jpeg = WriteImage("scan.jpg", "JPEG", width, height, 0);
+    const std::vector<uint8_t> written = kbtest::ReadFileBytes(jpeg);
+    const std::string text(written.begin(), written.end());
+    const size_t j = text.find(std::string("JFIF\0", 5));
+    ASSERT_NE(j, std::string::npos);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Config.SetUnit(c.Millimetres);
+        std::vector<uint8_t> bytes = written;
+        bytes[j + 7] = uint8_t(c.Unit);
+        bytes[j + 8] = uint8_t(c.DensityX >> 8);
+        bytes[j + 9] = uint8_t(c.DensityX & 0xFF);
+        bytes[j + 10] = uint8_t(c.DensityY >> 8);
+        bytes[j + 11] = uint8_t(c.DensityY & 0xFF);
+        kbtest::WriteFileBytes(jpeg, bytes);
+        Commands.OpenGeo(jpeg, false);
+        ASSERT_EQ(Commands.OpenedFile().Kind, TOpenedFileKind::JPEG);
+        ExpectBounds(0, 0, c.Width, c.Width * height / width);
+        EXPECT_EQ(TreeLines()[5], LangText(LangKeys::String::RasterResolution) + std::to_string(c.ShownResolution));
+    }
+    Config.SetUnit(true);
+}
+
+TEST_F(OpenGeoPanel, AJpegWithoutAWholeDensityHeaderTakesAPixelForAUnit)
+{
+    constexpr int width = 40, height = 20;
+    const std::string jpeg = WriteImage("plain.jpg", "JPEG", width, height, 300);
+    const std::vector<uint8_t> written = kbtest::ReadFileBytes(jpeg);
+    const std::string text(written.begin(), written.end());
+    const size_t j = text.find(std::string("JFIF\0", 5));
+    ASSERT_NE(j, std::string::npos);
+    // No JFIF marker (its name changed), and a header pushed beyond the
+    // bytes searched by a comment segment before it.
+    std::vector<uint8_t> unnamed = written;
+    unnamed[j + 3] = 'X';
+    std::vector<uint8_t> late(written.begin(), written.begin() + 2);
+    const uint8_t comment[] = {0xFF, 0xFE, 0x00, 0x42};
+    late.insert(late.end(), std::begin(comment), std::end(comment));
+    late.insert(late.end(), 0x40, uint8_t('c'));
+    late.insert(late.end(), written.begin() + 2, written.end());
+    for (const auto& [name, bytes] : {std::pair{"no marker", unnamed}, std::pair{"late header", late}}) {
+        SCOPED_TRACE(name);
+        kbtest::WriteFileBytes(jpeg, bytes);
+        Commands.OpenGeo(jpeg, false);
+        ASSERT_EQ(Commands.OpenedFile().Kind, TOpenedFileKind::JPEG);
+        EXPECT_TRUE(Notifier.Messages().empty());
+        ExpectBounds(0, 0, width, height);
+        EXPECT_EQ(TreeLines()[5], LangText(LangKeys::String::RasterResolution) + "0");
+    }
+}
+
 TEST_F(OpenGeoPanel, AnStlIsPlacedByItsZRadiosAndSizesAndGivesTheStockItsBox)
 {
     RecreateStockSolid();
