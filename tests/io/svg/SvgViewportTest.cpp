@@ -6,6 +6,7 @@
 #include "io/svg/SvgParser.h"
 #include "io/svg/SvgPathRenderer.h"
 #include "io/svg/SvgViewport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -203,27 +204,53 @@ TEST(SvgViewport, LeftOutDrawableElementsAreCountedByKind)
 TEST(SvgViewport, ALongAttributeAcrossBlocksAndDamageAfterItReadAsBefore)
 {
     // A path far longer than the first block, then a damaged tag: the
-    // path is stored whole and the error names its line.
+    // path is stored whole and the error names its line; from a file as
+    // from memory.
     std::string d = "M0 0";
     for (int i = 1; i <= 40000; ++i)
         d += " L" + std::to_string(i) + " " + std::to_string(i % 7);
     const std::string document =
         "<svg xmlns=\"http://www.w3.org/2000/svg\">\n<path d=\"" + d + "\"/>\n<line x2=\"1\"/>\n<g></h></svg>";
-    path_renderer renderer;
-    svg_parser parser(renderer);
-    try {
-        parser.parse_buffer(document);
-        FAIL() << "no error";
-    } catch (const Esvg_exception& e) {
-        EXPECT_EQ(std::string(e.what()), "mismatched tag at line 4\r");
+    kbtest::TTempDir dir;
+    kbtest::WriteFileText(dir.File("long.svg"), document);
+    for (const bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile);
+        path_renderer renderer;
+        svg_parser parser(renderer);
+        try {
+            if (fromFile)
+                parser.parse(dir.File("long.svg"));
+            else
+                parser.parse_buffer(document);
+            ADD_FAILURE() << "no error";
+        } catch (const Esvg_exception& e) {
+            EXPECT_EQ(std::string(e.what()), "mismatched tag at line 4\r");
+        }
+        ASSERT_EQ(renderer.attribute_count(), 2u);
+        const unsigned first = renderer.attribute(0).Index;
+        ASSERT_GE(renderer.attribute(1).Index, first + 40001u);
+        double x = 0, y = 0;
+        renderer.storage().vertex(first + 40000, &x, &y);
+        EXPECT_EQ(x, 40000);
+        EXPECT_EQ(y, 40000 % 7);
     }
-    ASSERT_EQ(renderer.attribute_count(), 2u);
-    const unsigned first = renderer.attribute(0).Index;
-    ASSERT_GE(renderer.attribute(1).Index, first + 40001u);
-    double x = 0, y = 0;
-    renderer.storage().vertex(first + 40000, &x, &y);
-    EXPECT_EQ(x, 40000);
-    EXPECT_EQ(y, 40000 % 7);
+    // Files that end at a block's end, or just before or after it, are
+    // read whole.
+    for (const size_t size : {size_t{65535}, size_t{65536}, size_t{65537}, size_t{3} << 16}) {
+        SCOPED_TRACE(size);
+        std::string text = "<svg xmlns=\"http://www.w3.org/2000/svg\"><line x2=\"3\"/><!--";
+        const std::string end = "--><line x2=\"5\"/></svg>";
+        text += std::string(size - text.size() - end.size(), 'c') + end;
+        ASSERT_EQ(text.size(), size);
+        kbtest::WriteFileText(dir.File("edge.svg"), text);
+        path_renderer renderer;
+        svg_parser parser(renderer);
+        parser.parse(dir.File("edge.svg"));
+        ASSERT_EQ(renderer.attribute_count(), 2u);
+        double x = 0, y = 0;
+        renderer.storage().vertex(renderer.attribute(1).Index + 1, &x, &y);
+        EXPECT_EQ(x, 5);
+    }
 }
 
 } // namespace svg_viewport_test
