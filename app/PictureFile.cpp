@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -101,6 +102,13 @@ TPictureFile ReadPicture(const std::string& fileName, bool isBmp)
     const auto size = static_cast<size_t>(bytes.size());
     const TBmpExtent extent = isBmp ? BmpExtent(data, size) : TBmpExtent{};
     const bool jpegEnds = isBmp || JpegHasEnd(data, size);
+    // The size the header declares, before the image reader (whose own
+    // header checks may refuse it without a word) decodes anything.
+    const std::optional<TImageSize> declared = isBmp ? DeclaredBmpSize(data, size) : DeclaredJpegSize(data, size);
+    if (declared && declared->Width * declared->Height > MaxPicturePixels) {
+        picture.Message = PictureTooLargeMessage(declared->Width, declared->Height, false);
+        return picture;
+    }
     // The image reader refuses a whole picture whose run of pixels as they
     // are was cut short: the run is filled up (and whitened with the rest).
     if (extent.CutInsideRun)
@@ -126,9 +134,10 @@ TPictureFile ReadPicture(const std::string& fileName, bool isBmp)
         complaints = listening.Texts();
         outOfMemory = listening.OutOfMemory();
     }
-    const bool sized = size.isValid() && !size.isEmpty();
     if (loaded.isNull()) {
-        if (sized && outOfMemory)
+        if (outOfMemory && declared)
+            picture.Message = PictureTooLargeMessage(declared->Width, declared->Height, true);
+        else if (outOfMemory && size.isValid())
             picture.Message = PictureTooLargeMessage(size.width(), size.height(), true);
         return picture;
     }
