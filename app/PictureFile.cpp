@@ -120,14 +120,14 @@ TPictureFile ReadPicture(const std::string& fileName, bool isBmp)
     reader.setAllocationLimit(PictureAllocationLimitMiB);
     QImage loaded;
     std::vector<std::string> complaints;
-    QSize size;
+    QSize readerSize;
     bool outOfMemory = false;
     {
         const TReaderComplaints listening;
         // The header's size, before any pixel is decoded.
-        size = reader.size();
-        if (size.isValid() && int64_t{size.width()} * size.height() > MaxPicturePixels) {
-            picture.Message = PictureTooLargeMessage(size.width(), size.height(), false);
+        readerSize = reader.size();
+        if (readerSize.isValid() && int64_t{readerSize.width()} * readerSize.height() > MaxPicturePixels) {
+            picture.Message = PictureTooLargeMessage(readerSize.width(), readerSize.height(), false);
             return picture;
         }
         loaded = reader.read();
@@ -137,8 +137,8 @@ TPictureFile ReadPicture(const std::string& fileName, bool isBmp)
     if (loaded.isNull()) {
         if (outOfMemory && declared)
             picture.Message = PictureTooLargeMessage(declared->Width, declared->Height, true);
-        else if (outOfMemory && size.isValid())
-            picture.Message = PictureTooLargeMessage(size.width(), size.height(), true);
+        else if (outOfMemory && readerSize.isValid())
+            picture.Message = PictureTooLargeMessage(readerSize.width(), readerSize.height(), true);
         return picture;
     }
     picture.Image = loaded.convertToFormat(QImage::Format_ARGB32);

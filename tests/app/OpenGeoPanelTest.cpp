@@ -302,8 +302,11 @@ TEST_F(OpenGeoPanel, AnSvgComesInAtItsDeclaredSizeAndTheSizeEditsShowIt)
         ASSERT_EQ(Commands.OpenedFile().Kind, TOpenedFileKind::SVG);
         // SVG's Y runs down: the page hangs below the file's origin.
         ExpectBounds(0, -c.Height, c.Width, 0);
-        EXPECT_EQ(W<QLineEdit>("txtSizeX")->text().toStdString(), c.SizeX);
-        EXPECT_EQ(W<QLineEdit>("txtSizeY")->text().toStdString(), c.SizeY);
+        // The edits of this open's panel (an earlier one waits to be freed).
+        QWidget* frame = Commands.OpenGeoPanel()->Frame();
+        ASSERT_NE(frame->findChild<QLineEdit*>("txtSizeX"), nullptr);
+        EXPECT_EQ(frame->findChild<QLineEdit*>("txtSizeX")->text().toStdString(), c.SizeX);
+        EXPECT_EQ(frame->findChild<QLineEdit*>("txtSizeY")->text().toStdString(), c.SizeY);
         EXPECT_TRUE(Told().empty());
     }
     Config.SetUnit(true);
