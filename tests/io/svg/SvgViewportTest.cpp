@@ -2,7 +2,9 @@
 // viewBox and preserveAspectRatio map user units to drawing units; and the
 // drawable elements the parser leaves out, counted by kind.
 
+#include "core/model/QV_01Cmp2D.h"
 #include "io/svg/SvgException.h"
+#include "io/svg/SvgImport.h"
 #include "io/svg/SvgParser.h"
 #include "io/svg/SvgPathRenderer.h"
 #include "io/svg/SvgViewport.h"
@@ -135,6 +137,27 @@ TEST(SvgViewport, PreserveAspectRatioPlacesTheViewBoxInThePage)
         EXPECT_NEAR(x0, 50, 1e-9);
         EXPECT_NEAR(y0, 0, 1e-9);
     }
+}
+
+TEST(SvgViewport, NothingIsClippedOnImport)
+{
+    // Slice fills the 200 x 100 mm page with the square viewBox (scale 2,
+    // 50 user units cut off above and below by a viewer): a line across
+    // the viewBox and far beyond it comes in whole, its ends mapped.
+    path_renderer renderer;
+    svg_parser parser(renderer);
+    parser.parse_buffer(R"(<svg xmlns="http://www.w3.org/2000/svg" width="200mm" height="100mm" )"
+                        R"(viewBox="0 0 100 100" preserveAspectRatio="xMidYMid slice">)"
+                        R"(<line x1="-50" y1="-50" x2="150" y2="150"/></svg>)");
+    TQV_01Cmp2D document;
+    ImportSvgPaths(document, renderer);
+    ASSERT_EQ(document.ObjectsCount(), 1);
+    const TRect2D bounds = *document.GetDrawingBounds();
+    // x = 2 u, y = 2 u - 50 in the page, then Y negated by the import.
+    EXPECT_NEAR(bounds.FirstEdge.X, -100, 1e-9);
+    EXPECT_NEAR(bounds.SecondEdge.X, 300, 1e-9);
+    EXPECT_NEAR(bounds.FirstEdge.Y, -250, 1e-9);
+    EXPECT_NEAR(bounds.SecondEdge.Y, 150, 1e-9);
 }
 
 TEST(SvgViewport, OnlyTheOutermostSvgMapsAndItsGroupsComposeWithIt)
