@@ -530,6 +530,8 @@ TFileCommands::TRead TFileCommands::ReadSvgFile(const std::string& fileName)
     read.Kind = TOpenedFileKind::SVG;
     path_renderer renderer;
     svg_parser parser(renderer);
+    // The size the file declares maps onto the drawing's unit.
+    parser.set_units_per_mm(m_Config.Unit ? 1.0 : 1.0 / 25.4);
     try {
         parser.parse(fileName);
     } catch (const std::exception& error) {
@@ -538,11 +540,15 @@ TFileCommands::TRead TFileCommands::ReadSvgFile(const std::string& fileName)
     }
     const TSvgImportResult result = ImportSvgPaths(m_Document, renderer);
     read.Outcome = TReadOutcome::Whole;
-    if (result.Skipped > 0 || result.Truncated) {
+    const auto addLine = [&read](const std::string& line) {
         read.Outcome = TReadOutcome::InPart;
-        read.Message = LangText(LangKeys::String::SvgPartlyRead);
+        read.Message += (read.Message.empty() ? "" : "\r\n") + line;
         read.Reason = read.Message;
-    }
+    };
+    if (parser.left_out().total() > 0)
+        addLine(LangFormat(LangText(LangKeys::String::SvgLeftOut), {parser.left_out().list()}));
+    if (result.Skipped > 0 || result.Truncated)
+        addLine(LangText(LangKeys::String::SvgPartlyRead));
     return read;
 }
 

@@ -29,13 +29,18 @@
 //   reader's routine name; other kinds show the warning "458". A name that
 //   is not a regular file (a named pipe, a folder, a device; any extension)
 //   is refused before any reader opens it, with the error of
-//   NotARegularFile (platform/RegularFile.h). A file that
+//   NotARegularFile (platform/RegularFile.h). A picture over
+//   MaxPicturePixels, or without the memory for its pixels, is refused with
+//   the error "PictureTooLarge" or "PictureNoMemory" (app/PictureFile.h),
+//   never with "458". A file that
 //   was read but yields nothing shows one warning: the damage it met (if
 //   any), then "NothingRead".
 // - A file read only in part shows what was read with one warning that says
 //   so (a document: the reason and what the drawing now holds,
 //   PartlyReadMessage or LeftOutBySaveMessage; a DXF file: the
-//   import's report; a picture whose file ends before its pixels, or the
+//   import's report; an SVG file: "SvgLeftOut" with the count and kinds of
+//   the drawable elements not read, and/or "SvgPartly" for shapes dropped
+//   or cut; a picture whose file ends before its pixels, or the
 //   image reader's complaint: "BmpPartly", "JpegPartly"). Its name is not
 //   taken: the record keeps the kind with an empty name (Save asks for a
 //   name, suggesting none) and OnFilePartlyRead tells the window, whose

@@ -12,6 +12,9 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdio>
+#include <new>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -31,11 +34,22 @@ public:
     TReaderComplaints& operator=(const TReaderComplaints&) = delete;
 
     const std::vector<std::string>& Texts() const { return m_Texts; }
+    // The reader was refused the memory for the picture (its allocation
+    // limit, or the system's).
+    bool OutOfMemory() const
+    {
+        return m_OutOfMemory || std::any_of(m_Texts.begin(), m_Texts.end(), [](const std::string& text) {
+                   return text.find("allocation limit") != std::string::npos;
+               });
+    }
 
 private:
     static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
     {
         const std::string_view category = context.category ? context.category : "";
+        // QImage says so when it finds no memory for the picture.
+        if (s_Current && text.contains(QLatin1String("out of memory")))
+            s_Current->m_OutOfMemory = true;
         if (s_Current && category.starts_with("qt.gui.imageio") && type != QtDebugMsg && type != QtInfoMsg) {
             s_Current->m_Texts.push_back(text.toStdString());
             return;
@@ -47,6 +61,7 @@ private:
     static inline TReaderComplaints* s_Current = nullptr;
     QtMessageHandler m_Previous;
     std::vector<std::string> m_Texts;
+    bool m_OutOfMemory = false;
 };
 
 // Zero bytes that complete the longest run of pixels as they are (255
@@ -70,9 +85,8 @@ void WhitenMissingRows(QImage& image, const TBmpExtent& extent)
     }
 }
 
-} // namespace
-
-TPictureFile ReadPictureFile(const std::string& fileName, bool isBmp)
+// ReadPictureFile, which catches what finds no memory.
+TPictureFile ReadPicture(const std::string& fileName, bool isBmp)
 {
     TPictureFile picture;
     // Before the open, which would block on a named pipe.
@@ -88,6 +102,13 @@ TPictureFile ReadPictureFile(const std::string& fileName, bool isBmp)
     const auto size = static_cast<size_t>(bytes.size());
     const TBmpExtent extent = isBmp ? BmpExtent(data, size) : TBmpExtent{};
     const bool jpegEnds = isBmp || JpegHasEnd(data, size);
+    // The size the header declares, before the image reader (whose own
+    // header checks may refuse it without a word) decodes anything.
+    const std::optional<TImageSize> declared = isBmp ? DeclaredBmpSize(data, size) : DeclaredJpegSize(data, size);
+    if (declared && declared->Width * declared->Height > MaxPicturePixels) {
+        picture.Message = PictureTooLargeMessage(declared->Width, declared->Height, false);
+        return picture;
+    }
     // The image reader refuses a whole picture whose run of pixels as they
     // are was cut short: the run is filled up (and whitened with the rest).
     if (extent.CutInsideRun)
@@ -96,16 +117,35 @@ TPictureFile ReadPictureFile(const std::string& fileName, bool isBmp)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, isBmp ? "bmp" : "jpeg");
+    reader.setAllocationLimit(PictureAllocationLimitMiB);
     QImage loaded;
     std::vector<std::string> complaints;
+    QSize readerSize;
+    bool outOfMemory = false;
     {
         const TReaderComplaints listening;
+        // The header's size, before any pixel is decoded.
+        readerSize = reader.size();
+        if (readerSize.isValid() && int64_t{readerSize.width()} * readerSize.height() > MaxPicturePixels) {
+            picture.Message = PictureTooLargeMessage(readerSize.width(), readerSize.height(), false);
+            return picture;
+        }
         loaded = reader.read();
         complaints = listening.Texts();
+        outOfMemory = listening.OutOfMemory();
     }
-    if (loaded.isNull())
+    if (loaded.isNull()) {
+        if (outOfMemory && declared)
+            picture.Message = PictureTooLargeMessage(declared->Width, declared->Height, true);
+        else if (outOfMemory && readerSize.isValid())
+            picture.Message = PictureTooLargeMessage(readerSize.width(), readerSize.height(), true);
         return picture;
+    }
     picture.Image = loaded.convertToFormat(QImage::Format_ARGB32);
+    if (picture.Image.isNull()) {
+        picture.Message = PictureTooLargeMessage(loaded.width(), loaded.height(), true);
+        return picture;
+    }
 
     if (isBmp) {
         if (!extent.Complete) {
@@ -125,4 +165,26 @@ TPictureFile ReadPictureFile(const std::string& fileName, bool isBmp)
         picture.Message = LangFormat(LangText(LangKeys::String::JpegPartlyRead), {reason});
     }
     return picture;
+}
+
+} // namespace
+
+std::string PictureTooLargeMessage(int64_t width, int64_t height, bool outOfMemory)
+{
+    char megapixels[32];
+    std::snprintf(megapixels, sizeof megapixels, "%.1f", double(width) * double(height) / 1e6);
+    return LangFormat(LangText(outOfMemory ? LangKeys::String::PictureNoMemory : LangKeys::String::PictureTooLarge),
+                      {std::to_string(width), std::to_string(height), megapixels});
+}
+
+TPictureFile ReadPictureFile(const std::string& fileName, bool isBmp)
+{
+    TPictureFile picture;
+    try {
+        return ReadPicture(fileName, isBmp);
+    } catch (const std::bad_alloc&) {
+        // The file's bytes, or a copy the reader makes, found no memory.
+        picture.Message = LangText(LangKeys::String::OutOfMemory);
+        return picture;
+    }
 }

@@ -21,7 +21,9 @@ int KbFuzzImageResolution(const uint8_t* data, size_t size)
     }
     uint16_t densityX = 0xBEEF;
     uint16_t densityY = 0xBEEF;
-    if (!ReadJpegDensityFromBytes(data, size, densityX, densityY) && (densityX != 0xBEEF || densityY != 0xBEEF))
+    uint8_t unit = 0xEE;
+    if (!ReadJpegDensityFromBytes(data, size, unit, densityX, densityY) &&
+        (densityX != 0xBEEF || densityY != 0xBEEF || unit != 0xEE))
         std::abort();
     return 0;
 }

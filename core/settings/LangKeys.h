@@ -618,11 +618,17 @@
     X(frmToolWin, CaptionVectorize, "twVect")                                                         \
     /* An SVG read in part: shapes with coordinates that are not numbers, or too many points. */      \
     X(String, SvgPartlyRead, "SvgPartly")                                                             \
+    /* An SVG with drawable elements that are not read: their counts and kinds ("%s"). */            \
+    X(String, SvgLeftOut, "SvgLeftOut")                                                               \
     /* Pictures read in part: a BMP whose pixels end early, a JPEG without its end, or the reader's  */ \
     /* own complaint ("%s").                                                                         */ \
     X(String, BmpPartlyRead, "BmpPartly")                                                             \
     X(String, JpegCutShort, "JpegCut")                                                                \
     X(String, JpegPartlyRead, "JpegPartly")                                                           \
+    /* A picture refused for its size ("%s x %s pixels, %s megapixels"): over the limit, or without */ \
+    /* the memory for it.                                                                           */ \
+    X(String, PictureTooLarge, "PictureTooLarge")                                                     \
+    X(String, PictureNoMemory, "PictureNoMemory")                                                     \
     /* An open that found nothing to draw in the file (empty, or nothing before its damage). */       \
     X(String, NothingRead, "NothingRead")                                                             \
     /* The title's mark of a file read only in part; an open that left out the file's operations. */  \

@@ -176,7 +176,10 @@ TRect2D TVecRasInfo::GetBoxRect() const
 void TVecRasInfo::SetRasterSize(int32_t width, int32_t height, bool millimetres)
 {
     SetBoxFromRect(TRect2D{{0.0, 0.0, 1.0}, {double(width), double(height), 1.0}});
-    if (Resolution > 0) {
+    if (ResolutionPerCm > 0) {
+        const double pixel = (millimetres ? 10.0 : 1.0 / 2.54) / ResolutionPerCm;
+        Scale = TVector3D{pixel, pixel, pixel};
+    } else if (Resolution > 0) {
         const double pixel = (millimetres ? 25.4 : 1.0) / Resolution;
         Scale = TVector3D{pixel, pixel, pixel};
     }

@@ -73,7 +73,8 @@ public:
     void SetBox3D(const TBox3D& box);
     TRect2D GetBoxRect() const;
     // A raster of width x height pixels: its box from (0, 0); with a
-    // resolution, one pixel is 25.4 / dpi (millimetres) or 1 / dpi inch.
+    // resolution, one pixel is 25.4 / dpi (millimetres) or 1 / dpi inch;
+    // with a density in dots per centimetre instead, 10 / density mm.
     void SetRasterSize(int32_t width, int32_t height, bool millimetres);
 
     // Shows the wire box (zooms first with auto zoom; to extent, when given,
@@ -109,6 +110,10 @@ public:
     uint16_t Bits = 0;
     int32_t Resolution = 0;
     int32_t Resolution2 = 0;
+    // A horizontal density in dots per centimetre (a JPEG may state one):
+    // when not 0 it sizes the pixels, and Resolution is its value in dpi,
+    // rounded, for the panel to show.
+    int32_t ResolutionPerCm = 0;
     double Rotation = 0.0;
     // The transform the placed objects carry now.
     TMatrix4 AppliedTransform;

@@ -6,7 +6,8 @@
 // (curves sampled at 50 points), circle elements circles, circular arcs
 // TArco2D entities and elliptical arcs polylines of MaxCurveSeg() + 2
 // points. A file point (x, y) lands at the shape's transform applied to it
-// with Y then negated (SVG's Y runs down, the drawing's up).
+// with Y then negated (SVG's Y runs down, the drawing's up); the transform
+// ends with the mapping of the page's declared size (svg_parser).
 //
 // Layers and colours: each shape's fill colour (whether or not fill is on)
 // is reduced to 5 levels per channel, q = component div 52; its entities go

@@ -2,6 +2,7 @@
 
 #include "io/svg/SvgException.h"
 #include "io/svg/SvgPathRenderer.h"
+#include "io/svg/SvgViewport.h"
 #include "platform/RegularFile.h"
 
 // Debian's expat is built with DTD support; its header declares the
@@ -18,8 +19,45 @@
 
 namespace {
 
-constexpr size_t BlockSize = 512;
+// expat scans an unfinished token again at each block it is given: blocks
+// as large as all that was read before keep a long attribute's cost linear.
+constexpr size_t FirstBlock = size_t{64} << 10;
+constexpr size_t LargestBlock = size_t{64} << 20;
 constexpr size_t MaxTitle = 255;
+
+constexpr std::string_view SvgNamespace = "http://www.w3.org/2000/svg";
+
+size_t NextBlock(size_t read) { return std::clamp(read, FirstBlock, LargestBlock); }
+
+// Elements whose content the file does not draw by itself, and those that
+// draw nothing.
+bool HidesContent(std::string_view el)
+{
+    static constexpr std::string_view hiding[] = {"defs",     "symbol", "clipPath", "mask",  "pattern",
+                                                  "marker",   "text",   "title",    "desc",  "metadata",
+                                                  "style",    "script", "linearGradient", "radialGradient",
+                                                  "filter"};
+    return std::find(std::begin(hiding), std::end(hiding), el) != std::end(hiding);
+}
+
+// Whether a rect has corner radii (and a size to draw them).
+bool HasCornerRadii(const char** attr)
+{
+    double rx = 0.0, ry = 0.0, w = 0.0, h = 0.0;
+    for (int i = 0; attr[i]; i += 2) {
+        const std::string_view name = attr[i];
+        const double value = ParseSvgDouble(attr[i + 1]);
+        if (name == "rx")
+            rx = value;
+        else if (name == "ry")
+            ry = value;
+        else if (name == "width")
+            w = value;
+        else if (name == "height")
+            h = value;
+    }
+    return (rx > 0.0 || ry > 0.0) && w > 0.0 && h > 0.0;
+}
 
 // expat's amplification guard: documents may expand entities to at most
 // this many times their own size once the expansion passes the threshold.
@@ -27,6 +65,28 @@ constexpr float MaxEntityAmplification = 20.0f;
 constexpr unsigned long long EntityActivationThreshold = 1ull << 20;
 
 } // namespace
+
+unsigned svg_left_out::total() const
+{
+    unsigned sum = 0;
+    for (unsigned count : Counts)
+        sum += count;
+    return sum;
+}
+
+std::string svg_left_out::list() const
+{
+    static constexpr const char* names[kinds] = {"ellipse", "use", "image", "text", "rect with corner radii"};
+    std::string text;
+    for (int k = 0; k < kinds; ++k) {
+        if (Counts[k] == 0)
+            continue;
+        if (!text.empty())
+            text += ", ";
+        text += std::to_string(Counts[k]) + " " + names[k];
+    }
+    return text;
+}
 
 svg_parser::svg_parser(path_renderer& path) : m_Path(path) {}
 
@@ -54,6 +114,10 @@ void svg_parser::BeginParse()
     m_TitleFlag = false;
     m_PathFlag = false;
     m_EntityDecls = 0;
+    m_Elements.clear();
+    m_ViewportDepth = 0;
+    m_ViewportDone = false;
+    m_LeftOut = svg_left_out{};
 }
 
 void svg_parser::EndParse()
@@ -93,14 +157,17 @@ void svg_parser::parse(const std::string& fileName)
         m_Parser = nullptr;
         throw Esvg_exception("Couldn't open file " + fileName);
     }
-    char buffer[BlockSize];
-    for (;;) {
-        file.read(buffer, BlockSize);
+    std::vector<char> buffer;
+    for (size_t read = 0;;) {
+        const size_t block = NextBlock(read);
+        buffer.resize(block);
+        file.read(buffer.data(), static_cast<std::streamsize>(block));
         const size_t got = static_cast<size_t>(file.gcount());
-        const bool final = got < BlockSize;
-        ParseBlock(buffer, got, final);
+        const bool final = got < block;
+        ParseBlock(buffer.data(), got, final);
         if (final)
             break;
+        read += got;
     }
     EndParse();
 }
@@ -108,12 +175,14 @@ void svg_parser::parse(const std::string& fileName)
 void svg_parser::parse_buffer(std::string_view document)
 {
     BeginParse();
-    for (size_t pos = 0;; pos += BlockSize) {
-        const size_t got = std::min(BlockSize, document.size() - pos);
-        const bool final = got < BlockSize;
+    for (size_t pos = 0;;) {
+        const size_t block = NextBlock(pos);
+        const size_t got = std::min(block, document.size() - pos);
+        const bool final = got < block;
         ParseBlock(document.data() + pos, got, final);
         if (final)
             break;
+        pos += got;
     }
     EndParse();
 }
@@ -169,9 +238,61 @@ void svg_parser::EntityDeclHandler(void* data, const char*, int, const char*, in
     }
 }
 
+void svg_parser::note_element(std::string_view el, const char** attr)
+{
+    element_context here = m_Elements.empty() ? element_context{} : m_Elements.back();
+    for (int i = 0; attr[i]; i += 2) {
+        if (std::string_view(attr[i]) == "xmlns") {
+            const std::string_view uri = attr[i + 1];
+            here.ForeignDefault = !uri.empty() && uri != SvgNamespace;
+        }
+    }
+    const bool foreign = here.ForeignDefault || el.find(':') != std::string_view::npos;
+    if (!here.Hidden && !foreign) {
+        if (el == "ellipse")
+            ++m_LeftOut.Counts[svg_left_out::ellipse];
+        else if (el == "use")
+            ++m_LeftOut.Counts[svg_left_out::use];
+        else if (el == "image")
+            ++m_LeftOut.Counts[svg_left_out::image];
+        else if (el == "text")
+            ++m_LeftOut.Counts[svg_left_out::text];
+        else if (el == "rect" && HasCornerRadii(attr))
+            ++m_LeftOut.Counts[svg_left_out::rounded_rect];
+    }
+    here.Hidden = here.Hidden || foreign || HidesContent(el);
+    m_Elements.push_back(here);
+}
+
+void svg_parser::parse_svg(const char** attr)
+{
+    m_ViewportDone = true;
+    std::string_view width, height, viewBox, aspect;
+    for (int i = 0; attr[i]; i += 2) {
+        const std::string_view name = attr[i];
+        if (name == "width")
+            width = attr[i + 1];
+        else if (name == "height")
+            height = attr[i + 1];
+        else if (name == "viewBox")
+            viewBox = attr[i + 1];
+        else if (name == "preserveAspectRatio")
+            aspect = attr[i + 1];
+    }
+    const agg::trans_affine viewport = SvgViewportTransform(width, height, viewBox, aspect, m_UnitsPerMm);
+    if (viewport.is_identity(0.0))
+        return;
+    m_Path.push_attr();
+    m_Path.transform() = viewport;
+    m_ViewportDepth = m_Elements.size();
+}
+
 void svg_parser::start_element(std::string_view el, const char** attr)
 {
-    if (el == "title") {
+    note_element(el, attr);
+    if (el == "svg" && !m_ViewportDone) {
+        parse_svg(attr);
+    } else if (el == "title") {
         m_TitleFlag = true;
     } else if (el == "g") {
         m_Path.push_attr();
@@ -198,6 +319,12 @@ void svg_parser::start_element(std::string_view el, const char** attr)
 
 void svg_parser::end_element(std::string_view el)
 {
+    if (el == "svg" && m_ViewportDepth != 0 && m_ViewportDepth == m_Elements.size()) {
+        m_Path.pop_attr();
+        m_ViewportDepth = 0;
+    }
+    if (!m_Elements.empty())
+        m_Elements.pop_back();
     if (el == "title")
         m_TitleFlag = false;
     else if (el == "g")

@@ -2,9 +2,10 @@
 // svg_parser: reads an SVG document with expat and turns each shape element
 // (path, rect, circle, line, polyline, polygon) into one path of the path
 // renderer, with the style and transform in force for it; g elements carry
-// style and transform to what they contain. Everything else (ellipses,
-// text, images, definitions and reuse, style sheets, the root's viewBox) is
-// ignored.
+// style and transform to what they contain. The outermost svg element's
+// size maps user units to drawing units (io/svg/SvgViewport.h). Everything
+// else (ellipses, text, images, reuse, style sheets, corner radii) is not
+// read; what of it the file would draw is counted (left_out).
 //
 // Promises:
 // - Errors raise svg_exception or Esvg_exception: an XML error as "<expat's
@@ -29,12 +30,27 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class path_renderer;
 struct XML_ParserStruct;
 
 // The most entity declarations a document may make.
 inline constexpr unsigned MaxSvgEntityDecls = 256;
+
+// Drawable elements the parser does not read, by kind. Counted where the
+// file draws them: not inside defs, symbol, clipPath, mask, pattern, marker,
+// text (one text counts once), title, desc, metadata or style, nor elements
+// of other namespaces (a prefixed name, or inside an element that declares
+// another default namespace). A rect counts when it has corner radii (it is
+// drawn with sharp corners).
+struct svg_left_out {
+    enum kind { ellipse, use, image, text, rounded_rect, kinds };
+    unsigned Counts[kinds] = {};
+    unsigned total() const;
+    // "2 ellipse, 1 use, ..." for the kinds that occur; empty when none.
+    std::string list() const;
+};
 
 class svg_parser {
 public:
@@ -43,8 +59,14 @@ public:
     svg_parser(const svg_parser&) = delete;
     svg_parser& operator=(const svg_parser&) = delete;
 
-    // Reads and interprets the whole file, in blocks of 512 bytes. A file
-    // that cannot be opened raises Esvg_exception "Couldn't open file <name>".
+    // Drawing units per millimetre for the document's declared size: 1 (the
+    // default) for a drawing in millimetres, 1 / 25.4 in inches.
+    void set_units_per_mm(double unitsPerMm) { m_UnitsPerMm = unitsPerMm; }
+
+    // Reads and interprets the whole file, in blocks that grow with what was
+    // read (from 64 KiB to 64 MiB), so that a long attribute is not scanned
+    // again at every block. A file that cannot be opened raises
+    // Esvg_exception "Couldn't open file <name>".
     void parse(const std::string& fileName);
     // The same on a document held in memory.
     void parse_buffer(std::string_view document);
@@ -52,6 +74,8 @@ public:
     // The text of the title element: at most 255 bytes, every byte below 32
     // turned into a space once the parse has ended.
     const std::string& title() const { return m_Title; }
+    // The drawable elements of the last parse left out.
+    const svg_left_out& left_out() const { return m_LeftOut; }
 
     // Attribute readers, public for the tests.
     // name/value of one attribute (or style declaration) applied to the
@@ -85,6 +109,10 @@ private:
     void end_element(std::string_view el);
     void content(const char* s, int len);
 
+    // The outermost svg element: its viewport transform under everything.
+    void parse_svg(const char** attr);
+    // Keeps the element's context and counts it when it is left out.
+    void note_element(std::string_view el, const char** attr);
     void parse_attr(const char** attr);
     void parse_name_value(std::string_view nameValue);
     void parse_path_element(const char** attr);
@@ -110,4 +138,17 @@ private:
     bool m_TitleFlag = false;
     bool m_PathFlag = false;
     unsigned m_EntityDecls = 0;
+    double m_UnitsPerMm = 1.0;
+    // Per open element: whether what is inside is not drawn by itself or is
+    // of another namespace (nothing counts there), and whether another
+    // default namespace is in force.
+    struct element_context {
+        bool Hidden = false;
+        bool ForeignDefault = false;
+    };
+    std::vector<element_context> m_Elements;
+    // The depth of the svg element whose viewport is pushed (0: none yet).
+    size_t m_ViewportDepth = 0;
+    bool m_ViewportDone = false;
+    svg_left_out m_LeftOut;
 };

@@ -187,3 +187,53 @@ bool JpegHasEnd(const uint8_t* data, size_t size)
     }
     return false;
 }
+
+std::optional<TImageSize> DeclaredBmpSize(const uint8_t* data, size_t size)
+{
+    if (size < BmpFileHeaderSize + 4 || data[0] != 'B' || data[1] != 'M')
+        return std::nullopt;
+    const uint8_t* info = data + BmpFileHeaderSize;
+    const uint32_t headerSize = U32LE(info);
+    if (headerSize == BmpCoreHeaderSize && size >= BmpFileHeaderSize + BmpCoreHeaderSize)
+        return TImageSize{U16LE(info + 4), U16LE(info + 6)};
+    if (headerSize < BmpInfoHeaderSize || size < BmpFileHeaderSize + BmpInfoHeaderSize)
+        return std::nullopt;
+    const int64_t width = static_cast<int32_t>(U32LE(info + 4));
+    const int64_t height = static_cast<int32_t>(U32LE(info + 8));
+    return TImageSize{width < 0 ? -width : width, height < 0 ? -height : height};
+}
+
+std::optional<TImageSize> DeclaredJpegSize(const uint8_t* data, size_t size)
+{
+    if (size < 2 || data[0] != 0xFF || data[1] != MarkerStartOfImage)
+        return std::nullopt;
+    size_t i = 2;
+    while (i < size) {
+        while (i < size && data[i] != 0xFF)
+            ++i;
+        while (i < size && data[i] == 0xFF)
+            ++i;
+        if (i >= size)
+            return std::nullopt;
+        const uint8_t marker = data[i++];
+        if (marker == MarkerEndOfImage || marker == MarkerStartOfScan)
+            return std::nullopt;
+        if (StandsAlone(marker))
+            continue;
+        if (i + 2 > size)
+            return std::nullopt;
+        const uint16_t length = U16BE(data + i);
+        // The frame headers: SOF0 to SOF15 but for DHT, JPG and DAC.
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            // Length, precision, then the height and the width.
+            if (length < 7 || i + 7 > size)
+                return std::nullopt;
+            return TImageSize{U16BE(data + i + 5), U16BE(data + i + 3)};
+        }
+        if (length < 2)
+            return std::nullopt;
+        i += length;
+    }
+    return std::nullopt;
+}

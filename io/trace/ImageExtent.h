@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 // The rows of pixels of a BMP file against what its header promises.
 struct TBmpExtent {
@@ -44,3 +45,17 @@ TBmpExtent BmpExtent(const uint8_t* data, size_t size);
 // whether its end marker is reached before the bytes end. A file that does
 // not start with the start-of-image marker gives true.
 bool JpegHasEnd(const uint8_t* data, size_t size);
+
+// The size in pixels a header declares, read before any pixel is decoded.
+struct TImageSize {
+    int64_t Width = 0;
+    int64_t Height = 0;
+};
+
+// A BMP's width and height (without the sign of a top-down height), from a
+// Windows or OS/2 header; none when the header is cut short, or is not a
+// BMP's.
+std::optional<TImageSize> DeclaredBmpSize(const uint8_t* data, size_t size);
+// A JPEG's width and height from its frame header (the first SOFn before
+// the first scan); none without one, or when it is cut short.
+std::optional<TImageSize> DeclaredJpegSize(const uint8_t* data, size_t size);

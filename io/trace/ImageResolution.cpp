@@ -67,10 +67,12 @@ void ReadBmpInfo(const std::string& fileName, uint16_t& bitsPerPixel, bool& comp
     ReadBmpInfoFromBytes(head.data(), head.size(), bitsPerPixel, compressed, resolutionX, resolutionY);
 }
 
-bool ReadJpegDensityFromBytes(const uint8_t* data, size_t size, uint16_t& densityX, uint16_t& densityY)
+bool ReadJpegDensityFromBytes(const uint8_t* data, size_t size, uint8_t& unit, uint16_t& densityX,
+                              uint16_t& densityY)
 {
     static constexpr char marker[] = "JFIF"; // with its terminating zero: 5 bytes
     constexpr size_t markerSize = sizeof(marker);
+    constexpr size_t unitOffset = 7;
     constexpr size_t densityOffset = 8;
     const size_t searched = std::min(size, JpegSearchSize);
     for (size_t i = 0; i + markerSize <= searched; ++i) {
@@ -79,6 +81,7 @@ bool ReadJpegDensityFromBytes(const uint8_t* data, size_t size, uint16_t& densit
         // The densities must lie within the bytes read.
         if (i + densityOffset + 4 > searched)
             return false;
+        unit = data[i + unitOffset];
         densityX = U16BE(data + i + densityOffset);
         densityY = U16BE(data + i + densityOffset + 2);
         return true;
@@ -86,8 +89,8 @@ bool ReadJpegDensityFromBytes(const uint8_t* data, size_t size, uint16_t& densit
     return false;
 }
 
-bool ReadJpegDensity(const std::string& fileName, uint16_t& densityX, uint16_t& densityY)
+bool ReadJpegDensity(const std::string& fileName, uint8_t& unit, uint16_t& densityX, uint16_t& densityY)
 {
     const std::vector<uint8_t> head = ReadHead(fileName, JpegSearchSize);
-    return ReadJpegDensityFromBytes(head.data(), head.size(), densityX, densityY);
+    return ReadJpegDensityFromBytes(head.data(), head.size(), unit, densityX, densityY);
 }

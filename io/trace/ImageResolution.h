@@ -27,10 +27,15 @@ void ReadBmpInfo(const std::string& fileName, uint16_t& bitsPerPixel, bool& comp
 void ReadBmpInfoFromBytes(const uint8_t* data, size_t size, uint16_t& bitsPerPixel, bool& compressed,
                           int32_t& resolutionX, int32_t& resolutionY);
 
+// The density unit of a JFIF header: 0 states none (an aspect ratio only),
+// 1 dots per inch, 2 dots per centimetre; other values are unknown units.
+enum class TJpegDensityUnit : uint8_t { None = 0, PerInch = 1, PerCentimetre = 2 };
+
 // Searches the first 50 bytes for "JFIF" and a zero byte; when found, the
-// two big-endian 16-bit values 8 bytes after the "J" are the X and Y
-// density (the unit byte before them is not read). Without the marker, or
-// when the file ends before the densities, both outputs stay unchanged.
+// byte 7 after the "J" is the density unit and the two big-endian 16-bit
+// values after it are the X and Y density. Without the marker, or when the
+// file ends before the densities, all three outputs stay unchanged.
 // Returns whether the densities were read.
-bool ReadJpegDensity(const std::string& fileName, uint16_t& densityX, uint16_t& densityY);
-bool ReadJpegDensityFromBytes(const uint8_t* data, size_t size, uint16_t& densityX, uint16_t& densityY);
+bool ReadJpegDensity(const std::string& fileName, uint8_t& unit, uint16_t& densityX, uint16_t& densityY);
+bool ReadJpegDensityFromBytes(const uint8_t* data, size_t size, uint8_t& unit, uint16_t& densityX,
+                              uint16_t& densityY);

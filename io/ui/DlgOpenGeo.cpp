@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include <cmath>
 #include <filesystem>
 #include <stdexcept>
 
@@ -348,14 +349,30 @@ void TDlgOpenGeo::SetupBmp(const QImage& image, const std::string& fileName)
 
 void TDlgOpenGeo::SetupJpeg(const QImage& image, const std::string& fileName)
 {
+    uint8_t unit = 0;
     uint16_t densityX = 0, densityY = 0;
     try {
-        ReadJpegDensity(fileName, densityX, densityY);
+        ReadJpegDensity(fileName, unit, densityX, densityY);
     } catch (const std::exception&) {
         densityX = densityY = 0; // gone since it was decoded: no resolution
     }
-    Resolution = densityX;
-    Resolution2 = densityY;
+    // Unit 0 (or an unknown one) gives an aspect ratio only: no resolution,
+    // a pixel is a unit.
+    const auto perCm = [](uint16_t density) { return static_cast<int32_t>(std::lround(density * 2.54)); };
+    switch (static_cast<TJpegDensityUnit>(unit)) {
+    case TJpegDensityUnit::PerInch:
+        Resolution = densityX;
+        Resolution2 = densityY;
+        break;
+    case TJpegDensityUnit::PerCentimetre:
+        ResolutionPerCm = densityX;
+        Resolution = perCm(densityX);
+        Resolution2 = perCm(densityY);
+        break;
+    default:
+        Resolution = Resolution2 = 0;
+        break;
+    }
     Bits = 24;
     SetupRaster(image, fileName, std::string(LangKeys::String::OpenGeoJpeg));
 }

@@ -65,7 +65,8 @@ public:
     void SetupSvg(const std::string& fileName, TBoxes boxes = TBoxes::Recomputed);
     void SetupStl(TQV_STLSurf& surface, const std::string& fileName);
     // image: the loaded bitmap (its pixel size); the resolution comes from
-    // the file's header.
+    // the file's header: a BMP's in dpi; a JPEG's JFIF density in dpi (unit
+    // 1) or dots per centimetre (unit 2, shown in dpi), none for unit 0.
     void SetupBmp(const QImage& image, const std::string& fileName);
     void SetupJpeg(const QImage& image, const std::string& fileName);
 

@@ -1,6 +1,7 @@
 #include "app/FileCommands.h"
 
 #include "app/MachiningHooks.h"
+#include "app/PictureFile.h"
 #include "cad/program/QV_00Prog.h"
 #include "cam/ops/OpManager.h"
 #include "core/settings/AppConfig.h"
@@ -685,6 +686,153 @@ std::vector<uint8_t> GreyBmp()
     for (int i = 0; i < 600; ++i)
         bmp.U8(0x80);
     return bmp.Data();
+}
+
+// A BMP header of width x height pixels of 24 bits, and a few bytes of
+// pixels: far fewer than it declares.
+std::vector<uint8_t> DeclaredBmp(int32_t width, int32_t height)
+{
+    TBytes bmp;
+    bmp.Str("BM").U32(54 + 64).U32(0).U32(54);
+    bmp.U32(40).I32(width).I32(height).U8(1).U8(0).U8(24).U8(0).U32(0).U32(0).I32(2835).I32(2835).U32(0).U32(0);
+    for (int i = 0; i < 64; ++i)
+        bmp.U8(0x80);
+    return bmp.Data();
+}
+
+// A small JPEG written by Qt whose frame header declares width x height.
+std::vector<uint8_t> DeclaredJpeg(const std::string& scratch, int width, int height)
+{
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    EXPECT_TRUE(picture.save(QString::fromStdString(scratch), "JPEG"));
+    std::vector<uint8_t> jpeg = kbtest::ReadFileBytes(scratch);
+    // The baseline frame: marker, length, precision, height, width.
+    const uint8_t frame[] = {0xFF, 0xC0};
+    const auto at = std::search(jpeg.begin(), jpeg.end(), frame, frame + 2);
+    EXPECT_NE(at, jpeg.end());
+    const size_t i = size_t(at - jpeg.begin()) + 5;
+    jpeg[i] = uint8_t(height >> 8);
+    jpeg[i + 1] = uint8_t(height & 0xFF);
+    jpeg[i + 2] = uint8_t(width >> 8);
+    jpeg[i + 3] = uint8_t(width & 0xFF);
+    return jpeg;
+}
+
+TEST_F(FileCommands, APictureOverTheLimitIsRefusedFromItsHeaderWithItsSize)
+{
+    // 2^28 + 1 = 17 x 15,790,321: one pixel more than 256 megapixels. A
+    // JPEG's sides stop at 65,535: 6,452 x 41,605 is the least product over
+    // the limit (4 pixels more).
+    ASSERT_EQ(MaxPicturePixels, 268435456);
+    ASSERT_EQ(int64_t{17} * 15790321, MaxPicturePixels + 1);
+    ASSERT_EQ(int64_t{6452} * 41605, MaxPicturePixels + 4);
+    const struct {
+        const char* Name;
+        std::vector<uint8_t> Bytes;
+        int64_t Width, Height;
+    } cases[] = {
+        {"tall.bmp", DeclaredBmp(17, 15790321), 17, 15790321},
+        {"wide.bmp", DeclaredBmp(15790321, 17), 15790321, 17},
+        {"topdown.bmp", DeclaredBmp(17, -15790321), 17, 15790321},
+        {"big.jpg", DeclaredJpeg(Dir.File("scratch.jpg"), 6452, 41605), 6452, 41605},
+        {"square.jpg", DeclaredJpeg(Dir.File("scratch.jpg"), 65535, 65535), 65535, 65535},
+    };
+    AddLine();
+    const std::vector<uint8_t> before = DrawingBytes(Doc);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string file = Dir.File(c.Name);
+        kbtest::WriteFileBytes(file, c.Bytes);
+        Notifier.Clear();
+        Notifier.QueueAnswer(EUserAnswer::Yes);
+        Commands.OpenGeo(file, false);
+        EXPECT_EQ(Commands.OpenedFile().Kind, TOpenedFileKind::Failed);
+        EXPECT_EQ(DrawingBytes(Doc), before);
+        ASSERT_FALSE(Notifier.Messages().empty());
+        const std::string& text = Notifier.Messages().back().Text;
+        EXPECT_EQ(Notifier.Messages().back().Kind, EMessageKind::Error);
+        EXPECT_NE(text, LangText(LangKeys::String::FileNotOpened));
+        EXPECT_NE(text.find(std::to_string(c.Width) + " x " + std::to_string(c.Height) + " pixels"), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("too large"), std::string::npos) << text;
+        EXPECT_NE(text.find("256 megapixels"), std::string::npos) << text;
+    }
+}
+
+TEST_F(FileCommands, APictureWithinTheLimitThatFindsNoMemoryIsRefusedWithItsSize)
+{
+    // The reader's memory made scarce: 1 MiB holds 262,144 pixels of 32
+    // bits. Pictures at the pixel limit itself, and just above the memory,
+    // are refused for memory, never with the generic text.
+    const int previous = PictureAllocationLimitMiB;
+    PictureAllocationLimitMiB = 1;
+    const struct {
+        const char* Name;
+        std::vector<uint8_t> Bytes;
+        int64_t Width, Height;
+    } cases[] = {
+        {"limit.bmp", DeclaredBmp(16384, 16384), 16384, 16384},
+        {"limit.jpg", DeclaredJpeg(Dir.File("scratch.jpg"), 16384, 16384), 16384, 16384},
+        {"over.bmp", DeclaredBmp(513, 512), 513, 512},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string file = Dir.File(c.Name);
+        kbtest::WriteFileBytes(file, c.Bytes);
+        Notifier.Clear();
+        Commands.OpenGeo(file, false);
+        EXPECT_EQ(Commands.OpenedFile().Kind, TOpenedFileKind::Failed);
+        ASSERT_EQ(Notifier.Messages().size(), 1u);
+        EXPECT_EQ(Notifier.Messages()[0].Text,
+                  LangFormat(LangText(LangKeys::String::PictureNoMemory),
+                             {std::to_string(c.Width), std::to_string(c.Height),
+                              c.Width == 16384 ? "268.4" : "0.3"}));
+    }
+    // What fits the memory still opens.
+    kbtest::WriteFileBytes(Dir.File("fits.bmp"), GreyBmp());
+    Notifier.Clear();
+    Commands.OpenGeo(Dir.File("fits.bmp"), false);
+    EXPECT_EQ(Commands.OpenedFile().Kind, TOpenedFileKind::BMP);
+    EXPECT_TRUE(Notifier.Messages().empty());
+    PictureAllocationLimitMiB = previous;
+}
+
+TEST_F(FileCommands, AnA4PageScannedAt600DpiOpens)
+{
+    // 4,961 x 7,016 pixels of one bit (34.8 megapixels, over what the image
+    // reader takes by default): a black frame one pixel wide on white.
+    constexpr int32_t width = 4961, height = 7016;
+    constexpr uint32_t rowBytes = (width + 31) / 32 * 4;
+    TBytes bmp;
+    bmp.Str("BM").U32(62 + rowBytes * height).U32(0).U32(62);
+    bmp.U32(40).I32(width).I32(height).U8(1).U8(0).U8(1).U8(0).U32(0).U32(rowBytes * height);
+    bmp.I32(23622).I32(23622).U32(2).U32(0);
+    bmp.U32(0x00000000).U32(0x00FFFFFF); // palette: 0 black, 1 white
+    std::vector<uint8_t> bytes = bmp.Data();
+    for (int32_t y = 0; y < height; ++y) {
+        std::vector<uint8_t> row(rowBytes, 0xFF);
+        if (y == 0 || y == height - 1) {
+            std::fill(row.begin(), row.end(), 0x00);
+        } else {
+            row[0] &= 0x7F;                                      // the left pixel
+            row[(width - 1) / 8] &= uint8_t(~(0x80 >> ((width - 1) % 8))); // the right one
+        }
+        bytes.insert(bytes.end(), row.begin(), row.end());
+    }
+    const std::string file = Dir.File("a4.bmp");
+    kbtest::WriteFileBytes(file, bytes);
+    Commands.OpenGeo(file, false);
+    ASSERT_EQ(Commands.OpenedFile().Kind, TOpenedFileKind::BMP);
+    EXPECT_TRUE(Notifier.Messages().empty());
+    const QImage& image = Commands.ImportedImage();
+    ASSERT_EQ(image.size(), QSize(width, height));
+    EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(width - 1, height / 2), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(width - 2, height / 2), qRgb(255, 255, 255));
+    // 600 dpi: 210.0 x 297.0 mm, within the rounding of the header.
+    const TRect2D bounds = *Doc.GetDrawingBounds();
+    EXPECT_NEAR(bounds.SecondEdge.X - bounds.FirstEdge.X, width * 25.4 / 600, 1e-9);
 }
 
 TEST_F(FileCommands, AFileReadInPartIsShownButItsNameIsNotTaken)

@@ -86,6 +86,15 @@ struct OpenGeoPanel : ::testing::Test {
         EXPECT_NEAR(bounds.SecondEdge.X, r, 1e-9);
         EXPECT_NEAR(bounds.SecondEdge.Y, t, 1e-9);
     }
+    // The messages shown since the notifier was cleared, the questions not.
+    std::vector<std::string> Told() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& m : Notifier.Messages())
+            if (!m.Question)
+                texts.push_back(m.Text);
+        return texts;
+    }
     std::vector<std::string> TreeLines() const
     {
         std::vector<std::string> lines;
@@ -261,6 +270,80 @@ TEST_F(OpenGeoPanel, AnSvgCountsItsObjects)
     EXPECT_EQ(Doc.ObjectsCount(), 1);
 }
 
+TEST_F(OpenGeoPanel, AnSvgComesInAtItsDeclaredSizeAndTheSizeEditsShowIt)
+{
+    // A frame around the page: its corners are the page's in user units.
+    const auto page = [](const std::string& root, double w, double h) {
+        return "<svg xmlns=\"http://www.w3.org/2000/svg\" " + root + "><rect width=\"" + std::to_string(w) +
+               "\" height=\"" + std::to_string(h) + "\"/></svg>";
+    };
+    const struct {
+        const char* Name;
+        std::string Text;
+        bool Millimetres;
+        double Width, Height; // in the drawing's unit
+        const char* SizeX;
+        const char* SizeY;
+    } cases[] = {
+        {"px", page(R"(width="192px" height="96px")", 192, 96), true, 50.8, 25.4, "50.8", "25.4"},
+        {"px in inches", page(R"(width="192px" height="96px")", 192, 96), false, 2, 1, "2", "1"},
+        {"pt and viewBox", page(R"(width="144pt" height="72pt" viewBox="0 0 20 10")", 20, 10), true, 50.8, 25.4,
+         "50.8", "25.4"},
+        {"unitless", page(R"(width="30" height="20")", 30, 20), true, 30, 20, "30", "20"},
+        {"unitless in inches", page(R"(width="30" height="20")", 30, 20), false, 30, 20, "30", "20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Config.SetUnit(c.Millimetres);
+        const std::string svg = Dir.File("page.svg");
+        kbtest::WriteFileText(svg, c.Text);
+        Notifier.Clear();
+        Commands.OpenGeo(svg, false);
+        ASSERT_EQ(Commands.OpenedFile().Kind, TOpenedFileKind::SVG);
+        // SVG's Y runs down: the page hangs below the file's origin.
+        ExpectBounds(0, -c.Height, c.Width, 0);
+        // The edits of this open's panel (an earlier one waits to be freed).
+        QWidget* frame = Commands.OpenGeoPanel()->Frame();
+        ASSERT_NE(frame->findChild<QLineEdit*>("txtSizeX"), nullptr);
+        EXPECT_EQ(frame->findChild<QLineEdit*>("txtSizeX")->text().toStdString(), c.SizeX);
+        EXPECT_EQ(frame->findChild<QLineEdit*>("txtSizeY")->text().toStdString(), c.SizeY);
+        EXPECT_TRUE(Told().empty());
+    }
+    Config.SetUnit(true);
+}
+
+TEST_F(OpenGeoPanel, AnSvgSaysWhatItLeftOutAndIsReadInPart)
+{
+    std::string partlyName = "none";
+    Commands.OnFilePartlyRead = [&](const std::string& name) { partlyName = name; };
+    const std::string svg = Dir.File("mixed.svg");
+    kbtest::WriteFileText(svg, R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink">)"
+                               R"(<title>t</title><defs><path id="p" d="M0 0 L5 5"/></defs>)"
+                               R"(<ellipse rx="3" ry="2"/><ellipse rx="1" ry="2"/><use xlink:href="#p" x="9"/>)"
+                               R"(<rect width="4" height="2" rx="1"/><line x2="8"/></svg>)");
+    Commands.OpenGeo(svg, false);
+    ASSERT_EQ(Commands.OpenedFile().Kind, TOpenedFileKind::SVG);
+    EXPECT_EQ(partlyName, svg);
+    ASSERT_EQ(Notifier.Messages().size(), 1u);
+    EXPECT_EQ(Notifier.Messages()[0].Text, LangFormat(LangText(LangKeys::String::SvgLeftOut),
+                                                      {"2 ellipse, 1 use, 1 rect with corner radii"}));
+    // The defs path, the rect with sharp corners and the line.
+    EXPECT_EQ(Doc.ObjectsCount(), 3);
+
+    // Only what is not read: nothing comes in, and the message says why.
+    const std::string ellipses = Dir.File("ellipses.svg");
+    kbtest::WriteFileText(ellipses, R"(<svg xmlns="http://www.w3.org/2000/svg"><ellipse rx="3" ry="2"/>)"
+                                    R"(<text x="1">a</text></svg>)");
+    Notifier.Clear();
+    Commands.OpenGeo(ellipses, false);
+    EXPECT_EQ(Commands.OpenedFile().Kind, TOpenedFileKind::Failed);
+    ASSERT_FALSE(Notifier.Messages().empty());
+    EXPECT_EQ(Notifier.Messages().back().Text,
+              LangFormat(LangText(LangKeys::String::SvgLeftOut), {"1 ellipse, 1 text"}) + "\r\n" +
+                  LangText(LangKeys::String::NothingRead));
+    EXPECT_EQ(Doc.ObjectsCount(), 3);
+}
+
 TEST_F(OpenGeoPanel, ABmpIsSizedByItsResolution)
 {
     const std::string bmp = WriteImage("pic.bmp", "BMP", 300, 150, 300);
@@ -296,6 +379,82 @@ TEST_F(OpenGeoPanel, ARasterWithoutResolutionTakesAPixelForAUnit)
         ASSERT_EQ(Commands.OpenedFile().Kind, TOpenedFileKind::BMP);
         EXPECT_DOUBLE_EQ(Commands.OpenGeoPanel()->Scale.X, 1);
         ExpectBounds(0, 0, 30, 15);
+    }
+}
+
+TEST_F(OpenGeoPanel, AJpegIsSizedByItsDensityInTheUnitItsHeaderStates)
+{
+    // Qt's JPEG with its JFIF header rewritten: the unit byte 7 after the
+    // "J", the big-endian densities after it. The expected width is the
+    // pixel count times the pixel's own size in that unit.
+    constexpr int width = 300, height = 120;
+    const struct {
+        const char* Name;
+        int Unit, DensityX, DensityY;
+        bool Millimetres;
+        double Width;
+        int ShownResolution;
+    } cases[] = {
+        {"dpi", 1, 100, 100, true, width * 25.4 / 100, 100},
+        {"dpi in inches", 1, 100, 100, false, width / 100.0, 100},
+        {"dots per cm", 2, 39, 39, true, width * 10.0 / 39, 99},
+        {"dots per cm, uneven", 2, 40, 20, true, width * 10.0 / 40, 102},
+        {"dots per cm in inches", 2, 40, 40, false, width * 10.0 / 40 / 25.4, 102},
+        {"aspect ratio only", 0, 1, 1, true, width, 0},
+        {"aspect ratio 2:1", 0, 2, 1, true, width, 0},
+        {"unknown unit", 3, 300, 300, true, width, 0},
+        {"dpi of 0", 1, 0, 0, true, width, 0},
+        {"dots per cm of 0", 2, 0, 0, true, width, 0},
+    };
+    const std::string jpeg = WriteImage("scan.jpg", "JPEG", width, height, 0);
+    const std::vector<uint8_t> written = kbtest::ReadFileBytes(jpeg);
+    const std::string text(written.begin(), written.end());
+    const size_t j = text.find(std::string("JFIF\0", 5));
+    ASSERT_NE(j, std::string::npos);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Config.SetUnit(c.Millimetres);
+        std::vector<uint8_t> bytes = written;
+        bytes[j + 7] = uint8_t(c.Unit);
+        bytes[j + 8] = uint8_t(c.DensityX >> 8);
+        bytes[j + 9] = uint8_t(c.DensityX & 0xFF);
+        bytes[j + 10] = uint8_t(c.DensityY >> 8);
+        bytes[j + 11] = uint8_t(c.DensityY & 0xFF);
+        kbtest::WriteFileBytes(jpeg, bytes);
+        Commands.OpenGeo(jpeg, false);
+        ASSERT_EQ(Commands.OpenedFile().Kind, TOpenedFileKind::JPEG);
+        ExpectBounds(0, 0, c.Width, c.Width * height / width);
+        EXPECT_EQ(TreeLines()[5], LangText(LangKeys::String::RasterResolution) + std::to_string(c.ShownResolution));
+    }
+    Config.SetUnit(true);
+}
+
+TEST_F(OpenGeoPanel, AJpegWithoutAWholeDensityHeaderTakesAPixelForAUnit)
+{
+    constexpr int width = 40, height = 20;
+    const std::string jpeg = WriteImage("plain.jpg", "JPEG", width, height, 300);
+    const std::vector<uint8_t> written = kbtest::ReadFileBytes(jpeg);
+    const std::string text(written.begin(), written.end());
+    const size_t j = text.find(std::string("JFIF\0", 5));
+    ASSERT_NE(j, std::string::npos);
+    // No JFIF marker (its name changed), and a header pushed beyond the
+    // bytes searched by a comment segment before it.
+    std::vector<uint8_t> unnamed = written;
+    unnamed[j + 3] = 'X';
+    std::vector<uint8_t> late(written.begin(), written.begin() + 2);
+    const uint8_t comment[] = {0xFF, 0xFE, 0x00, 0x42};
+    late.insert(late.end(), std::begin(comment), std::end(comment));
+    late.insert(late.end(), 0x40, uint8_t('c'));
+    late.insert(late.end(), written.begin() + 2, written.end());
+    for (const auto& [name, bytes] : {std::pair{"no marker", unnamed}, std::pair{"late header", late}}) {
+        SCOPED_TRACE(name);
+        kbtest::WriteFileBytes(jpeg, bytes);
+        Notifier.Clear();
+        Commands.OpenGeo(jpeg, false);
+        ASSERT_EQ(Commands.OpenedFile().Kind, TOpenedFileKind::JPEG);
+        EXPECT_TRUE(Told().empty());
+        ExpectBounds(0, 0, width, height);
+        EXPECT_EQ(TreeLines()[5], LangText(LangKeys::String::RasterResolution) + "0");
     }
 }
 

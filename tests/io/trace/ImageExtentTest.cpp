@@ -197,4 +197,53 @@ TEST(ImageExtent, JpegEndMarker)
     }
 }
 
+TEST(ImageExtent, DeclaredSizesAreReadFromTheHeadersAlone)
+{
+    // The JPEG's frame says 16 x 16; its height and width rewritten.
+    std::vector<uint8_t> jpeg = Joined({JpegHead(), JpegScan(), End});
+    const size_t frame = 27; // after the start, the JFIF segment and the table
+    ASSERT_EQ(jpeg[frame + 1], 0xC0);
+    jpeg[frame + 5] = 0xA2; // height 0xA205 = 41,477
+    jpeg[frame + 6] = 0x05;
+    jpeg[frame + 7] = 0x19; // width 0x1934 = 6,452
+    jpeg[frame + 8] = 0x34;
+    std::vector<uint8_t> progressive = jpeg;
+    progressive[frame + 1] = 0xC2;
+    std::vector<uint8_t> huffmanFirst = jpeg; // a DHT marker is no frame
+    huffmanFirst[frame + 1] = 0xC4;
+    const std::vector<uint8_t> cutInFrame(jpeg.begin(), jpeg.begin() + long(frame) + 8);
+    kbtest::TBytes bmp;
+    bmp.Str("BM").U32(0).U32(0).U32(54).U32(40).I32(17).I32(-15790321).I16(1).I16(24).U32(0).U32(0);
+    bmp.I32(0).I32(0).U32(0).U32(0);
+    kbtest::TBytes os2;
+    os2.Str("BM").U32(0).U32(0).U32(26).U32(12).I16(300).I16(200).I16(1).I16(24);
+    const std::vector<uint8_t> cutBmp(bmp.Data().begin(), bmp.Data().begin() + 30);
+    const struct {
+        const char* Name;
+        std::vector<uint8_t> Bytes;
+        bool Bmp;
+        int64_t Width, Height; // 0: none
+    } cases[] = {
+        {"jpeg", jpeg, false, 6452, 41477},
+        {"progressive", progressive, false, 6452, 41477},
+        {"dht in place of the frame", huffmanFirst, false, 0, 0},
+        {"jpeg cut in its frame", cutInFrame, false, 0, 0},
+        {"no jpeg", bmp.Data(), false, 0, 0},
+        {"top-down bmp", bmp.Data(), true, 17, 15790321},
+        {"os/2 bmp", os2.Data(), true, 300, 200},
+        {"bmp cut in its header", cutBmp, true, 0, 0},
+        {"no bmp", jpeg, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::optional<TImageSize> size =
+            c.Bmp ? DeclaredBmpSize(c.Bytes.data(), c.Bytes.size()) : DeclaredJpegSize(c.Bytes.data(), c.Bytes.size());
+        ASSERT_EQ(size.has_value(), c.Width != 0);
+        if (size) {
+            EXPECT_EQ(size->Width, c.Width);
+            EXPECT_EQ(size->Height, c.Height);
+        }
+    }
+}
+
 } // namespace image_extent_test

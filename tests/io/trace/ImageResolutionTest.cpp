@@ -111,10 +111,12 @@ TEST(ImageResolution, FileReadersReadTheHeadAndRaiseOnMissingFiles)
     jpeg.U8(1).U8(2).U8(1).U8(0x01).U8(0x2C).U8(0x00).U8(0x48); // version, unit, X 300, Y 72
     kbtest::WriteFileBytes(dir.File("a.jpg"), jpeg.Data()); // shorter than 50 bytes
     uint16_t dx = 0, dy = 0;
-    EXPECT_TRUE(ReadJpegDensity(dir.File("a.jpg"), dx, dy));
+    uint8_t unit = 0;
+    EXPECT_TRUE(ReadJpegDensity(dir.File("a.jpg"), unit, dx, dy));
+    EXPECT_EQ(unit, 1);
     EXPECT_EQ(dx, 300);
     EXPECT_EQ(dy, 72);
-    EXPECT_THROW(ReadJpegDensity(dir.File("none.jpg"), dx, dy), std::runtime_error);
+    EXPECT_THROW(ReadJpegDensity(dir.File("none.jpg"), unit, dx, dy), std::runtime_error);
 }
 
 TEST(ImageResolution, JpegWithoutReadableDensityLeavesTheValues)
@@ -136,14 +138,18 @@ TEST(ImageResolution, JpegWithoutReadableDensityLeavesTheValues)
     };
     for (const auto& c : cases) {
         uint16_t dx = 7, dy = 9;
-        EXPECT_FALSE(ReadJpegDensityFromBytes(c.Bytes.data(), c.Bytes.size(), dx, dy)) << c.Name;
+        uint8_t unit = 5;
+        EXPECT_FALSE(ReadJpegDensityFromBytes(c.Bytes.data(), c.Bytes.size(), unit, dx, dy)) << c.Name;
         EXPECT_EQ(dx, 7) << c.Name;
         EXPECT_EQ(dy, 9) << c.Name;
+        EXPECT_EQ(unit, 5) << c.Name;
     }
     // The last place whose densities still lie within the 50 bytes.
     const std::vector<uint8_t> edge = withMarkerAt(38, std::string("JFIF\0", 5));
     uint16_t dx = 0, dy = 0;
-    EXPECT_TRUE(ReadJpegDensityFromBytes(edge.data(), edge.size(), dx, dy));
+    uint8_t unit = 0;
+    EXPECT_TRUE(ReadJpegDensityFromBytes(edge.data(), edge.size(), unit, dx, dy));
+    EXPECT_EQ(unit, 0x11);
     EXPECT_EQ(dx, 0x1111);
     EXPECT_EQ(dy, 0x1111);
 }
