@@ -327,8 +327,11 @@ TEST_F(CircleMeetings, TrimEndsBothAtOneMeetingPointAndKeepsEachRadius)
                 const bool firstEnds = Dist(a1.Start, m.First) <= eps || Dist(a1.End, m.First) <= eps;
                 bool secondEnds = false;
                 if (g.Line) {
-                    const auto* line = dynamic_cast<TLine2D*>(Objects().back());
-                    ASSERT_NE(line, nullptr);
+                    const std::vector<TObject2D*> all = Objects();
+                    const auto it = std::find_if(all.begin(), all.end(),
+                                                 [](TObject2D* o) { return dynamic_cast<TLine2D*>(o) != nullptr; });
+                    ASSERT_NE(it, all.end());
+                    const auto* line = static_cast<const TLine2D*>(*it);
                     const TLD p{line->Points().Get(0).X, line->Points().Get(0).Y};
                     const TLD q{line->Points().Get(1).X, line->Points().Get(1).Y};
                     secondEnds = Dist(p, m.Second) <= eps || Dist(q, m.Second) <= eps;

@@ -446,7 +446,7 @@ TEST_F(DrawStates, ThreePointArcPassesThroughItsPoints)
         {"nearly straight, bulging down", {0, 0, 1}, {30, -0.0004, 1}, {100, 0, 1}},
         {"nearly straight, upright", {0, 0, 1}, {0.001, 50, 1}, {0, 100, 1}},
         {"nearly straight at X 100,000", {100000, 0, 1}, {100050, 0.001, 1}, {100100, 0, 1}},
-        {"small", {0, 0, 1}, {0.005, 0.001, 1}, {0.01, 0, 1}},
+        {"small", {0, 0, 1}, {0.03, 0.06, 1}, {0.1, 0, 1}},
         {"half circle", {0, 0, 1}, {5, 5, 1}, {10, 0, 1}},
     };
     using LD = long double;

@@ -183,7 +183,9 @@ TEST_F(ArcIntersections, CrossingsLieOnBothCirclesAndTouchesAreJudgedOnLengths)
             const TVector2D c1 = V(shift, -3), c2 = V(shift + c.dx, -3 + c.dy);
             const LD dxl = static_cast<LD>(c2.X) - c1.X, dyl = static_cast<LD>(c2.Y) - c1.Y;
             const LD d = std::hypot(dxl, dyl), r1 = c.r1, r2 = c.r2;
-            const LD eps = 1e-9L * std::max(r1, r2);
+            // 1e-9 of the larger radius, or what the coordinates can hold
+            // where a small circle lies far out.
+            const LD eps = std::max(1e-9L * std::max(r1, r2), 4 * 2.2e-16L * (std::fabs(shift) + 10));
             std::vector<TVector2D> got;
             IntersectCircles(Circle(c1, c.r1), Circle(c2, c.r2), false, got);
             const auto off = [&](const TVector2D& p, const TVector2D& centre, LD r) {

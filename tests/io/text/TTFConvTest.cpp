@@ -148,15 +148,18 @@ TEST(OutlineToStrokes, EveryStepCountGivesThatManyStrokesEndingOnTheSegmentsEnd)
         ASSERT_TRUE(strokes);
         // The cubic ends where the contour starts: no closing stroke.
         ASSERT_EQ(strokes->Count(), 2 * n);
+        // Half a unit of rounding, plus what the two ways of evaluating may
+        // differ by on a point that lies on a half.
+        const double half = 0.5 + 1e-9;
         for (int32_t k = 1; k <= n; ++k) {
             const double t = static_cast<double>(k) / n;
             const TVector2D pq = Quad(a, q, c, t), pc = cubic(t);
             const TGlyphStroke& sq = strokes->Strokes()[static_cast<size_t>(k - 1)];
             const TGlyphStroke& sc = strokes->Strokes()[static_cast<size_t>(n + k - 1)];
-            EXPECT_LE(std::fabs(sq.X2 - pq.X), 0.5) << k;
-            EXPECT_LE(std::fabs(sq.Y2 - pq.Y), 0.5) << k;
-            EXPECT_LE(std::fabs(sc.X2 - pc.X), 0.5) << k;
-            EXPECT_LE(std::fabs(sc.Y2 - pc.Y), 0.5) << k;
+            EXPECT_LE(std::fabs(sq.X2 - pq.X), half) << k;
+            EXPECT_LE(std::fabs(sq.Y2 - pq.Y), half) << k;
+            EXPECT_LE(std::fabs(sc.X2 - pc.X), half) << k;
+            EXPECT_LE(std::fabs(sc.Y2 - pc.Y), half) << k;
         }
         const TGlyphStroke& lastQ = strokes->Strokes()[static_cast<size_t>(n - 1)];
         EXPECT_EQ(lastQ.X2, 9000);
