@@ -56,10 +56,11 @@ struct TCase {
     double PickAngle1, PickAngle2; // degrees about each circle's centre; the line's pick at BX, BY's side
 };
 
-// The scale and the shift of a family of cases.
+// The scale, the shift and the system tolerance of a family of cases (the
+// inch setting's tolerance: the same numbers read as inches).
 struct TPlace {
     const char* Name;
-    double Scale, ShiftX;
+    double Scale, ShiftX, Tol;
 };
 
 struct TPlaced {
@@ -160,7 +161,10 @@ const TCase kCases[] = {
     {"line 0.00005 outside the angle-0 point", 0, 0, 5, true, 0, 0, 0, 5.00005, -10, 5.00005, 10, 150, 0},
 };
 
-const TPlace kPlaces[] = {{"unit size", 1, 0}, {"at X 100,000", 1, 100000}, {"at 0.01 scale", 0.01, 0}};
+const TPlace kPlaces[] = {{"unit size", 1, 0, 1e-4},
+                          {"at X 100,000", 1, 100000, 1e-4},
+                          {"at 0.01 scale", 0.01, 0, 1e-4},
+                          {"unit size in inches", 1, 0, 5e-6}};
 
 struct TArcRead {
     TLD Centre, Start, End;
@@ -174,6 +178,15 @@ TArcRead Read(const TArco2D& arc)
 }
 
 struct CircleMeetings : ::testing::Test, kbtest::TEntityEditRig {
+    ~CircleMeetings() override { BindTolerances(nullptr, nullptr, nullptr); }
+    // The place's tolerance becomes the system tolerance.
+    double Use(const TPlace& place)
+    {
+        m_Tol = place.Tol;
+        BindTolerances(&m_Tol, nullptr, nullptr);
+        return SystemTol();
+    }
+    double m_Tol = 1e-4;
     // The first circle, then the second circle or the line.
     std::vector<TObject2D*> Build(const TPlaced& g)
     {
@@ -221,8 +234,8 @@ TPoint2D ToPoint(TLD p) { return Point2D(static_cast<double>(p.X), static_cast<d
 // closed form begins.
 TEST_F(CircleMeetings, BreakCutsBothEntitiesAtEveryMeetingPoint)
 {
-    const double tol = SystemTol();
     for (const TPlace& place : kPlaces) {
+        const double tol = Use(place);
         for (const TCase& c : kCases) {
             SCOPED_TRACE(std::string(place.Name) + ", " + c.Name);
             const TPlaced g = Place(c, place);
@@ -300,8 +313,8 @@ TEST_F(CircleMeetings, BreakCutsBothEntitiesAtEveryMeetingPoint)
 // the line), and pairs that do not meet record no step.
 TEST_F(CircleMeetings, TrimEndsBothAtOneMeetingPointAndKeepsEachRadius)
 {
-    const double tol = SystemTol();
     for (const TPlace& place : kPlaces) {
+        const double tol = Use(place);
         for (const TCase& c : kCases) {
             SCOPED_TRACE(std::string(place.Name) + ", " + c.Name);
             const TPlaced g = Place(c, place);
@@ -355,8 +368,8 @@ TEST_F(CircleMeetings, TrimEndsBothAtOneMeetingPointAndKeepsEachRadius)
 // centre, and its ends lie on the two entities.
 TEST_F(CircleMeetings, FilletTouchesBothEntities)
 {
-    const double tol = SystemTol();
     for (const TPlace& place : kPlaces) {
+        const double tol = Use(place);
         for (const TCase& c : kCases) {
             SCOPED_TRACE(std::string(place.Name) + ", " + c.Name);
             const TPlaced g = Place(c, place);
