@@ -552,6 +552,7 @@ void TfrmToolWin::BuildTextPages(const std::string& programFolder)
         const TStrokeFontList list = m_TextConverter->FillStrokeFontList(programFolder);
         for (const std::string& name : list.Names)
             fonts->addItem(AnsiToQString(name));
+        m_UnreadStrokeFonts = list.Errors;
         auto* preview = new TGlyphBox(
             [this](TCanvas2D& canvas, int, int) { m_TextConverter->PaintStrokeGlyph(canvas, 98); }, a);
         preview->setObjectName(QStringLiteral("pBoxSL"));
@@ -570,8 +571,19 @@ void TfrmToolWin::BuildTextPages(const std::string& programFolder)
         values(b, bForm, "SL", false);
         layout->addWidget(b);
         okCancel(sheet, layout, "sbtOkSL", "sbtCancelSL", false);
-        AddPage("tabTextSL", sheet, nullptr);
+        AddPage("tabTextSL", sheet, [this] { ReportUnreadStrokeFonts(); });
     }
+}
+
+void TfrmToolWin::ReportUnreadStrokeFonts()
+{
+    if (m_UnreadStrokeFonts.empty())
+        return;
+    std::string text = LangText(LangKeys::String::StrokeFontsUnread);
+    for (const std::string& line : m_UnreadStrokeFonts)
+        text += "\r\n" + line;
+    m_UnreadStrokeFonts.clear();
+    UserNotifier().ShowMessage(EMessageKind::Warning, text, LangText(LangKeys::String::ErrorCaption));
 }
 
 // --- Points along a chain -----------------------------------------------------------------

@@ -208,6 +208,9 @@ private:
     void BuildTransformPages();
     void BuildEditPages();
     void BuildTextPages(const std::string& programFolder);
+    // The stroke-font page's first showing: one message listing the font
+    // files of the fonts folder that could not be read, and why.
+    void ReportUnreadStrokeFonts();
     void BuildPointsAlongPage();
     // The points along the picked chains, previewed or added.
     void PointsAlong(bool addToDrawing);
@@ -241,6 +244,8 @@ private:
     bool m_CommandEnding = false;
 
     std::unique_ptr<TTesto2Container> m_TextConverter;
+    // Lines "file: reason" still to be reported; emptied by the report.
+    std::vector<std::string> m_UnreadStrokeFonts;
     std::string m_TTFamily = "Arial";
     bool m_TTBold = false;
     bool m_TTItalic = false;

@@ -12,6 +12,7 @@
 #include "core/model/QV_01Cmp2D.h"
 #include "core/model/UserNotifier.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -25,12 +26,30 @@ void SetArcEnds(TArco2D& arc, const TVector2D& centre, const TVector2D& s, const
     SetArcInDrawing(arc, centre, s, AngleOf2Points(centre, s), AngleOf2Points(centre, e));
 }
 
-// The arc cut or moved to x on the side of its pick.
+// x moved along its ray from the centre onto the arc's own circle: a touch
+// accepted by the tolerance lies up to that far off it, and the arc's new
+// end must keep its radius.
+TVector2D OnCircle(const TArcInfo2D& info, const TVector2D& x)
+{
+    const TVector2D v = SubtractVectors2D(x, info.Centre);
+    const double length = std::hypot(v.X, v.Y);
+    if (length == 0.0)
+        return x;
+    return AddVectors2D(info.Centre, ScaleVector2D(v, info.Radius / length));
+}
+
+// The arc cut or moved to x on the side of its pick. A closed arc (a
+// circle's stand-in) cut at its own angle-0 point stays a full turn from
+// there, rather than a sliver between two rounding-apart angles.
 void TrimArcTo(TArco2D& arc, const TArcInfo2D& info, const TVector2D& pick, const TVector2D& x)
 {
+    const TVector2D onCircle = OnCircle(info, x);
     TVector2D s = info.StartPoint;
     TVector2D e = info.EndPoint;
-    TrimArcEnd(s, e, info.Centre, pick, x);
+    const bool closed = info.Sweep > kTwoPi / 2.0 && IsSameVector2D(s, e);
+    TrimArcEnd(s, e, info.Centre, pick, onCircle);
+    if (closed && IsSameVector2D(s, e))
+        e = s;
     SetArcEnds(arc, info.Centre, s, e);
 }
 
@@ -101,7 +120,8 @@ void TrimArcArc(TQV_01Cmp2D&, TArco2D& a1, TArco2D& a2, const TPickPair& picks)
     const TArcInfo2D i1 = a1.GetArcInfo();
     const TArcInfo2D i2 = a2.GetArcInfo();
     // Only points on both arcs count, and none that is an end point of
-    // either: arcs that merely touch at their ends are left alone.
+    // either: arcs that merely touch at their ends are left alone. A
+    // circle's closed arc has no ends, so it meets at its angle-0 point too.
     std::vector<TVector2D> candidates;
     IntersectCircles(i1, i2, true, candidates);
     if (candidates.empty())

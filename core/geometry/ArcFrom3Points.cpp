@@ -30,16 +30,20 @@ bool SetArcCenterFrom3Points(TPrimitive2D& arcOrCircle, const TPoint2D& p1, cons
 
 void SetArcRadiusFrom3Points(TPrimitive2D& arcOrCircle, const TPoint2D& p1, const TPoint2D& p2, const TPoint2D& p3)
 {
-    // R = s1 s2 s3 / (4 area), the area by Heron's formula in the form that
-    // stays accurate for thin triangles (sides sorted a >= b >= c).
-    double s[3] = {DistanceXY(p1, p2), DistanceXY(p2, p3), DistanceXY(p3, p1)};
-    std::sort(s, s + 3, [](double x, double y) { return x > y; });
-    const double a = s[0], b = s[1], c = s[2];
-    const double area4 = std::sqrt((a + (b + c)) * (c - (a - b)) * (c + (a - b)) * (a + (b - c)));
-    const double r = a * b * c / area4;
-    if (!std::isfinite(r) || arcOrCircle.Points().Count() < 1)
-        return;
+    // The radius is measured from the centre already stored, so that the
+    // circle passes through the three points about that very centre. A
+    // radius of its own (the triangle's sides over its area) misses them on
+    // a nearly straight arc, where the area is all cancellation. The mean of
+    // the nearest and the farthest point halves what rounding leaves.
+    const double turn = (p2.X - p1.X) * (p3.Y - p1.Y) - (p2.Y - p1.Y) * (p3.X - p1.X);
+    if (turn == 0.0 || !std::isfinite(turn) || arcOrCircle.Points().Count() < 1)
+        return; // aligned: no circle, and no centre was stored for it
     const TPoint2D c0 = CartesianPoint2D(arcOrCircle.Points().Get(0));
+    double d[3] = {DistanceXY(c0, p1), DistanceXY(c0, p2), DistanceXY(c0, p3)};
+    const auto [lo, hi] = std::minmax_element(d, d + 3);
+    const double r = (*lo + *hi) / 2.0;
+    if (!std::isfinite(r))
+        return;
     arcOrCircle.Points().SetPoint(1, Point2D(c0.X + r, c0.Y));
 }
 

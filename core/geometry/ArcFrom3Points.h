@@ -17,9 +17,10 @@ class TPrimitive2D;
 bool SetArcCenterFrom3Points(TPrimitive2D& arcOrCircle, const TPoint2D& p1, const TPoint2D& p2, const TPoint2D& p3,
                              TPoint2D& centre);
 
-// The radius of the circle through the three points (from the side lengths
-// of their triangle): control point 1 := control point 0 moved by the radius
-// along +X. Aligned points have no finite radius and leave control point 1
+// The radius of the circle through the three points about the centre that
+// SetArcCenterFrom3Points stored (control point 0), so the circle passes
+// through all three: control point 1 := control point 0 moved by the radius
+// along +X. Exactly aligned points have no circle and leave control point 1
 // as it is.
 void SetArcRadiusFrom3Points(TPrimitive2D& arcOrCircle, const TPoint2D& p1, const TPoint2D& p2, const TPoint2D& p3);
 

@@ -3,9 +3,35 @@
 #include "core/entities/Arco2D.h"
 #include "core/geometry/Geometry.h"
 #include "core/entities/Line2D.h"
+#include "core/geometry/Tolerance.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// One meeting point as each of the two entities sees it: the same point for
+// a crossing; for a touch accepted by the tolerance, the point of each
+// entity's own curve (a line's foot point, an arc's point on its circle).
+struct TMeeting {
+    TVector2D OnFirst, OnSecond;
+};
+
+TVector2D Midpoint(const TVector2D& a, const TVector2D& b) { return TVector2D{(a.X + b.X) / 2.0, (a.Y + b.Y) / 2.0}; }
+
+// A circle taken as an arc that starts and ends at one point: it has no
+// ends, so a meeting at that point is a meeting like any other.
+bool IsClosedArc(const TArcInfo2D& arc)
+{
+    return arc.Sweep > kTwoPi / 2.0 && IsSameVector2D(arc.StartPoint, arc.EndPoint);
+}
+
+bool IsArcEnd(const TArcInfo2D& arc, const TVector2D& p)
+{
+    return !IsClosedArc(arc) && (IsSameVector2D(p, arc.StartPoint) || IsSameVector2D(p, arc.EndPoint));
+}
+
+} // namespace
 
 bool IsOnArc(const TArcInfo2D& arc, const TVector2D& h)
 {
@@ -18,35 +44,42 @@ void IntersectLineWithArc(const TVector2D& p1, const TVector2D& p2, const TArcIn
 {
     if (p1.X == p2.X && p1.Y == p2.Y)
         return; // no line to follow
-    // Turn everything about the centre so that the line runs horizontally at
-    // height y0; the circle then meets it at x = +-sqrt(r^2 - y0^2).
-    const double g = AngleOf2PointsSigned(p1, p2);
-    const auto local = [&](const TVector2D& v) { return RotateVector2D(SubtractVectors2D(v, arc.Centre), -g); };
-    TArcInfo2D turned = arc;
-    turned.StartPoint = local(arc.StartPoint);
-    turned.EndPoint = local(arc.EndPoint);
-    turned.Centre = TVector2D{};
-    const TVector2D q1 = local(p1);
-    const TVector2D q2 = local(p2);
-    const double y0 = q1.Y;
+    // The line as p1 + t u (u of unit length); the centre lies s to the left
+    // of it, and its foot on the line is at t0.
+    const TVector2D d = SubtractVectors2D(p2, p1);
+    const double length = std::hypot(d.X, d.Y);
+    const TVector2D u{d.X / length, d.Y / length};
+    const TVector2D n{-u.Y, u.X};
+    const TVector2D w = SubtractVectors2D(arc.Centre, p1);
+    const double t0 = DotProduct2D(w, u);
+    const double s = CrossProduct2D(u, w);
+    const TVector2D foot = AddVectors2D(p1, ScaleVector2D(u, t0));
     const double r = arc.Radius;
+    const double distance = std::fabs(s);
 
-    TVector2D candidates[2];
+    TMeeting candidates[2];
     int count = 0;
-    if (IsSameValue(r, std::fabs(y0))) {
-        candidates[count++] = TVector2D{0.0, y0};
-    } else if (std::fabs(y0) < r) {
-        const double h = std::sqrt(r * r - y0 * y0);
-        candidates[count++] = TVector2D{h, y0};
-        candidates[count++] = TVector2D{-h, y0};
+    if (std::fabs(distance - r) <= SystemTol()) {
+        // A touch: the line keeps its foot point, the arc the point of its
+        // circle nearest to the line.
+        const TVector2D towardsLine = ScaleVector2D(n, s > 0.0 ? -r : r);
+        candidates[count++] = TMeeting{foot, AddVectors2D(arc.Centre, towardsLine)};
+    } else if (distance < r) {
+        // The half chord from the two factors, which keep their digits when
+        // the line passes close to the centre or close to the circle.
+        const double h = std::sqrt((r - distance) * (r + distance));
+        const TVector2D a = AddVectors2D(foot, ScaleVector2D(u, h));
+        const TVector2D b = SubtractVectors2D(foot, ScaleVector2D(u, h));
+        candidates[count++] = TMeeting{a, a};
+        candidates[count++] = TMeeting{b, b};
     }
     for (int i = 0; i < count; ++i) {
-        const TVector2D& c = candidates[i];
-        if (!IsOnArc(turned, c))
+        const TMeeting& c = candidates[i];
+        if (!IsOnArc(arc, c.OnSecond))
             continue;
-        if (segmentOnly && !IsProjectionOnSegment(q1, q2, c))
+        if (segmentOnly && !IsProjectionOnSegment(p1, p2, c.OnFirst))
             continue;
-        list.push_back(AddVectors2D(RotateVector2D(c, g), arc.Centre));
+        list.push_back(c.OnFirst);
     }
 }
 
@@ -55,42 +88,53 @@ void IntersectCircles(const TArcInfo2D& arc1, const TArcInfo2D& arc2, bool arcsO
     const TVector2D c = SubtractVectors2D(arc2.Centre, arc1.Centre); // C2 relative to C1
     const double r1 = arc1.Radius;
     const double r2 = arc2.Radius;
-    const double d2 = c.X * c.X + c.Y * c.Y;
-    const double outer = (r1 + r2) * (r1 + r2);
-    const double inner = (r1 - r2) * (r1 - r2);
+    const double d = std::hypot(c.X, c.Y);
+    const double tol = SystemTol();
+    const double outer = r1 + r2;
+    const double inner = std::fabs(r1 - r2);
 
-    // Tangency is tested before the strict range test so that circles that
-    // touch within the tolerance give their point from either side.
-    TVector2D candidates[2];
+    // Tangency and coincidence are judged on lengths: the centre distance
+    // against the sum and against the difference of the radii.
+    TMeeting candidates[2];
     int count = 0;
-    if (IsSameValue(d2, outer)) {
-        if (r1 + r2 > 0.0)
-            candidates[count++] = ScaleVector2D(c, r1 / (r1 + r2));
-    } else if (IsSameValue(d2, inner)) {
-        // Equal radii: concentric or coincident circles, no single point.
-        if (!IsSameValue(inner, 0.0))
-            candidates[count++] = ScaleVector2D(c, r1 / (r1 - r2));
-    } else if (d2 > outer || d2 < inner) {
+    if (d > 0.0 && std::fabs(d - outer) <= tol) {
+        const TVector2D u{c.X / d, c.Y / d};
+        candidates[count++] = TMeeting{AddVectors2D(arc1.Centre, ScaleVector2D(u, r1)),
+                                       SubtractVectors2D(arc2.Centre, ScaleVector2D(u, r2))};
+    } else if (std::fabs(d - inner) <= tol) {
+        // Radii equal within the tolerance as well: the circles coincide,
+        // and no single point stands for where they meet.
+        if (inner <= tol || d == 0.0)
+            return;
+        const TVector2D u{c.X / d, c.Y / d};
+        const double side = r1 > r2 ? 1.0 : -1.0; // the smaller circle touches the larger from inside
+        candidates[count++] = TMeeting{AddVectors2D(arc1.Centre, ScaleVector2D(u, side * r1)),
+                                       AddVectors2D(arc2.Centre, ScaleVector2D(u, side * r2))};
+    } else if (d > outer || d < inner || d == 0.0) {
         return;
     } else {
-        const double a = std::atan2(c.Y, c.X);
-        const double d = std::sqrt(d2);
-        const double x = ((r1 * r1 - r2 * r2) / d + d) / 2.0;
-        const double h = std::sqrt(std::max(0.0, r1 * r1 - x * x));
-        candidates[count++] = RotateVector2D(TVector2D{x, h}, a);
-        candidates[count++] = RotateVector2D(TVector2D{x, -h}, a);
+        // Along the centre line x from C1, across it h: r1^2 - x^2 taken as
+        // a product of two factors keeps h's digits near tangency.
+        const TVector2D u{c.X / d, c.Y / d};
+        const TVector2D v{-u.Y, u.X};
+        const double x = (d + (r1 - r2) * (r1 + r2) / d) / 2.0;
+        const double h = std::sqrt(std::max(0.0, (r1 - x) * (r1 + x)));
+        const TVector2D foot = AddVectors2D(arc1.Centre, ScaleVector2D(u, x));
+        const TVector2D a = AddVectors2D(foot, ScaleVector2D(v, h));
+        const TVector2D b = SubtractVectors2D(foot, ScaleVector2D(v, h));
+        candidates[count++] = TMeeting{a, a};
+        candidates[count++] = TMeeting{b, b};
     }
 
     for (int i = 0; i < count; ++i) {
-        const TVector2D p = AddVectors2D(candidates[i], arc1.Centre);
+        const TMeeting& m = candidates[i];
         if (arcsOnly) {
-            if (!IsOnArc(arc1, p) || !IsOnArc(arc2, p))
+            if (!IsOnArc(arc1, m.OnFirst) || !IsOnArc(arc2, m.OnSecond))
                 continue;
-            if (IsSameVector2D(p, arc1.StartPoint) || IsSameVector2D(p, arc1.EndPoint) ||
-                IsSameVector2D(p, arc2.StartPoint) || IsSameVector2D(p, arc2.EndPoint))
+            if (IsArcEnd(arc1, m.OnFirst) || IsArcEnd(arc2, m.OnSecond))
                 continue;
         }
-        list.push_back(p);
+        list.push_back(Midpoint(m.OnFirst, m.OnSecond));
     }
 }
 

@@ -24,21 +24,29 @@ class TPrimitive2D;
 // it (no tolerance). Every point passes for a full circle (start = end).
 bool IsOnArc(const TArcInfo2D& arc, const TVector2D& h);
 
-// Points where the line through P1 and P2 meets the arc: a tangent within the
-// system tolerance gives one point, a secant up to two, in the order
-// (+h, -h) along the line's direction. With segmentOnly, a point counts only
-// when it projects onto the closed segment P1-P2 (no tolerance, so the
-// segment's end points count). Equal P1 and P2 define no line: nothing.
+// Points where the line through P1 and P2 meets the arc: a secant gives up
+// to two, in the order (+h, -h) along the line's direction, each on the line
+// and on the circle to rounding. A line whose distance from the centre is
+// the radius within the system tolerance touches: one point, the foot of
+// the centre on the line (the arc's own point lies on the same ray from the
+// centre, at its radius, and decides the on-arc test). With segmentOnly, a
+// point counts only when it projects onto the closed segment P1-P2 (no
+// tolerance, so the segment's end points count). Equal P1 and P2 define no
+// line: nothing.
 void IntersectLineWithArc(const TVector2D& p1, const TVector2D& p2, const TArcInfo2D& arc, bool segmentOnly,
                           std::vector<TVector2D>& list);
 
-// Points where the circles of the two arcs meet. Circles touching from
-// outside or inside (within the system tolerance on the squared centre
-// distance) give one point; concentric circles of the same radius
-// (coincident) give none; otherwise two or none. With arcsOnly a point counts
-// only when it lies on both arcs and is not one of their four end points
-// (within the system tolerance): arcs that merely share an end point do not
-// intersect.
+// Points where the circles of the two arcs meet. Tangency is judged on
+// lengths: a centre distance equal to the sum or to the difference of the
+// radii within the system tolerance is a touch, one point halfway between
+// the two circles' own points on the centre line (each caller takes its
+// arc's point on the same ray from that arc's centre). Circles whose centre
+// distance and radius difference both lie within the tolerance coincide:
+// nothing. Otherwise two crossings, each on both circles to rounding, or
+// none. With arcsOnly a point counts only when it lies on both arcs and is
+// not one of their end points (within the system tolerance): arcs that
+// merely share an end point do not intersect. A closed arc (start point =
+// end point, a full turn), which stands for a circle, has no ends.
 void IntersectCircles(const TArcInfo2D& arc1, const TArcInfo2D& arc2, bool arcsOnly, std::vector<TVector2D>& list);
 
 // The entity forms, in drawing coordinates (control points through the

@@ -422,6 +422,8 @@
     X(String, TLP2GeoFile, "2875")                                                                    \
     X(String, TLP2GeoOk, "2876")                                                                      \
     X(String, TLP2GeoCancel, "2877")                                                                  \
+    /* Stroke font files of the fonts folder that could not be read; their lines follow. */          \
+    X(String, StrokeFontsUnread, "StrokeFontsUnread")                                                 \
     /* The external G-code editor did not start; "%s": the reason. */                                 \
     X(String, EditorNotStarted, "EditorNotStarted")                                                   \
     /* Operation pages: the Z summary when the top of part is not below the feed plane (or the   */   \

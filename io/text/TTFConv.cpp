@@ -46,19 +46,17 @@ public:
         m_Strokes.Add(TGlyphStroke{m_Contour, RoundToInt(p.X), RoundToInt(p.Y), RoundToInt(q.X), RoundToInt(q.Y)});
     }
 
-    // Walks t = h, 2h, ... with h = 1/steps, the last t set to exactly 1, and
-    // adds a stroke from the previous point to curve(t) each time; at t = 1
-    // the point is the segment's end itself, so the next segment (or the
-    // closing stroke) starts exactly there. Returns that end.
+    // Adds a stroke from the previous point to curve(k / steps) for
+    // k = 1 .. steps; the last point is the segment's end itself, so the
+    // next segment (or the closing stroke) starts exactly there. The
+    // parameter is counted, not summed: a sum of 1/steps may pass 1 before
+    // the last step and lose the curve's end. Returns that end.
     template <class TCurve>
     TVector2D Flatten(const TVector2D& start, const TVector2D& end, int32_t steps, TCurve curve)
     {
-        const double h = 1.0 / steps;
         TVector2D previous = start;
-        for (double t = h; t <= 1; t += h) {
-            if (t > 1 - h / 2)
-                t = 1;
-            const TVector2D point = t == 1 ? end : curve(t);
+        for (int32_t k = 1; k <= steps; ++k) {
+            const TVector2D point = k == steps ? end : curve(static_cast<double>(k) / steps);
             AddStroke(previous, point);
             previous = point;
         }

@@ -55,18 +55,27 @@ bool IsFontFileName(const std::filesystem::path& name)
     return ext == ".fnd";
 }
 
-std::vector<std::string> FontFileNames(const std::filesystem::path& folder)
+// An entry of the fonts folder whose name ends in ".fnd"; a folder or any
+// other entry that is no regular file cannot be a font.
+struct TFontEntry {
+    std::string Name;
+    bool IsFile = false;
+};
+
+std::vector<TFontEntry> FontEntries(const std::filesystem::path& folder)
 {
-    std::vector<std::string> names;
+    std::vector<TFontEntry> entries;
     std::error_code ec;
     std::filesystem::directory_iterator it(folder, ec);
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        if (!IsFontFileName(it->path().filename()))
+            continue;
         std::error_code typeError;
-        if (it->is_regular_file(typeError) && IsFontFileName(it->path().filename()))
-            names.push_back(it->path().filename().string());
+        entries.push_back({it->path().filename().string(), it->is_regular_file(typeError)});
     }
-    std::sort(names.begin(), names.end(), NameLess);
-    return names;
+    std::sort(entries.begin(), entries.end(),
+              [](const TFontEntry& a, const TFontEntry& b) { return NameLess(a.Name, b.Name); });
+    return entries;
 }
 
 bool SlotRegistered(uint16_t index)
@@ -86,7 +95,12 @@ TStrokeFontList TTesto2Container::FillStrokeFontList(const std::string& programF
     TStrokeFontList list;
     const std::filesystem::path folder = std::filesystem::path(programFolder) / kStrokeFontFolder;
     int32_t index = 1;
-    for (const std::string& name : FontFileNames(folder)) {
+    for (const TFontEntry& entry : FontEntries(folder)) {
+        const std::string& name = entry.Name;
+        if (!entry.IsFile) {
+            list.Errors.push_back(name + ": not a font file (a folder or another kind of entry)");
+            continue;
+        }
         if (index >= CADSysFontRegistrySize) {
             list.Errors.push_back(name + ": no free stroke font slot");
             continue;

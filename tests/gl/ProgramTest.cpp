@@ -6,6 +6,7 @@
 
 #include "app/FileCommands.h"
 #include "app/frmMain.h"
+#include "app/toolwin/frmToolWin.h"
 #include "cad/scene/QVScene.h"
 #include "cad/ui/FirstFrameReport.h"
 #include "cad/ui/SceneViewer.h"
@@ -14,6 +15,7 @@
 #include "core/entities/Line2D.h"
 #include "core/model/QV_01Cmp2D.h"
 #include "core/entities/VectFont.h"
+#include "io/text/Testo2Container.h"
 #include "nc/grbl/MachineMarker.h"
 #include "nc/editor/TextSimulation.h"
 #include "nc/sim/TextOperation.h"
@@ -28,6 +30,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QMenuBar>
 #include <QTimer>
 #include <QToolBar>
@@ -35,11 +38,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -138,6 +144,61 @@ TEST_F(ProgramStart, UnreadableFilesAreReportedAndStartUpGoesOn)
     Notifier.Clear();
     program->MainWindow().FileCommands().OpenGeo(SamplePath(), false);
     EXPECT_GT(program->Document().ObjectsCount(), 0);
+}
+
+TEST_F(ProgramStart, UnreadableStrokeFontsAreListedOnceWhenTheirPageFirstShows)
+{
+    // The shipped program folder with a font file of random bytes and a
+    // folder named like a font among the stroke fonts.
+    kbtest::TTempDir folder;
+    const std::filesystem::path data(KB_DATA_DIR);
+    for (const char* part : {"RomanC.fnd", "SFonts", "languages", "pst", "tools"})
+        std::filesystem::copy(data / part, folder.Path() / part, std::filesystem::copy_options::recursive);
+    const std::filesystem::path fonts = folder.Path() / "SFonts";
+    std::vector<std::string> good;
+    for (const auto& entry : std::filesystem::directory_iterator(fonts))
+        good.push_back(entry.path().stem().string());
+    std::sort(good.begin(), good.end());
+    ASSERT_GE(good.size(), 3u);
+    std::string noise(3000, '\0');
+    uint32_t x = 12345;
+    for (char& c : noise) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    kbtest::WriteFileBytes((fonts / (good[1] + "x.fnd")).string(), std::vector<uint8_t>(noise.begin(), noise.end()));
+    std::filesystem::create_directory(fonts / "folder.fnd");
+
+    const auto program = Start(folder.Path().string(), "");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program->MainWindow().isVisible(); }, 10000));
+    EXPECT_TRUE(Notifier.Messages().empty()) << "nothing is said before the page shows";
+    TfrmToolWin& tool = program->MainWindow().ToolWin();
+    const auto showPage = [&] {
+        program->MainWindow().findChild<QAction*>(QStringLiteral("mnuTextSL"))->trigger();
+        return QTest::qWaitFor([&] { return tool.isVisible(); }, 10000);
+    };
+    ASSERT_TRUE(showPage());
+    ASSERT_EQ(Notifier.Messages().size(), 1u);
+    const std::string text = Notifier.Messages()[0].Text;
+    EXPECT_EQ(Notifier.Messages()[0].Kind, EMessageKind::Warning);
+    EXPECT_NE(text.find(good[1] + "x.fnd: "), std::string::npos) << text;
+    EXPECT_NE(text.find("folder.fnd: "), std::string::npos) << text;
+    for (const std::string& name : good)
+        EXPECT_EQ(text.find(name + ".fnd"), std::string::npos) << name;
+
+    // The readable fonts keep their places: item k is font k + 1.
+    auto& list = kbtest::Child<QComboBox>(tool, "cboTextSL");
+    ASSERT_EQ(list.count(), static_cast<int>(good.size()));
+    for (int k = 0; k < list.count(); ++k)
+        EXPECT_EQ(list.itemText(k).toStdString(), good[static_cast<size_t>(k)]);
+    list.setCurrentIndex(2);
+    EXPECT_EQ(tool.TextConverter().StrokeFontIndex(), 3);
+
+    // Said once: the page shown again says nothing more.
+    tool.hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tool.isVisible(); }, 10000));
+    ASSERT_TRUE(showPage());
+    EXPECT_EQ(Notifier.Messages().size(), 1u);
 }
 
 TEST_F(ProgramStart, OpensADrawingOfManySegmentsWhole)

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -430,6 +431,54 @@ TEST_F(DrawStates, ThreePointArcAndCircle)
             ExpectNewObjectsStepThenUndo();
             Journal.Clear();
         }
+}
+
+// Typed points of nearly straight, far-off and small arcs: the arc or circle
+// made passes through all three within 1e-9 of |P3 - P1|, measured here in
+// extended precision from the drawn centre and radius.
+TEST_F(DrawStates, ThreePointArcPassesThroughItsPoints)
+{
+    const struct {
+        const char* Name;
+        TPoint2D P1, P2, P3;
+    } cases[] = {
+        {"nearly straight", {0, 0, 1}, {50, 0.001, 1}, {100, 0, 1}},
+        {"nearly straight, bulging down", {0, 0, 1}, {30, -0.0004, 1}, {100, 0, 1}},
+        {"nearly straight, upright", {0, 0, 1}, {0.001, 50, 1}, {0, 100, 1}},
+        {"nearly straight at X 100,000", {100000, 0, 1}, {100050, 0.001, 1}, {100100, 0, 1}},
+        {"small", {0, 0, 1}, {0.03, 0.06, 1}, {0.1, 0, 1}},
+        {"half circle", {0, 0, 1}, {5, 5, 1}, {10, 0, 1}},
+    };
+    using LD = long double;
+    for (const auto& c : cases) {
+        for (const bool arcFlag : {true, false}) {
+            SCOPED_TRACE(std::string(c.Name) + (arcFlag ? ", arc" : ", circle"));
+            Start<TQV_40DrawArco3Pt>(ArcParam(arcFlag));
+            Driver.TypePoint(c.P1);
+            Driver.TypePoint(c.P2);
+            Driver.TypePoint(c.P3);
+            auto* arc = Added<TArco2D>();
+            ASSERT_NE(arc, nullptr);
+            const TPoint2D centre = CartesianPoint2D(arc->Points().Get(0));
+            const TPoint2D radiusPoint = CartesianPoint2D(arc->Points().Get(1));
+            const LD r = std::hypot(static_cast<LD>(radiusPoint.X) - centre.X, static_cast<LD>(radiusPoint.Y) - centre.Y);
+            const double eps = 1e-9 * std::hypot(c.P3.X - c.P1.X, c.P3.Y - c.P1.Y);
+            for (const TPoint2D& p : {c.P1, c.P2, c.P3}) {
+                const LD d = std::hypot(static_cast<LD>(p.X) - centre.X, static_cast<LD>(p.Y) - centre.Y);
+                EXPECT_LE(static_cast<double>(std::fabs(d - r)), eps) << p.X << ", " << p.Y;
+            }
+            if (arcFlag) {
+                // Its ends are the first and the third point.
+                const TArcGeometry2D g = arc->GetArcGeometry();
+                for (const TPoint2D& end : {g.StartPoint, g.EndPoint})
+                    EXPECT_LE(std::min(std::hypot(end.X - c.P1.X, end.Y - c.P1.Y),
+                                       std::hypot(end.X - c.P3.X, end.Y - c.P3.Y)),
+                              eps);
+            }
+            Doc.DeleteAllObjects();
+            Journal.Clear();
+        }
+    }
 }
 
 TEST_F(DrawStates, ThreeAlignedPointsWarnAndAddNothing)

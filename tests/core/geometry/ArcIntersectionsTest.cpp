@@ -1,9 +1,12 @@
 #include "core/geometry/ArcIntersections.h"
+#include "core/geometry/Geometry.h"
 #include "core/geometry/Tolerance.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace arc_intersections_test {
@@ -20,6 +23,13 @@ protected:
 };
 
 TVector2D V(double x, double y) { return {x, y}; }
+
+// The system tolerance (millimetres, then inches, the same numbers read as
+// inches) and a shift along X of the cases.
+struct TRun {
+    double Tol, Shift;
+};
+constexpr TRun kRuns[] = {{1e-4, 0.0}, {1e-4, 100000.0}, {5e-6, 0.0}, {5e-6, 100000.0}};
 
 // The counter-clockwise arc about c of radius r from angle a1 to a2.
 TArcInfo2D Arc(TVector2D c, double r, double a1, double a2)
@@ -132,6 +142,156 @@ TEST_F(ArcIntersections, CirclesAndArcs)
         std::vector<TVector2D> list;
         IntersectCircles(c.a, c.b, c.arcsOnly, list);
         ExpectPoints(list, c.expected, 1e-6);
+    }
+}
+
+// Circles a hair from tangency or coincidence, small and far from the
+// origin: every crossing lies on both circles within 1e-9 of the larger
+// radius, and a touch (the centre distance equal to the sum or the
+// difference of the radii within the tolerance) gives one point on the
+// centre line within the tolerance of both circles. The expected points are
+// worked out here in extended precision.
+TEST_F(ArcIntersections, CrossingsLieOnBothCirclesAndTouchesAreJudgedOnLengths)
+{
+    using LD = long double;
+    struct TCase {
+        const char* name;
+        double dx, dy, r1, r2;
+    };
+    const TCase cases[] = {
+        {"crossing at quarter points", 5, 5, 5, 5},
+        {"touching outside", 10, 0, 5, 5},
+        {"overlapping by 0.00005 (a touch)", 0, 9.99995, 5, 5},
+        {"overlapping by 0.0002 (crossings)", 0, 9.9998, 5, 5},
+        {"apart by 0.00005 (a touch)", -10.00005, 0, 5, 5},
+        {"apart by 0.0002 (nothing)", -10.0002, 0, 5, 5},
+        {"touching inside", 2, 0, 5, 3},
+        {"touching inside, smaller first", -2, 0, 3, 5},
+        {"centres 0.00005 apart (coincident)", 0.00005, 0, 5, 5},
+        {"centres 0.0002 apart", 0.0002, 0, 5, 5},
+        {"centres 0.009 apart", 0.009, 0.0001, 5, 5},
+        {"centres 0.1 apart", 0.1, 0, 5, 5},
+        {"small circles crossing", 0.008, 0, 0.005, 0.005},
+        {"small circles, one inside crossing", 0.003, 0.001, 0.005, 0.004},
+    };
+    for (const auto& [unitTol, shift] : kRuns) {
+        m_SystemTol = unitTol;
+        const double tol = m_SystemTol;
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (shift != 0 ? " at X 100,000" : "") + " tolerance " +
+                         std::to_string(unitTol));
+            const TVector2D c1 = V(shift, -3), c2 = V(shift + c.dx, -3 + c.dy);
+            const LD dxl = static_cast<LD>(c2.X) - c1.X, dyl = static_cast<LD>(c2.Y) - c1.Y;
+            const LD d = std::hypot(dxl, dyl), r1 = c.r1, r2 = c.r2;
+            // 1e-9 of the larger radius, or what the coordinates can hold
+            // where a small circle lies far out.
+            const LD eps = std::max(1e-9L * std::max(r1, r2), 4 * 2.2e-16L * (std::fabs(shift) + 10));
+            std::vector<TVector2D> got;
+            IntersectCircles(Circle(c1, c.r1), Circle(c2, c.r2), false, got);
+            const auto off = [&](const TVector2D& p, const TVector2D& centre, LD r) {
+                return std::fabs(std::hypot(static_cast<LD>(p.X) - centre.X, static_cast<LD>(p.Y) - centre.Y) - r);
+            };
+            if (std::fabs(d - (r1 + r2)) <= tol ||
+                (std::fabs(d - std::fabs(r1 - r2)) <= tol && std::fabs(r1 - r2) > tol)) {
+                ASSERT_EQ(got.size(), 1u);
+                EXPECT_LE(static_cast<double>(off(got[0], c1, r1)), tol);
+                EXPECT_LE(static_cast<double>(off(got[0], c2, r2)), tol);
+                // On the centre line.
+                const LD across = (dxl * (got[0].Y - c1.Y) - dyl * (got[0].X - c1.X)) / d;
+                EXPECT_LE(static_cast<double>(std::fabs(across)), static_cast<double>(eps));
+            } else if (d < r1 + r2 && d > std::fabs(r1 - r2) && std::fabs(d - std::fabs(r1 - r2)) > tol) {
+                ASSERT_EQ(got.size(), 2u);
+                const LD x = (d * d + r1 * r1 - r2 * r2) / (2 * d), h = std::sqrt(r1 * r1 - x * x);
+                for (size_t i = 0; i < 2; ++i) {
+                    EXPECT_LE(static_cast<double>(off(got[i], c1, r1)), static_cast<double>(eps)) << i;
+                    EXPECT_LE(static_cast<double>(off(got[i], c2, r2)), static_cast<double>(eps)) << i;
+                    // The true point on the same side of the centre line.
+                    const LD side = i == 0 ? h : -h;
+                    const LD tx = c1.X + (x * dxl - side * dyl) / d, ty = c1.Y + (x * dyl + side * dxl) / d;
+                    EXPECT_LE(static_cast<double>(std::hypot(got[i].X - tx, got[i].Y - ty)), static_cast<double>(eps))
+                        << i;
+                }
+            } else {
+                EXPECT_TRUE(got.empty());
+            }
+        }
+    }
+}
+
+// A circle's closed arc has no ends: the circles meet at its angle-0 point
+// as anywhere else; a real arc still leaves out what meets it at its ends.
+TEST_F(ArcIntersections, ClosedArcsMeetAtTheirAngleZeroPoint)
+{
+    const auto closed = [](TVector2D c, double r) {
+        TArcInfo2D a = Circle(c, r);
+        a.Sweep = 2 * kPi;
+        return a;
+    };
+    struct TCase {
+        const char* name;
+        TArcInfo2D a, b;
+        std::vector<TVector2D> expected;
+    };
+    const TCase cases[] = {
+        {"crossing at the first's angle-0 point", closed(V(0, 0), 5), closed(V(5, 5), 5), {V(0, 5), V(5, 0)}},
+        {"crossing at the second's angle-0 point", closed(V(5, 5), 5), closed(V(0, 0), 5), {V(5, 0), V(0, 5)}},
+        {"touching at the first's angle-0 point", closed(V(0, 0), 5), closed(V(10, 0), 5), {V(5, 0)}},
+        {"touching inside at both angle-0 points", closed(V(0, 0), 5), closed(V(2, 0), 3), {V(5, 0)}},
+        {"touching at 90 degrees", closed(V(0, 0), 5), closed(V(0, 10), 5), {V(0, 5)}},
+        {"an arc ending at the touch", Arc(V(0, 0), 5, -kPi / 2, 0), closed(V(10, 0), 5), {}},
+        {"an arc starting at a crossing", Arc(V(0, 0), 5, 0, kPi), closed(V(5, 5), 5), {V(0, 5)}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TVector2D> list;
+        IntersectCircles(c.a, c.b, true, list);
+        ExpectPoints(list, c.expected, 1e-12);
+    }
+}
+
+// A line at a distance from the centre within the tolerance of the radius
+// touches: the point is the centre's foot on the line, on the same ray from
+// the centre as the circle's point. Farther in, the two crossings lie on the
+// line and on the circle to rounding, near the centre and far from it.
+TEST_F(ArcIntersections, LinesNearATangentTouchAtTheFootOrCrossOnBoth)
+{
+    for (const auto& [unitTol, shift] : kRuns) {
+        m_SystemTol = unitTol;
+        const double tol = m_SystemTol;
+        for (const double scale : {1.0, 0.01}) {
+            for (const double delta : {0.001, 0.0002, 0.00005, 0.0, -0.00005, -0.0002}) {
+                SCOPED_TRACE("delta " + std::to_string(delta) + " scale " + std::to_string(scale) + " shift " +
+                             std::to_string(shift));
+                const double r = 5 * scale;
+                const TVector2D c = V(shift, 7);
+                // A slanted line at distance r - delta from the centre.
+                const double a = 0.3, s = r - delta;
+                const TVector2D n = V(std::cos(a), std::sin(a)), u = V(-n.Y, n.X);
+                const TVector2D p1 = V(c.X + s * n.X - 20 * u.X, c.Y + s * n.Y - 20 * u.Y);
+                const TVector2D p2 = V(c.X + s * n.X + 20 * u.X, c.Y + s * n.Y + 20 * u.Y);
+                std::vector<TVector2D> list;
+                IntersectLineWithArc(p1, p2, Circle(c, r), false, list);
+                const auto fromCentre = [&](const TVector2D& p) { return std::hypot(p.X - c.X, p.Y - c.Y); };
+                const auto fromLine = [&](const TVector2D& p) {
+                    return std::fabs(CrossProduct2D(SubtractVectors2D(p2, p1), SubtractVectors2D(p, p1))) /
+                           std::hypot(p2.X - p1.X, p2.Y - p1.Y);
+                };
+                const double eps = 1e-9 * 5;
+                if (std::fabs(delta) <= tol) {
+                    ASSERT_EQ(list.size(), 1u);
+                    EXPECT_LE(fromLine(list[0]), eps);
+                    EXPECT_NEAR(fromCentre(list[0]), s, eps);
+                } else if (delta > 0) {
+                    ASSERT_EQ(list.size(), 2u);
+                    for (const TVector2D& p : list) {
+                        EXPECT_LE(fromLine(p), eps);
+                        EXPECT_NEAR(fromCentre(p), r, eps);
+                    }
+                } else {
+                    EXPECT_TRUE(list.empty());
+                }
+            }
+        }
     }
 }
 

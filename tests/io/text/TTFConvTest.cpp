@@ -125,6 +125,51 @@ TEST(OutlineToStrokes, CubicSegmentsAreFlattenedToo)
     EXPECT_EQ(Texts(*strokes), expected);
 }
 
+// Every count of steps the converter takes gives exactly that many strokes
+// per curve segment, through the curve's points at k / steps (worked out
+// here from the control points) and ending on the segment's end itself:
+// counts whose summed step would pass 1 before the end (9, 11, 18 ...)
+// included.
+TEST(OutlineToStrokes, EveryStepCountGivesThatManyStrokesEndingOnTheSegmentsEnd)
+{
+    const TVector2D a = V(0, 0), q = V(0, 9000), c = V(9000, 9000);
+    const TVector2D c1 = V(9000, 3000), c2 = V(3000, -6000), d = V(0, 0);
+    const auto cubic = [&](double t) {
+        const double u = 1 - t;
+        return V(u * u * u * c.X + 3 * u * u * t * c1.X + 3 * u * t * t * c2.X + t * t * t * d.X,
+                 u * u * u * c.Y + 3 * u * u * t * c1.Y + 3 * u * t * t * c2.Y + t * t * t * d.Y);
+    };
+    for (const int32_t n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 18, 20, 21, 25, 49, 99, 100}) {
+        SCOPED_TRACE("steps " + std::to_string(n));
+        TGlyphOutline outline;
+        outline.Contours.push_back(Contour(a, {Record(TOutlineRecordKind::QSpline, {q, c}),
+                                               Record(TOutlineRecordKind::CSpline, {c1, c2, d})}));
+        const auto strokes = OutlineToStrokes(outline, n);
+        ASSERT_TRUE(strokes);
+        // The cubic ends where the contour starts: no closing stroke.
+        ASSERT_EQ(strokes->Count(), 2 * n);
+        // Half a unit of rounding, plus what the two ways of evaluating may
+        // differ by on a point that lies on a half.
+        const double half = 0.5 + 1e-9;
+        for (int32_t k = 1; k <= n; ++k) {
+            const double t = static_cast<double>(k) / n;
+            const TVector2D pq = Quad(a, q, c, t), pc = cubic(t);
+            const TGlyphStroke& sq = strokes->Strokes()[static_cast<size_t>(k - 1)];
+            const TGlyphStroke& sc = strokes->Strokes()[static_cast<size_t>(n + k - 1)];
+            EXPECT_LE(std::fabs(sq.X2 - pq.X), half) << k;
+            EXPECT_LE(std::fabs(sq.Y2 - pq.Y), half) << k;
+            EXPECT_LE(std::fabs(sc.X2 - pc.X), half) << k;
+            EXPECT_LE(std::fabs(sc.Y2 - pc.Y), half) << k;
+        }
+        const TGlyphStroke& lastQ = strokes->Strokes()[static_cast<size_t>(n - 1)];
+        EXPECT_EQ(lastQ.X2, 9000);
+        EXPECT_EQ(lastQ.Y2, 9000);
+        const TGlyphStroke& lastC = strokes->Strokes().back();
+        EXPECT_EQ(lastC.X2, 0);
+        EXPECT_EQ(lastC.Y2, 0);
+    }
+}
+
 TEST(OutlineToStrokes, UnusableOutlinesAndStepsGiveNothing)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -356,8 +356,13 @@ TEST(StrokeFontList, RegistersTheFolderFontsInNameOrderFromOne)
     const TStrokeFontList list = conv.FillStrokeFontList(dir.Path().string());
     EXPECT_EQ(list.Names, (std::vector<std::string>{"a", "B", "f"}));
     EXPECT_EQ(list.Text, "a");
-    ASSERT_EQ(list.Errors.size(), 1u);
+    // The damaged file and the folder named like a font are both said, in
+    // name order, each with its reason.
+    ASSERT_EQ(list.Errors.size(), 2u);
     EXPECT_EQ(list.Errors[0].rfind("c.fnd: ", 0), 0u) << list.Errors[0];
+    EXPECT_GT(list.Errors[0].size(), 7u);
+    EXPECT_EQ(list.Errors[1].rfind("e.fnd: ", 0), 0u) << list.Errors[1];
+    EXPECT_GT(list.Errors[1].size(), 7u);
     EXPECT_EQ(conv.StrokeFontIndex(), 1);
     // Item k is font k + 1: the damaged file took no slot.
     EXPECT_TRUE(CADSysFindFontByIndex(1)->GetChar('a'));
