@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-using namespace kbtest;
+namespace SelfTouchingOutlineTest {
 
-namespace {
+using namespace kbtest;
 
 const char* const kMethods[] = {"Clip each chain", "Nested areas", "Offset engine"};
 
-TCutLoop Polygon(const std::vector<TVector2D>& points)
+TCutLoop LoopThrough(const std::vector<TVector2D>& points)
 {
     TCutLoop loop;
     for (size_t i = 0; i < points.size(); ++i)
@@ -32,7 +32,7 @@ TCutLoop Polygon(const std::vector<TVector2D>& points)
     return loop;
 }
 
-double PathLength(const std::vector<TCutSeg>& path)
+double LengthOf(const std::vector<TCutSeg>& path)
 {
     double length = 0;
     for (const TCutSeg& s : path) {
@@ -86,9 +86,9 @@ TEST_F(SelfTouchingOutline, NoMethodCutsIntoThePart)
     const double h = 17.320508075688775; // the hexagon's half height
     const TShape shapes[] = {
         {"hexagon with a hole at its corner",
-         Polygon({{20, 0}, {40, 0}, {50, h}, {40, 2 * h}, {20, 2 * h}, {10, h}, {26, h - 7}, {26, h + 7}, {10, h}}),
+         LoopThrough({{20, 0}, {40, 0}, {50, h}, {40, 2 * h}, {20, 2 * h}, {10, h}, {26, h - 7}, {26, h + 7}, {10, h}}),
          true, 3},
-        {"bowtie", Polygon({{0, 0}, {20, 20}, {20, 0}, {0, 20}}), true, 6},
+        {"bowtie", LoopThrough({{0, 0}, {20, 20}, {20, 0}, {0, 20}}), true, 6},
         {"two circles touching, the second run the other way",
          {Arc({20, 0}, {0, 0}, {10, 0}), Arc({0, 0}, {20, 0}, {10, 0}), Arc({20, 0}, {40, 0}, {30, 0}, -1),
           Arc({40, 0}, {20, 0}, {30, 0}, -1)},
@@ -100,7 +100,7 @@ TEST_F(SelfTouchingOutline, NoMethodCutsIntoThePart)
     };
     // Far around the shapes: outside, the part is the fill and the waste
     // lies between it and this frame.
-    const TCutLoop frame = Polygon({{-500, -500}, {500, -500}, {500, 500}, {-500, 500}});
+    const TCutLoop frame = LoopThrough({{-500, -500}, {500, -500}, {500, 500}, {-500, 500}});
     for (const TShape& shape : shapes) {
         for (int side : {-1, 1}) {
             double clipped = 0;
@@ -123,9 +123,9 @@ TEST_F(SelfTouchingOutline, NoMethodCutsIntoThePart)
                     << "at " << clearance.Nearest.X << ", " << clearance.Nearest.Y;
                 EXPECT_EQ(clearance.PointsOutside, 0);
                 if (method == 0)
-                    clipped = PathLength(path);
+                    clipped = LengthOf(path);
                 if (method == 2)
-                    EXPECT_NEAR(PathLength(path), clipped, 0.01 * clipped);
+                    EXPECT_NEAR(LengthOf(path), clipped, 0.01 * clipped);
             }
         }
     }
@@ -136,7 +136,7 @@ TEST_F(SelfTouchingOutline, NoMethodCutsIntoThePart)
 // 12 with its corners rounded (four quarter arcs of radius 1).
 TEST_F(SelfTouchingOutline, SimpleOutlinesKeepTheEnginesOffsets)
 {
-    const TShape square{"square", Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), false, 2};
+    const TShape square{"square", LoopThrough({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), false, 2};
     std::unique_ptr<TOpManagerField> op;
     ASSERT_TRUE(Contour(square, 1, 2, op));
     ASSERT_EQ(op->Toolpaths.size(), 1u);
@@ -160,4 +160,4 @@ TEST_F(SelfTouchingOutline, SimpleOutlinesKeepTheEnginesOffsets)
     EXPECT_EQ(arcs, 4);
 }
 
-} // namespace
+} // namespace SelfTouchingOutlineTest
