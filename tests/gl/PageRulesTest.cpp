@@ -242,7 +242,8 @@ TEST_F(PageRules, ATabPlacedAsTheWindowShowsItIsCutSo)
         Choose("cboMethod", 0);
         Find<QLineEdit>("txtConZDepthTot").setText(QStringLiteral("-3"));
         Find<QLineEdit>("txtConIncPassZ").setText(QStringLiteral("1"));
-        Click("chkMakeTab");
+        if (!Find<QCheckBox>("chkMakeTab").isChecked())
+            Click("chkMakeTab");
         Click("sbtCncTab");
         auto& tabs = Find<TfrmCncTab>("frmCncTab");
         ASSERT_TRUE(tabs.isVisible());

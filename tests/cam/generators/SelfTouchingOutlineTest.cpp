@@ -6,7 +6,10 @@
 // offset less the chain tolerance, never on the part's side.
 
 #include "cam/chains/EntXCatena.h"
+#include "cam/curves/Area.h"
 #include "cam/generators/Contorno.h"
+#include "cam/offset/NcAutoPoly.h"
+#include "cam/offset/OutlineClearance.h"
 #include "core/entities/Line2D.h"
 #include "core/geometry/Tolerance.h"
 #include "core/model/QV_01Cmp2D.h"
@@ -124,8 +127,9 @@ TEST_F(SelfTouchingOutline, NoMethodCutsIntoThePart)
                 EXPECT_EQ(clearance.PointsOutside, 0);
                 if (method == 0)
                     clipped = LengthOf(path);
-                if (method == 2)
+                if (method == 2) {
                     EXPECT_NEAR(LengthOf(path), clipped, 0.01 * clipped);
+                }
             }
         }
     }
@@ -158,6 +162,82 @@ TEST_F(SelfTouchingOutline, SimpleOutlinesKeepTheEnginesOffsets)
         }
     }
     EXPECT_EQ(arcs, 4);
+}
+
+// Which closed outlines touch or cross themselves, within the chain
+// tolerance: none of the simple ones, each of the others.
+TEST(OutlineSelfTouch, TheOutlinesThatComeBackToThemselves)
+{
+    const double tol = ChainTol();
+    struct TCase {
+        const char* Name;
+        TCutLoop Outline;
+        bool Touches;
+    };
+    const TCase cases[] = {
+        {"square", LoopThrough({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), false},
+        {"circle", CircleLoop(5, 5, 5), false},
+        {"slot of two half circles",
+         {Line({0, 0}, {10, 0}), Arc({10, 0}, {10, 2}, {10, 1}), Line({10, 2}, {0, 2}), Arc({0, 2}, {0, 0}, {0, 1})},
+         false},
+        {"C whose tips stay 0.01 apart", LoopThrough({{0, 0}, {10, 0}, {10, 4}, {2, 4}, {2, 4.01}, {10, 4.01}, {10, 10}, {0, 10}}),
+         false},
+        {"C whose tips touch", LoopThrough({{0, 0}, {10, 0}, {10, 4}, {2, 4}, {2, 4 + tol / 2}, {10, 4 + tol / 2}, {10, 10}, {0, 10}}),
+         true},
+        {"bowtie", LoopThrough({{0, 0}, {20, 20}, {20, 0}, {0, 20}}), true},
+        {"square with a hole at its corner", LoopThrough({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {5, 2}, {2, 5}, {0, 0}}),
+         true},
+        {"square with a spike folded back on a side", LoopThrough({{0, 0}, {10, 0}, {10, 10}, {10, 5}, {10, 10}, {0, 10}}),
+         true},
+        {"two circles touching",
+         {Arc({20, 0}, {0, 0}, {10, 0}), Arc({0, 0}, {20, 0}, {10, 0}), Arc({20, 0}, {40, 0}, {30, 0}),
+          Arc({40, 0}, {20, 0}, {30, 0})},
+         true},
+        {"a circle touching the square's side inside it",
+         {Line({0, 0}, {20, 0}), Line({20, 0}, {20, 20}), Line({20, 20}, {0, 20}), Line({0, 20}, {0, 10}),
+          Arc({0, 10}, {10, 10}, {5, 10}, -1), Arc({10, 10}, {0, 10}, {5, 10}, -1), Line({0, 10}, {0, 0})},
+         true},
+        // An arc hanging from the top side down to the bottom one: at
+        // (10, 0) it touches it inside both, or stays 0.19 above.
+        {"an arc touching a side away from both's ends",
+         {Line({0, 0}, {20, 0}), Arc({20, 0}, {20, 10}, {20, 5}), Line({20, 10}, {12, 10}),
+          Arc({12, 10}, {8, 10}, {10, 5.2}, -1), Line({8, 10}, {0, 10}), Line({0, 10}, {0, 0})},
+         true},
+        {"an arc hanging 0.19 above a side",
+         {Line({0, 0}, {20, 0}), Arc({20, 0}, {20, 10}, {20, 5}), Line({20, 10}, {12, 10}),
+          Arc({12, 10}, {8, 10}, {10, 5.3}, -1), Line({8, 10}, {0, 10}), Line({0, 10}, {0, 0})},
+         false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(TouchesOrCrossesItself(*ChainOf(c.Outline), tol), c.Touches);
+    }
+}
+
+// The clearance check against a square of side 10 (cells of the even-odd
+// fill), for offsets built here: the rounded square 1 outside and the
+// square 1 inside keep 1 on their sides and on no other; a loop 0.5 from a
+// side does not keep 1.
+TEST(OutlineSelfTouch, TheClearanceCheckReadsSideAndDistance)
+{
+    const auto area = [](const TCutLoop& loop) {
+        TArea a(0.0025);
+        a.AddCurve(ChainOf(loop));
+        return a;
+    };
+    const std::unique_ptr<TCatena> square = ChainOf(LoopThrough({{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
+    const TArea outside = area({Line({0, -1}, {10, -1}), Arc({10, -1}, {11, 0}, {10, 0}), Line({11, 0}, {11, 10}),
+                                Arc({11, 10}, {10, 11}, {10, 10}), Line({10, 11}, {0, 11}), Arc({0, 11}, {-1, 10}, {0, 10}),
+                                Line({-1, 10}, {-1, 0}), Arc({-1, 0}, {0, -1}, {0, 0})});
+    const TArea inside = area(LoopThrough({{1, 1}, {9, 1}, {9, 9}, {1, 9}}));
+    const TArea near = area(LoopThrough({{0.5, 0.5}, {9, 1}, {9, 9}, {1, 9}}));
+    const double clearance = 1 - ChainTol();
+    EXPECT_TRUE(KeepsClearOfOutline(outside, *square, clearance, false));
+    EXPECT_FALSE(KeepsClearOfOutline(outside, *square, clearance, true));
+    EXPECT_TRUE(KeepsClearOfOutline(inside, *square, clearance, true));
+    EXPECT_FALSE(KeepsClearOfOutline(inside, *square, clearance, false));
+    EXPECT_FALSE(KeepsClearOfOutline(near, *square, clearance, true));
+    EXPECT_TRUE(KeepsClearOfOutline(near, *square, 0.5 - ChainTol(), true));
 }
 
 } // namespace SelfTouchingOutlineTest
