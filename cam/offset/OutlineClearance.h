@@ -10,6 +10,7 @@ class TArea;
 
 // Whether every point of the area's curves lies at least clearance from the
 // outline and inside its fill (inside) or outside it. The curves are looked
-// at in steps of at most clearance / 2 along each segment (at most 256 a
-// segment), the outline's arcs as chords within 1e-4 of them.
+// at in steps of at most clearance / 2 along each segment, the outline's
+// arcs as chords within 1e-4 of them; a curve that keeps the clearance
+// there stays on the side of its start.
 bool KeepsClearOfOutline(const TArea& offsets, const TACurva& outline, double clearance, bool inside);
