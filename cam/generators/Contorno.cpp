@@ -168,6 +168,11 @@ bool TContorno::PerChain()
             } else if (chain.Closed) {
                 m_WorkArea->OffsetClosed(-d);
                 EmitClosedOffsets(chain, pass);
+                // The engine's operation emits no compensation code (nor
+                // does a document read back give it one).
+                if (p.OffsetMethod == 2)
+                    for (auto& curve : pass)
+                        curve->CompCode = 0;
             } else {
                 m_WorkArea->OffsetOpen(-d);
                 EmitOpenOffsets(pass);

@@ -66,6 +66,7 @@ protected:
         p.ToolData->Diameter = shape.Tool;
         p.RoughCount = 1;
         p.OffsetMethod = static_cast<uint8_t>(method);
+        p.EmitG41G42 = true;
         if (shape.Drawn) {
             TQV_01Cmp2D doc;
             for (const TCutSeg& s : shape.Outline)
@@ -83,7 +84,8 @@ protected:
 // Outside (the part is the fill) and inside (the part is all around it), by
 // every method: a toolpath whose centre keeps the tool radius less the
 // chain tolerance from the outline, on the waste's side; the engine cuts as
-// the clipping library does (the same length of path).
+// the clipping library does (the same length of path), without the
+// compensation codes it never emits.
 TEST_F(SelfTouchingOutline, NoMethodCutsIntoThePart)
 {
     const double h = 17.320508075688775; // the hexagon's half height
@@ -129,6 +131,9 @@ TEST_F(SelfTouchingOutline, NoMethodCutsIntoThePart)
                     clipped = LengthOf(path);
                 if (method == 2) {
                     EXPECT_NEAR(LengthOf(path), clipped, 0.01 * clipped);
+                    // As the engine's offsets, with no compensation code.
+                    for (const auto& curve : op->Toolpaths)
+                        EXPECT_EQ(curve->CompCode, 0);
                 }
             }
         }
