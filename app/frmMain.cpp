@@ -946,22 +946,9 @@ void TfrmMain::ShowTabWindow(bool fillOnly)
         // The tab kinds' pictures: those of the operation pages.
         m_frmCncTab->SetPictures(ToolWinPicture);
     }
-    TListaTab& tabs = op->Parameters->Tabs;
-    m_frmCncTab->Bind(nullptr, nullptr);
-    if (fillOnly) {
-        // The edits take the operation's values without acting on them.
-        const QSignalBlocker width(&m_frmCncTab->txtTabWidth());
-        const QSignalBlocker thickness(&m_frmCncTab->txtTabThick());
-        m_frmCncTab->txtTabWidth().setText(AnsiToQString(FormatCoordSpaced(tabs.TabWidth)));
-        m_frmCncTab->txtTabThick().setText(AnsiToQString(FormatCoordSpaced(tabs.TabThickness)));
-        (tabs.Full ? m_frmCncTab->rbtTabFull() : m_frmCncTab->rbtTabPartial()).setChecked(true);
-        m_frmCncTab->LstBox().clear();
-        for (int i = 0; i < tabs.Count(); ++i) {
-            const TVector2D& at = tabs.Tab(i).ChainPoint;
-            m_frmCncTab->LstBox().addItem(AnsiToQString(FormatCoordX(at.X) + " " + FormatCoordY(at.Y)));
-        }
-    }
-    m_frmCncTab->Bind(&tabs, &op->Chains);
+    // Binding shows the operation's tabs in the window, or gives a list
+    // without tabs the values the window shows.
+    m_frmCncTab->Bind(&op->Parameters->Tabs, &op->Chains);
     if (!fillOnly) {
         m_frmCncTab->show();
         m_frmCncTab->raise();

@@ -1,18 +1,22 @@
 #include "cam/generators/Contorno.h"
 
 #include "cam/offset/NcAutoPoly.h"
+#include "cam/offset/OutlineClearance.h"
 #include "cam/ops/OpManager.h"
 #include "cam/params/ParametriOperazione.h"
 #include "core/geometry/Geometry.h"
 #include "core/geometry/NearPoints.h"
 #include "core/geometry/Tolerance.h"
+#include "core/model/UserNotifier.h"
 #include "core/settings/LangKeys.h"
+#include "core/settings/Language.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -126,13 +130,19 @@ bool TContorno::PerChain()
     const TParametriOperazione& p = Params();
     Progress().StartProgress();
     const int32_t passes = p.RoughCount + p.FinishCount;
+    int number = 0; // the chain's number in the chain list
     for (auto& item : Chains().Items) {
         TACurva& chain = *item;
+        ++number;
         // A chain without a segment has no side to offset to.
         if (chain.Count() < 2)
             continue;
         if (chain.IsClockwise())
             chain.Reverse();
+        // An outline that touches or crosses itself runs both ways round its
+        // fill, so the engine's side of travel is the part's side in one of
+        // its loops: it is offset as the clipping library fills it.
+        const bool engine = p.OffsetMethod == 2 && !(chain.Closed && TouchesOrCrossesItself(chain, ChainTol()));
         m_WorkArea = std::make_unique<TNcArea>();
         ResetPassCounters();
         m_WorkArea->PassCount = static_cast<int16_t>(passes);
@@ -140,14 +150,29 @@ bool TContorno::PerChain()
             const double d = NextPassDistance();
             AddChainToArea(*m_WorkArea, chain);
             TListaDiCurve3d pass;
-            if (p.OffsetMethod == 2) {
+            if (engine) {
                 // A broken walk leaves only part of the offset: the run ends.
                 if (!OffsetWithEngine(*m_WorkArea, d, Progress()))
                     return Fail();
+                // Never nearer the outline than the offset (but for the
+                // chain tolerance), never on the part's side of it.
+                if (chain.Closed && std::fabs(d) > ChainTol() &&
+                    !KeepsClearOfOutline(*m_WorkArea, chain, std::fabs(d) - ChainTol(), d > 0.0)) {
+                    UserNotifier().ShowMessage(EMessageKind::Error,
+                                               LangFormat(LangText(LangKeys::String::EngineChainRefused),
+                                                          {std::to_string(number)}),
+                                               LangText(LangKeys::String::ErrorCaption));
+                    return Fail();
+                }
                 EmitEngineOffsets(pass);
             } else if (chain.Closed) {
                 m_WorkArea->OffsetClosed(-d);
                 EmitClosedOffsets(chain, pass);
+                // The engine's operation emits no compensation code (nor
+                // does a document read back give it one).
+                if (p.OffsetMethod == 2)
+                    for (auto& curve : pass)
+                        curve->CompCode = 0;
             } else {
                 m_WorkArea->OffsetOpen(-d);
                 EmitOpenOffsets(pass);

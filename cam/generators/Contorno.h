@@ -13,9 +13,13 @@ public:
     using TBaseOperazione2D::TBaseOperazione2D;
 
     // Appends the toolpath to the operation. False, with nothing appended,
-    // when the own offset engine was broken off by the user or the nested
+    // when the own offset engine was broken off by the user or its offset of
+    // a closed chain would come nearer the outline than the offset or run
+    // on the part's side (after a message naming the chain), or the nested
     // mode met an open chain (after its message); the other modes run to
-    // their end whatever the break request says.
+    // their end whatever the break request says. The engine offsets a
+    // closed chain that touches or crosses itself as the clipping library
+    // does.
     bool Calculate();
 
 private:

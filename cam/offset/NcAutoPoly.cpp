@@ -7,6 +7,7 @@
 #include "core/geometry/Tolerance.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -310,6 +311,85 @@ TVector2D TNcAutoPoly::NearestPoint(const TVector2D& p) const
         return ClosestPointOnSegment(StartPoint, EndPoint, p);
     const TVector2D c = Centre();
     return ClosestPointOnArcDir(c, StartPoint, EndPoint, p, DistanceVector2D(StartPoint, c), Bulge > 0.0 ? 1 : -1);
+}
+
+double SegmentGap(const TNcAutoPoly& a, const TNcAutoPoly& b)
+{
+    if (!Crossings(a, b).empty())
+        return 0.0;
+    // The least distance lies at an end point of one of the two, or, for an
+    // arc, at its point nearest to the other's line or centre.
+    const auto from = [](const TNcAutoPoly& s, const TVector2D& p) { return DistanceVector2D(p, s.NearestPoint(p)); };
+    double gap = std::min({from(b, a.StartPoint), from(b, a.EndPoint), from(a, b.StartPoint), from(a, b.EndPoint)});
+    for (const auto& [arc, other] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+        if (!arc->IsArc())
+            continue;
+        const TVector2D c = arc->Centre();
+        TVector2D foot = other->IsArc() ? other->Centre() : other->StartPoint;
+        if (!other->IsArc())
+            FootOnLineXY(other->StartPoint.X, other->StartPoint.Y, other->EndPoint.X, other->EndPoint.Y, c.X, c.Y,
+                         foot.X, foot.Y);
+        const TVector2D towards = SubtractVectors2D(foot, c);
+        const double length = VectorLength2D(towards);
+        if (length == 0.0)
+            continue;
+        const double r = arc->Radius();
+        for (double side : {1.0, -1.0}) {
+            const TVector2D onCircle{c.X + side * towards.X / length * r, c.Y + side * towards.Y / length * r};
+            gap = std::min(gap, from(*other, arc->NearestPoint(onCircle)));
+        }
+    }
+    return gap;
+}
+
+bool TouchesOrCrossesItself(const TACurva& curve, double tol)
+{
+    const std::vector<TNcAutoPoly> segments = TNcLista::FromCurve(curve).Items;
+    const size_t n = segments.size();
+    if (n < 3)
+        return false;
+    const bool closed = IsSameVector2D(segments.front().StartPoint, segments.back().EndPoint);
+    std::vector<std::array<double, 4>> boxes; // x low, x high, y low, y high
+    for (const TNcAutoPoly& s : segments) {
+        std::array<double, 4> box{std::min(s.StartPoint.X, s.EndPoint.X), std::max(s.StartPoint.X, s.EndPoint.X),
+                                  std::min(s.StartPoint.Y, s.EndPoint.Y), std::max(s.StartPoint.Y, s.EndPoint.Y)};
+        if (s.IsArc()) {
+            const TVector2D c = s.Centre();
+            const double r = s.Radius();
+            box = {std::min(box[0], c.X - r), std::max(box[1], c.X + r), std::min(box[2], c.Y - r),
+                   std::max(box[3], c.Y + r)};
+        }
+        boxes.push_back(box);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = i + 1; j < n; ++j) {
+            const auto& p = boxes[i];
+            const auto& q = boxes[j];
+            if (p[0] > q[1] + tol || q[0] > p[1] + tol || p[2] > q[3] + tol || q[2] > p[3] + tol)
+                continue;
+            const bool next = j == i + 1;
+            const bool wrap = closed && i == 0 && j == n - 1;
+            if (!next && !wrap) {
+                if (SegmentGap(segments[i], segments[j]) < tol)
+                    return true;
+                continue;
+            }
+            // Neighbours meet at their common end: they touch elsewhere only
+            // where one folds back onto the other or they cross again.
+            const TNcAutoPoly& first = next ? segments[i] : segments[j];
+            const TNcAutoPoly& second = next ? segments[j] : segments[i];
+            const TVector2D& joint = first.EndPoint;
+            const auto far = [&](const TVector2D& p) { return DistanceVector2D(p, joint) > tol; };
+            if (far(first.StartPoint) && DistanceVector2D(first.StartPoint, second.NearestPoint(first.StartPoint)) < tol)
+                return true;
+            if (far(second.EndPoint) && DistanceVector2D(second.EndPoint, first.NearestPoint(second.EndPoint)) < tol)
+                return true;
+            for (const TVector2D& x : Crossings(first, second))
+                if (far(x))
+                    return true;
+        }
+    }
+    return false;
 }
 
 // ---- list -------------------------------------------------------------------

@@ -50,6 +50,15 @@ struct TNcAutoPoly {
     TVector2D NearestPoint(const TVector2D& p) const;
 };
 
+// The least distance between two segments (0 where they cross).
+double SegmentGap(const TNcAutoPoly& a, const TNcAutoPoly& b);
+// Whether the curve comes back within tol of itself: two segments that are
+// not neighbours touch or cross, or neighbours fold back onto each other or
+// cross again away from their common end. A closed outline that does (a
+// figure eight, an outline with a hole joined at one of its corners) has
+// no side that its direction of travel tells.
+bool TouchesOrCrossesItself(const TACurva& curve, double tol);
+
 // Answers whether to stop: total and done measure the pass's progress.
 using TOffsetStep = std::function<bool(int total, int done)>;
 

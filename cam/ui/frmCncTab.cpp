@@ -125,12 +125,26 @@ TfrmCncTab::TfrmCncTab(QWidget* parent) : QDialog(parent)
 
     FormCreate();
 
-    connect(m_rbtTabFull, &QRadioButton::clicked, this, [this] { rbtTabFullClick(); });
-    connect(m_rbtTabPartial, &QRadioButton::clicked, this, [this] { rbtTabPartialClick(); });
-    connect(m_rbtTabManual, &QRadioButton::clicked, this, [this] { rbtTabManualClick(); });
-    connect(m_rbtTabAuto, &QRadioButton::clicked, this, [this] { rbtTabAutoClick(); });
+    // The kind follows its buttons however they are set: a click, the
+    // keyboard, or the window showing the operation's tabs.
+    connect(m_rbtTabFull, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            rbtTabFullClick();
+    });
+    connect(m_rbtTabPartial, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            rbtTabPartialClick();
+    });
+    connect(m_rbtTabManual, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            rbtTabManualClick();
+    });
+    connect(m_rbtTabAuto, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            rbtTabAutoClick();
+    });
     connect(m_sbtTabPos, &QPushButton::clicked, this, [this] { sbtTabPosClick(); });
-    // Only the user's typing: the tool window fills the edits unbound.
+    // Only the user's typing: the window fills the edits itself on binding.
     connect(m_txtTabWidth, &QLineEdit::textEdited, this, [this] { txtTabWidthChange(); });
     connect(m_txtTabThick, &QLineEdit::textEdited, this, [this] { txtTabThickChange(); });
     connect(m_LstBox, &QListWidget::itemClicked, this, [this] { LstBoxClick(); });
@@ -163,10 +177,42 @@ void TfrmCncTab::Bind(TListaTab* tabs, TListaCatene* chains)
 {
     if (m_Tabs && m_Tabs->ListBox() == m_ListBox.get())
         m_Tabs->SetListBox(nullptr);
-    m_Tabs = tabs;
+    m_Tabs = nullptr;
     m_Chains = chains;
-    if (m_Tabs)
-        m_Tabs->SetListBox(m_ListBox.get());
+    if (tabs) {
+        if (tabs->Count() > 0)
+            ShowTabs(*tabs);
+        else
+            TakeShownValues(*tabs);
+        tabs->SetListBox(m_ListBox.get());
+    }
+    m_Tabs = tabs;
+}
+
+void TfrmCncTab::ShowTabs(const TListaTab& tabs)
+{
+    m_txtTabWidth->setText(AnsiToQString(FormatCoord(tabs.TabWidth)));
+    m_txtTabThick->setText(AnsiToQString(FormatCoord(tabs.TabThickness)));
+    (tabs.Full ? m_rbtTabFull : m_rbtTabPartial)->setChecked(true);
+    m_LstBox->clear();
+    for (int i = 0; i < tabs.Count(); ++i) {
+        const TVector2D& at = tabs.Tab(i).ChainPoint;
+        m_LstBox->addItem(AnsiToQString(FormatCoordX(at.X) + " " + FormatCoordY(at.Y)));
+    }
+}
+
+void TfrmCncTab::TakeShownValues(TListaTab& tabs)
+{
+    if (const std::optional<double> width = CompleteNumber(*m_txtTabWidth))
+        tabs.TabWidth = *width;
+    else
+        m_txtTabWidth->setText(AnsiToQString(FormatCoord(tabs.TabWidth)));
+    if (const std::optional<double> thickness = CompleteNumber(*m_txtTabThick))
+        tabs.TabThickness = *thickness;
+    else
+        m_txtTabThick->setText(AnsiToQString(FormatCoord(tabs.TabThickness)));
+    tabs.Full = m_rbtTabFull->isChecked() ? 1 : 0;
+    m_LstBox->clear();
 }
 
 void TfrmCncTab::showEvent(QShowEvent* event)

@@ -36,9 +36,11 @@ public:
     // The interaction program the placement runs in (not owned; null:
     // none).
     void SetProgram(TQV_00CADProg* program) { m_Program = program; }
-    // Binds the window to the operation's tab list and chains after the
-    // tool window filled the edits, the kind buttons and the list; null
-    // unbinds it (the operation is gone).
+    // Binds the window to the operation's tab list and chains; null unbinds
+    // it (the operation is gone). What the window shows is what the list
+    // holds from then on: a list with tabs is shown (width, thickness, kind
+    // and the tabs' lines); a list without tabs takes the width, thickness
+    // and kind the window shows, which a new tab will have.
     void Bind(TListaTab* tabs, TListaCatene* chains);
     TListaTab* Tabs() const { return m_Tabs; }
     // The pictures of the tab kinds (the tool window's pictures by index),
@@ -77,6 +79,8 @@ protected:
 
 private:
     void ShowTabImage(int index);
+    void ShowTabs(const TListaTab& tabs);
+    void TakeShownValues(TListaTab& tabs);
     void CancelPlacement();
     void RebuildScene();
 

@@ -289,6 +289,9 @@
     /* 2D generators: an open chain among the pocket's chains, and in the nested contour. */         \
     X(String, PocketOpenChain, "464")                                                                 \
     X(String, NestedOpenChain, "467")                                                                 \
+    /* The own offset engine's offset of a chain ("%d" its number in the chain list) would come */      \
+    /* nearer the outline than the offset, or run on the wrong side of it.                       */      \
+    X(String, EngineChainRefused, "EngineChainRefused")                                               \
     /* Calculate refused: a milling tool without a positive diameter ("%s" its name, "%s" the   */   \
     /* diameter); holding tabs switched on with none placed; a 3D feed plane below the top of the */   \
     /* surface ("%s" the feed plane, "%s" the top); a peck drilling without a peck increment and a */  \

@@ -200,10 +200,10 @@ public:
     void WriteCycleMoves(const TCurvaNci3d& curve, int cycle, bool skipFirst = false);
     void WriteExplodedCycle(const TCurvaNci3d& curve, int cycle);
     // The operation's hole curves as they are drilled: a hole closer to an
-    // earlier one of its curve than two units of the last digit the post
-    // writes (in the written, scaled coordinates) would land on the same
-    // written position or next to it, and is one hole on the machine: it is
-    // left out.
+    // earlier one of the operation (of its own curve or of an earlier one)
+    // than two units of the last digit the post writes (in the written,
+    // scaled coordinates) would land on the same written position or next
+    // to it, and is one hole on the machine: it is left out.
     std::vector<TCurvaNci3d> WrittenHoles(const TWriterOperation& operation) const;
     // The cycle (1 to 3) the operation's first curve asks for; codes outside
     // 81 to 83 give cycle 1.

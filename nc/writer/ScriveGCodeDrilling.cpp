@@ -79,7 +79,7 @@ bool TScriveGCode::WriteDrilling(const TWriterOperation& operation)
     if (!templates.Exploded)
         ExpandSection(templates.DefinitionLines, true, *first);
     // The definition line already drills the first hole; its move line would
-    // drill (or tap) it a second time. Later curves keep all their holes.
+    // drill (or tap) it a second time.
     bool definitionHole = !templates.Exploded;
     const std::vector<TCurvaNci3d> holes = WrittenHoles(operation);
     for (const TCurvaNci3d& curve : holes) {
@@ -107,14 +107,17 @@ std::vector<TCurvaNci3d> TScriveGCode::WrittenHoles(const TWriterOperation& oper
     const std::optional<int> decimals = PstFloatDecimals(AxisFormat);
     if (!decimals)
         return holes;
-    // Compared as written: scaled, in units of the last digit. A later
-    // curve is another pass the generator asked for: it keeps its holes.
+    // Compared as written: scaled, in units of the last digit. The drilling
+    // has one curve per chain and never a second pass over a hole, so a
+    // hole of a later curve near an earlier one (two picks of one hole) is
+    // that hole: the first in program order stays, the others keep their
+    // order.
     const double reach = 2 * std::pow(10.0, -*decimals);
     const double sx = ScaleActive ? XScale : 1.0, sy = ScaleActive ? YScale : 1.0;
+    TNearPoints written(reach, [reach](const TVector2D& p, const TVector2D& q) {
+        return std::hypot(p.X - q.X, p.Y - q.Y) < reach;
+    });
     for (TCurvaNci3d& curve : holes) {
-        TNearPoints written(reach, [reach](const TVector2D& p, const TVector2D& q) {
-            return std::hypot(p.X - q.X, p.Y - q.Y) < reach;
-        });
         std::erase_if(curve.Vertices, [&](const TAVertice3d& hole) {
             return !written.Add({hole.EndPoint.X * sx, hole.EndPoint.Y * sy});
         });

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,62 @@ TEST_F(CncTabDialogTest, KindShowsItsPicture)
     EXPECT_EQ(shown(), 10);
     Form.rbtTabFullClick();
     EXPECT_EQ(shown(), 9);
+}
+
+// What the window shows is what the bound list holds: a list without tabs
+// (a new contour's: width 0, thickness 0, partial) takes the shown values; a
+// list with tabs is shown, its kind with its picture and thickness edit;
+// the kind set by the program, not by a click, reaches the list too.
+TEST_F(CncTabDialogTest, TheWindowShowsWhatTheBoundListHolds)
+{
+    TListaTab fresh;
+    Form.Bind(&fresh, &Chains);
+    EXPECT_DOUBLE_EQ(fresh.TabWidth, Form.txtTabWidth().text().toDouble());
+    EXPECT_DOUBLE_EQ(fresh.TabThickness, Form.txtTabThick().text().toDouble());
+    EXPECT_DOUBLE_EQ(fresh.TabWidth, 1.0);
+    EXPECT_DOUBLE_EQ(fresh.TabThickness, 1.0);
+    EXPECT_EQ(fresh.Full, 1);
+    EXPECT_TRUE(Form.rbtTabFull().isChecked());
+
+    TListaTab stored; // as read back from a document
+    stored.TabWidth = 3;
+    stored.TabThickness = 0.5;
+    stored.Full = 0;
+    auto tab = std::make_unique<TDatiTab>();
+    tab->ChainPoint = {4, 0};
+    tab->ChainId = 5;
+    stored.AddTab(std::move(tab));
+    Form.Bind(&stored, &Chains);
+    EXPECT_EQ(Form.txtTabWidth().text().toStdString(), "3");
+    EXPECT_EQ(Form.txtTabThick().text().toStdString(), "0.5");
+    EXPECT_TRUE(Form.rbtTabPartial().isChecked());
+    EXPECT_TRUE(Form.txtTabThick().isEnabled());
+    EXPECT_EQ(Form.TabImage(), 10);
+    ASSERT_EQ(Form.LstBox().count(), 1);
+    EXPECT_EQ(Form.LstBox().item(0)->text().toStdString(), "X4 Y0");
+    EXPECT_DOUBLE_EQ(stored.TabWidth, 3);
+    EXPECT_DOUBLE_EQ(stored.TabThickness, 0.5);
+
+    Form.rbtTabFull().setChecked(true);
+    EXPECT_EQ(stored.Full, 1);
+    EXPECT_FALSE(Form.txtTabThick().isEnabled());
+    EXPECT_EQ(Form.TabImage(), 9);
+    Form.rbtTabPartial().setChecked(true);
+    EXPECT_EQ(stored.Full, 0);
+
+    // Another new list takes what the window shows now; an edit emptied by
+    // the user shows the list's own value instead.
+    Form.txtTabThick().clear();
+    TListaTab next;
+    next.TabThickness = 0.25;
+    Form.Bind(&next, &Chains);
+    EXPECT_DOUBLE_EQ(next.TabWidth, 3);
+    EXPECT_DOUBLE_EQ(next.TabThickness, 0.25);
+    EXPECT_EQ(Form.txtTabThick().text().toStdString(), "0.25");
+    EXPECT_EQ(next.Full, 0);
+    EXPECT_EQ(Form.LstBox().count(), 0);
+    Form.Bind(nullptr, nullptr);
+    stored.ClearTabs();
 }
 
 } // namespace

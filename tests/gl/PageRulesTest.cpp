@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QtTest/QTest>
 
@@ -204,6 +205,88 @@ TEST_F(PageRules, ANewContourAfterThePocketOffersWhatItsMethodMakes)
     EXPECT_NEAR(up.Y0, 1.5, 1e-3);
     EXPECT_NEAR(down.Y1, 1.5, 1e-3);
     EXPECT_EQ(arcs, 2);
+}
+
+// The x extent, along the wall under the rectangle (the tool centre at
+// y -1.5), where no feed move at that Z passes: the opening about x 20.
+double OpeningAt(const std::vector<TMove>& moves, double z)
+{
+    double low = 0, high = 40;
+    for (const TMove& m : moves) {
+        if (m.Motion != 1 || std::fabs(m.Y0 + 1.5) > 1e-3 || std::fabs(m.Y1 + 1.5) > 1e-3 ||
+            std::fabs(m.Z0 - z) > 1e-3 || std::fabs(m.Z1 - z) > 1e-3)
+            continue;
+        const double a = std::min(m.X0, m.X1), b = std::max(m.X0, m.X1);
+        if (a < 20 && b > 20)
+            return 0; // cut straight through
+        if (b <= 20)
+            low = std::max(low, b);
+        else
+            high = std::min(high, a);
+    }
+    return high - low;
+}
+
+// A new contour's tab placed with what the window shows when it opens
+// (width 1, thickness 1), nothing typed: outside the rectangle with a 3 mm
+// tool down to Z -3 in steps of 1, the program leaves 1 mm of material at
+// every level for a full tab (an opening of 1 + 3), and runs a partial tab's
+// stretch 1 above the bottom. Opened again, the window shows the tab's kind
+// with its picture and thickness edit.
+TEST_F(PageRules, ATabPlacedAsTheWindowShowsItIsCutSo)
+{
+    for (bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full" : "partial");
+        TOpManagerField& contour = Machining("mnuCncContour");
+        Compensation(contour, 1, "1.5");
+        Choose("cboMethod", 0);
+        Find<QLineEdit>("txtConZDepthTot").setText(QStringLiteral("-3"));
+        Find<QLineEdit>("txtConIncPassZ").setText(QStringLiteral("1"));
+        if (!Find<QCheckBox>("chkMakeTab").isChecked())
+            Click("chkMakeTab");
+        Click("sbtCncTab");
+        auto& tabs = Find<TfrmCncTab>("frmCncTab");
+        ASSERT_TRUE(tabs.isVisible());
+        EXPECT_EQ(tabs.txtTabWidth().text().toStdString(), "1");
+        EXPECT_EQ(tabs.txtTabThick().text().toStdString(), "1");
+        if (!full)
+            QTest::mouseClick(&tabs.rbtTabPartial(), Qt::LeftButton, {}, QPoint(6, tabs.rbtTabPartial().height() / 2));
+        ASSERT_EQ(tabs.rbtTabFull().isChecked(), full);
+        QTest::mouseClick(&tabs.sbtTabPos(), Qt::LeftButton);
+        Driver->ClickAt(Point2D(10, 0));
+        Driver->ClickAt(Point2D(20, 0));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return contour.Parameters->Tabs.Count() == 1; }, 5000));
+        Click("sbtTabOk");
+        Click("sbtConCalculate");
+        ASSERT_FALSE(Tool().isVisible());
+
+        const std::vector<TMove> moves = ReadMoves(Posted());
+        ASSERT_FALSE(moves.empty());
+        double bottom = 0;
+        for (const TMove& m : moves)
+            bottom = std::min(bottom, m.Z1);
+        ASSERT_DOUBLE_EQ(bottom, -3.0);
+        if (full) {
+            for (double z : {-1.0, -2.0, -3.0})
+                EXPECT_NEAR(OpeningAt(moves, z) - 3.0, 1.0, 0.01) << "material left at Z " << z;
+        } else {
+            // At the bottom the stretch (1 + 3) is left open and run 1
+            // higher, where the level above leaves its own stretch open:
+            // only the bottom's raised stretch passes x 20 at Z -2.
+            EXPECT_NEAR(OpeningAt(moves, bottom), 4.0, 0.01);
+            EXPECT_DOUBLE_EQ(OpeningAt(moves, bottom + 1), 0.0) << "the stretch is cut 1 above the bottom";
+        }
+
+        EditListed(0);
+        EXPECT_EQ(tabs.Tabs(), &contour.Parameters->Tabs);
+        EXPECT_EQ(tabs.rbtTabPartial().isChecked(), !full);
+        EXPECT_EQ(tabs.txtTabThick().isEnabled(), !full);
+        EXPECT_EQ(tabs.TabImage(), full ? 9 : 10);
+        EXPECT_EQ(tabs.txtTabWidth().text().toStdString(), "1");
+        EXPECT_EQ(tabs.txtTabThick().text().toStdString(), "1");
+        Cancel("sbtConCancel");
+        Menu().DeleteAllOperations();
+    }
 }
 
 // What a fill leaves: the retract height usable when the operation retracts;

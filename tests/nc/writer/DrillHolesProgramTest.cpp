@@ -1,11 +1,16 @@
 // Two drill centres closer than two units of the last digit a post writes
 // land on one written position, or on two next to each other: on the machine
-// that is one hole, drilled (or tapped) once. From the drawing (two circles)
-// through the drilling's chain, Calculate and every shipped post, in
-// millimetres and in inches, to the program text, read back here.
+// that is one hole, drilled (or tapped) once, however the centres were
+// picked (all points, one window, a click each). From the drawing (circles)
+// through the drilling's chains as the picks make them, Calculate and every
+// shipped post, in millimetres and in inches, to the program text, read back
+// here.
 
 #include "nc/writer/ProgramGeneration.h"
 
+#include "cad/program/QV_00Prog.h"
+#include "cad/states/QV_50SelectObjectsParam.h"
+#include "cam/chains/ChainPicking.h"
 #include "cam/chains/EntXCatena.h"
 #include "core/entities/Cerchio2D.h"
 #include "core/model/QV_01Cmp2D.h"
@@ -37,16 +42,33 @@ struct TPosition {
     double X = 0, Y = 0;
 };
 
-// Where a program drills: the position of every plunge from above the top
-// of the part (Z 0) into it, and of every canned-cycle line (from G81 to G84
-// up to G80). Reads the ISO words ("X20.000"), Heidenhain's ("L X+20.000")
-// and ShopBot's comma blocks ("J2,20.000,20.000", "JY,20.001", "MZ,-3.000").
-// decimals: the most decimals of any number read.
+// Where a program drills: the position of every canned-cycle line (from G81
+// to G84 up to G80) and of every run into the part (below Z 0) that is not
+// the next peck of the hole before: a run at the place of the run before
+// that goes no deeper than it went drills that hole again. Reads the ISO
+// words ("X20.000"), Heidenhain's ("L X+20.000") and ShopBot's comma blocks
+// ("J2,20.000,20.000", "JY,20.001", "MZ,-3.000"). decimals: the most
+// decimals of any number read.
 std::vector<TPosition> DrilledPositions(const std::string& text, int& decimals)
 {
     std::vector<TPosition> drilled;
     double x = 0, y = 0, z = 0;
     bool cycle = false;
+    // The run into the part going on (its deepest Z) and the place and
+    // depth of the hole drilled last.
+    std::optional<double> run;
+    std::optional<TPosition> hole;
+    double holeDepth = 0;
+    const auto endRun = [&] {
+        if (!run)
+            return;
+        const bool again = hole && hole->X == x && hole->Y == y;
+        if (!again || *run >= holeDepth)
+            drilled.push_back({x, y});
+        holeDepth = *run;
+        hole = TPosition{x, y};
+        run.reset();
+    };
     decimals = 0;
     const auto number = [&decimals](std::string_view word) -> std::optional<double> {
         while (!word.empty() && (word.front() == '+' || word.front() == '=' || word.front() == ','))
@@ -65,7 +87,6 @@ std::vector<TPosition> DrilledPositions(const std::string& text, int& decimals)
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        const double zBefore = z;
         bool moved = false, cycleLine = false;
         if (line.size() > 2 && (line[0] == 'J' || line[0] == 'M') && line.find(',') == 2) {
             // ShopBot: the axis (2: X and Y, 3: X, Y and Z) and its values.
@@ -106,33 +127,77 @@ std::vector<TPosition> DrilledPositions(const std::string& text, int& decimals)
                     z = *value;
             }
         }
-        if (cycleLine || (cycle && moved) || (zBefore >= 0 && z < 0))
+        if (cycleLine || (cycle && moved)) {
             drilled.push_back({x, y});
+        } else if (z < 0) {
+            run = std::min(run.value_or(z), z);
+        } else {
+            endRun();
+        }
     }
+    endRun();
     return drilled;
+}
+
+// How the centres become the drilling's chains: all points of the drawing
+// (one chain), one window over them (one chain), or a click on each (a
+// chain each), through the chain page's own picking state.
+enum class TPick { AllPoints, Window, Clicks };
+
+const char* PickName(TPick pick)
+{
+    return pick == TPick::AllPoints ? "all points" : pick == TPick::Window ? "one window" : "a click each";
 }
 
 class DrillHolesProgram : public GeneratorTest {
 protected:
-    // Circles about (20, 20) and (20, 20 + gap); the drilling of their
-    // centres, calculated.
-    std::unique_ptr<TOpManagerField> Drilling(double gap, int cycle)
+    DrillHolesProgram() { ChainPointFlags = kChainArcs | kChainCircles; }
+    ~DrillHolesProgram() override { ChainPointFlags = kChainPoints; }
+
+    // Circles of radius 2 about the centres, picked; the drilling of their
+    // centres (cycle 0 drill, 1 peck by 1, 2 tap), calculated.
+    std::unique_ptr<TOpManagerField> Drilling(const std::vector<TVector2D>& centres, int cycle, TPick pick)
     {
         Doc.DeleteAllObjects();
-        for (double y : {20.0, 20.0 + gap})
-            Doc.AddObject(-1, std::make_unique<TCerchio2D>(-1, TPoint2D{20, y, 1}, TPoint2D{22, y, 1}));
+        std::vector<TObject2D*> circles;
+        for (const TVector2D& c : centres)
+            circles.push_back(
+                Doc.AddObject(-1, std::make_unique<TCerchio2D>(-1, TPoint2D{c.X, c.Y, 1}, TPoint2D{c.X + 2, c.Y, 1})));
         auto op = MakeOperation(OpKind::Drilling);
         TParametriOperazione& p = *op->Parameters;
         p.CycleType = cycle;
         p.StockXY = 1.25; // the tapping pitch
         p.ZRapid = 2;
         p.ZDepth = -3;
+        p.ZStep = 1;
         p.ToolData->ToolNumber = 1;
         p.ToolData->Feed = 300;
         p.ToolData->PlungeFeed = 100;
-        TTuttoInCatena::CreatePoints(Doc, op->Chains, TDrillFilter{}, kChainArcs | kChainCircles);
+        if (pick == TPick::AllPoints) {
+            TTuttoInCatena::CreatePoints(Doc, op->Chains, TDrillFilter{}, kChainArcs | kChainCircles);
+        } else if (pick == TPick::Window) {
+            Pick(circles, op->Chains);
+        } else {
+            for (TObject2D* circle : circles)
+                Pick({circle}, op->Chains);
+        }
+        EXPECT_EQ(op->Chains.Count(), pick == TPick::Clicks ? static_cast<int>(centres.size()) : 1);
         EXPECT_TRUE(Calculate(*op));
         return op;
+    }
+    std::unique_ptr<TOpManagerField> Drilling(double gap, int cycle, TPick pick)
+    {
+        return Drilling({{20, 20}, {20, 20 + gap}}, cycle, pick);
+    }
+
+    // The objects handed to the points-picking state as the selection state
+    // hands over one pick.
+    void Pick(const std::vector<TObject2D*>& objects, TListaCatene& chains)
+    {
+        auto selection = std::make_unique<TQV_50SelectObjectsParam>(5, kPickForOperation, &chains, nullptr);
+        for (TObject2D* object : objects)
+            selection->Select(*object);
+        Prg.StartOperation(StateClassOf<TSelezionePuntiInCatena>(), std::move(selection));
     }
 
     std::string Posted(const TOpManagerField& op, TScriveGCode& writer)
@@ -147,12 +212,14 @@ protected:
 
     TFakeChainContext Context;
     TQV_01Cmp2D Doc;
+    TQV_00Prog Prg;
     TTempDir Dir;
 };
 
-// Every shipped post, in millimetres (3 decimals) and inches (4), drilling
-// and, where the post has a tapping cycle, tapping: centres closer than two
-// written units give one hole, farther ones two, each drilled once.
+// Every shipped post, in millimetres (3 decimals) and inches (4), drilling,
+// peck drilling and, where the post has a tapping cycle, tapping, the centres
+// picked in each way: centres closer than two written units give one hole,
+// farther ones two, each drilled once.
 TEST_F(DrillHolesProgram, CentresCloserThanTwoWrittenUnitsAreOneHole)
 {
     const std::vector<std::string> posts = ListPostNames(KB_DATA_SOURCE_DIR);
@@ -162,34 +229,67 @@ TEST_F(DrillHolesProgram, CentresCloserThanTwoWrittenUnitsAreOneHole)
         for (bool millimetres : {true, false}) {
             TScriveGCode writer;
             writer.LoadFromIni(TIniFile(PostFileName(KB_DATA_SOURCE_DIR, post)), post, millimetres);
-            for (int cycle : {0, 2}) {
+            for (int cycle : {0, 1, 2}) {
                 // A post that writes tapping as moves refuses it (the tap
                 // would leave at rapid, turning forward).
                 if (cycle == 2 && writer.CycleTemplates[2].Exploded)
                     continue;
                 tapped += cycle == 2 ? 1 : 0;
-                for (double gap : {0.0003, 0.0006, 0.0019, 0.0021, 0.01}) {
-                    SCOPED_TRACE(post + (millimetres ? " mm" : " inch") + " cycle " + std::to_string(cycle) + " gap " +
-                                 std::to_string(gap));
-                    auto op = Drilling(gap, cycle);
-                    const std::string text = Posted(*op, writer);
-                    int decimals = 0;
-                    const std::vector<TPosition> drilled = DrilledPositions(text, decimals);
-                    ASSERT_EQ(decimals, millimetres ? 3 : 4) << text;
-                    const double unit = std::pow(10.0, -decimals);
-                    const size_t holes = gap < 2 * unit ? 1 : 2;
-                    ASSERT_EQ(drilled.size(), holes) << text;
-                    EXPECT_DOUBLE_EQ(drilled[0].X, 20.0);
-                    EXPECT_DOUBLE_EQ(drilled[0].Y, 20.0);
-                    if (holes == 2) {
-                        EXPECT_DOUBLE_EQ(drilled[1].X, 20.0);
-                        EXPECT_NEAR(drilled[1].Y - drilled[0].Y, gap, unit / 2 + 1e-9) << text;
+                for (TPick pick : {TPick::AllPoints, TPick::Window, TPick::Clicks}) {
+                    for (double gap : {0.0003, 0.0006, 0.0019, 0.0021, 0.01}) {
+                        SCOPED_TRACE(post + (millimetres ? " mm" : " inch") + " cycle " + std::to_string(cycle) + ", " +
+                                     PickName(pick) + ", gap " + std::to_string(gap));
+                        auto op = Drilling(gap, cycle, pick);
+                        const std::string text = Posted(*op, writer);
+                        int decimals = 0;
+                        const std::vector<TPosition> drilled = DrilledPositions(text, decimals);
+                        ASSERT_EQ(decimals, millimetres ? 3 : 4) << text;
+                        const double unit = std::pow(10.0, -decimals);
+                        const size_t holes = gap < 2 * unit ? 1 : 2;
+                        ASSERT_EQ(drilled.size(), holes) << text;
+                        EXPECT_DOUBLE_EQ(drilled[0].X, 20.0);
+                        EXPECT_DOUBLE_EQ(drilled[0].Y, 20.0);
+                        if (holes == 2) {
+                            EXPECT_DOUBLE_EQ(drilled[1].X, 20.0);
+                            EXPECT_NEAR(drilled[1].Y - drilled[0].Y, gap, unit / 2 + 1e-9) << text;
+                        }
                     }
                 }
             }
         }
     }
     EXPECT_GT(tapped, 0) << "a shipped post taps with its cycle";
+}
+
+// Holes picked one click each, one of them twice (a hair apart): the first
+// pick in the program's order is drilled, the others keep their order.
+TEST_F(DrillHolesProgram, AHolePickedTwiceIsDrilledWhereFirstPicked)
+{
+    TScriveGCode writer;
+    writer.LoadFromIni(TIniFile(PostFileName(KB_DATA_SOURCE_DIR, "GRBL_mm")), "GRBL_mm", true);
+    struct TCase {
+        std::vector<TVector2D> Picked;
+        std::vector<std::pair<double, double>> Drilled;
+    };
+    const TCase cases[] = {
+        {{{20, 20}, {40, 20}, {20.0004, 20}, {60, 20}}, {{20, 20}, {40, 20}, {60, 20}}},
+        {{{20.0004, 20}, {40, 20}, {20, 20}, {60, 20}}, {{20, 20}, {40, 20}, {60, 20}}},
+        {{{40, 20}, {20, 20.0012}, {60, 20}, {20, 20}}, {{40, 20}, {20, 20.001}, {60, 20}}},
+    };
+    for (int cycle : {0, 1}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE("cycle " + std::to_string(cycle) + ", first pick at " + std::to_string(c.Picked[0].X));
+            auto op = Drilling(c.Picked, cycle, TPick::Clicks);
+            int decimals = 0;
+            const std::string text = Posted(*op, writer);
+            const std::vector<TPosition> drilled = DrilledPositions(text, decimals);
+            ASSERT_EQ(drilled.size(), c.Drilled.size()) << text;
+            for (size_t i = 0; i < drilled.size(); ++i) {
+                EXPECT_DOUBLE_EQ(drilled[i].X, c.Drilled[i].first) << i;
+                EXPECT_DOUBLE_EQ(drilled[i].Y, c.Drilled[i].second) << i;
+            }
+        }
+    }
 }
 
 } // namespace DrillHolesProgramTest

@@ -68,9 +68,9 @@ TEST(Drilling, CannedCycles)
 }
 
 // The definition line drills the first hole; no move line may drill (or tap)
-// it again, whether or not the axis words are modal. Only the first hole of
-// the operation is passed over: a later curve starting at the same place is
-// another pass the generator asked for.
+// it again, whether or not the axis words are modal. A later curve (another
+// chain picked) that comes back to a hole drilled before does not drill it
+// again either: the drilling never passes over a hole twice.
 TEST(Drilling, EveryHoleIsDrilledOnce)
 {
     std::string notModal = kCanned;
@@ -83,13 +83,12 @@ TEST(Drilling, EveryHoleIsDrilledOnce)
     const TCase cases[] = {
         {"drill", 81,
          {"G0 Z5.000", "G0 X0.000 Y0.000", "G99 G81 X0.000 Y0.000 Z-1.000 R5.000 F100.0", "X10.000 Y0.000",
-          "X10.000 Y10.000", "X0.000 Y0.000", "G80", "G0 Z5.000"}},
+          "X10.000 Y10.000", "G80", "G0 Z5.000"}},
         {"peck", 82,
-         {"G0 Z5.000", "G0 X0.000 Y0.000", "G83 X0.000 Y0.000", "X10.000 Y0.000", "X10.000 Y10.000", "X0.000 Y0.000",
-          "G80", "G0 Z5.000"}},
-        {"tap", 83,
-         {"G0 Z5.000", "G0 X0.000 Y0.000", "G84 X0.000 Y0.000 F1.250", "X10.000", "X10.000", "X0.000", "G80",
+         {"G0 Z5.000", "G0 X0.000 Y0.000", "G83 X0.000 Y0.000", "X10.000 Y0.000", "X10.000 Y10.000", "G80",
           "G0 Z5.000"}},
+        {"tap", 83,
+         {"G0 Z5.000", "G0 X0.000 Y0.000", "G84 X0.000 Y0.000 F1.250", "X10.000", "X10.000", "G80", "G0 Z5.000"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -111,25 +110,32 @@ TEST(Drilling, EveryHoleIsDrilledOnce)
                                       "X6.000 Y4.000", "G80", "G0 Z5.000"}));
 }
 
-// A hole closer to an earlier one of its curve (not only the last) than two
-// units of the last digit written is one hole with it: the post's decimals
-// and axis scale decide (here 2 decimals of ten times the drawing).
+// A hole closer to an earlier one (not only the last; of its curve or of an
+// earlier curve) than two units of the last digit written is one hole with
+// it: the post's decimals and axis scale decide (here 2 decimals of ten
+// times the drawing).
 TEST(Drilling, HolesWithinTwoWrittenUnitsAreOne)
 {
     std::string post = kCanned;
     post.replace(post.find("XYZModal=1"), 10, "XYZModal=0");
     post += "[Units]\nMM_FormatAxis=1.2\n[X Axis]\nScale=10\n[Y Axis]\nScale=10\n";
     for (const auto& [gap, third] : {std::pair{0.0015, ""}, std::pair{0.003, "X0.00 Y0.03"}}) {
-        SCOPED_TRACE(gap);
-        TScriveGCode w = LoadedWriter(post);
-        TTestOperation op = Holes(81, {{0, 0, -1}, {5, 0, -1}, {0, gap, -1}});
-        Prepare(w, op);
-        EXPECT_TRUE(w.WriteDrilling(op));
-        TLines expected{"G0 Z5.00", "G0 X0.00 Y0.00", "G99 G81 X0.00 Y0.00 Z-1.00 R5.00 F100.0", "X50.00 Y0.00"};
-        if (*third)
-            expected.push_back(third);
-        expected.insert(expected.end(), {"G80", "G0 Z5.00"});
-        EXPECT_EQ(w.ProgramLines, expected);
+        for (bool ownCurve : {true, false}) {
+            SCOPED_TRACE(std::to_string(gap) + (ownCurve ? " in the curve" : " in a later curve"));
+            TScriveGCode w = LoadedWriter(post);
+            TTestOperation op = Holes(81, {{0, 0, -1}, {5, 0, -1}});
+            if (ownCurve)
+                op.Curves.back().AddVertex(TAVertice3d::CreateAt({0, gap, -1}));
+            else
+                op.AddCurve({{0, gap, -1}});
+            Prepare(w, op);
+            EXPECT_TRUE(w.WriteDrilling(op));
+            TLines expected{"G0 Z5.00", "G0 X0.00 Y0.00", "G99 G81 X0.00 Y0.00 Z-1.00 R5.00 F100.0", "X50.00 Y0.00"};
+            if (*third)
+                expected.push_back(third);
+            expected.insert(expected.end(), {"G80", "G0 Z5.00"});
+            EXPECT_EQ(w.ProgramLines, expected);
+        }
     }
 }
 
