@@ -51,8 +51,10 @@ void TScriveGCode::CycleTemplateLine(const TAVertice3d& vertex, int cycle, int p
                                                                                  : templates.CancelLines;
     TPstLines scratch;
     ExpandSection(scratch, lines, true, vertex);
+    // The definition may open with a line of its own (a feed mode, say) before the cycle's line,
+    // and the cancel may close with one after it: the echo shows the cycle's line.
     if (!scratch.empty())
-        line = scratch.front();
+        line = part == 0 ? scratch.back() : scratch.front();
 }
 
 bool TScriveGCode::WriteDrilling(const TWriterOperation& operation)

@@ -220,6 +220,17 @@ TEST(Drilling, CycleTemplateLineAndNoVertices)
     // Without any hole only the tool change is written.
     EXPECT_TRUE(w.WriteDrilling(op));
     EXPECT_TRUE(w.ProgramLines.empty());
+
+    // A feed-mode line before the cycle's definition and after its cancel: the echo shows the
+    // cycle's own lines.
+    TScriveGCode tap = LoadedWriter("[Default]\nXYZModal=1\n[Cycle_3]\nExploded=0\nBeforeCycle_def=G95\n"
+                                    "Cycle_def=G84[x][y][pitch]\nCycle_cancel=G80\nAfterCycle_cancel=G94\n");
+    TTestOperation holes = Holes(84, {});
+    Prepare(tap, holes);
+    tap.CycleTemplateLine(TAVertice3d::CreateAt({10, 20, -1}), 3, 0, line);
+    EXPECT_EQ(line.rfind("G84", 0), 0u) << line;
+    tap.CycleTemplateLine(TAVertice3d::CreateAt({10, 20, -1}), 3, 2, line);
+    EXPECT_EQ(line, "G80");
 }
 
 const char* const kLaserNoZ = "[Default]\nDialect=LASER\nXYZModal=1\nOmit_Z=0\n";
