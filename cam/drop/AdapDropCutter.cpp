@@ -154,6 +154,125 @@ bool TAdapDropCutter::IsFlat(const TCLPoint& a, const TCLPoint& b, const TCLPoin
     return (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (lu * lv) > m_FlatnessLimit;
 }
 
+double TAdapDropCutter::CheckStep() const
+{
+    // Between two tried points the drop can rise above the line through them
+    // by the sag of its curve: at most h^2 / (8 c) where the cutter rounds
+    // the surface's creases with a corner of radius c (ball, bull nose),
+    // here kept to a quarter of the limit; flat and cone cutters keep the
+    // creases, which the slopes beyond the two points find.
+    const TMillCutter& cutter = *SubOperation(0)->Cutter();
+    const double c = std::min(cutter.CornerRadius(), cutter.Radius());
+    const double sag = kGougeLimit / 4.0;
+    return std::clamp(std::sqrt(8.0 * c * sag), 0.05, 0.25);
+}
+
+bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& ce, float level, float& top) const
+{
+    top = std::max(cs.Z, ce.Z);
+    const auto& dropper = *static_cast<const TPointDropCutter*>(SubOperation(0));
+    const TMillCutter& cutter = *dropper.Cutter();
+    const double ax = cs.X, ay = cs.Y, az = cs.Z;
+    const double dx = double(ce.X) - ax, dy = double(ce.Y) - ay, dz = double(ce.Z) - az;
+    const double l = std::hypot(dx, dy);
+    if (!(l > 0.0))
+        return true;
+    const double l3 = std::hypot(l, dz);
+    // A point above the move by v lies v cos(slope) from it across the move.
+    // Part of the limit is left for what lies between the tried points: the
+    // sag of a rounded drop, and on a steep move the rise of the line over
+    // one step where the drop climbs a wall.
+    const double allowed = 0.6 * kGougeLimit * l3 / l;
+    const double sine = std::fabs(dz) / l3;
+    double h = CheckStep();
+    if (sine > 0.0)
+        h = std::min(h, std::max(0.4 * kGougeLimit / sine, kFinestStretch / 4.0));
+    const int n = std::max(2, static_cast<int>(std::ceil(l / h)));
+    const double du = 1.0 / n; // the step in the stretch's parameter
+
+    // The triangles within the cutter's reach of the stretch (one step
+    // beyond each end included) that rise above the lowest point of the
+    // line where they can be reached; the others cannot lift a drop above
+    // the line by more than allowed.
+    const double r = cutter.Radius();
+    const double u0 = -du, u1 = 1.0 + du;
+    TKDQuery query;
+    query.MinX = static_cast<float>(std::min(ax + u0 * dx, ax + u1 * dx) - r);
+    query.MaxX = static_cast<float>(std::max(ax + u0 * dx, ax + u1 * dx) + r);
+    query.MinY = static_cast<float>(std::min(ay + u0 * dy, ay + u1 * dy) - r);
+    query.MaxY = static_cast<float>(std::max(ay + u0 * dy, ay + u1 * dy) + r);
+    std::vector<const TTri*> near = dropper.KDTree().Search(query);
+    const auto reach = [&](const TTri& t, double& lo, double& hi) {
+        lo = u0;
+        hi = u1;
+        const double o[2] = {ax, ay}, d[2] = {dx, dy};
+        for (int k = 0; k < 2; ++k) {
+            const double mn = t.Box.Min[k] - r, mx = t.Box.Max[k] + r;
+            if (d[k] == 0.0) {
+                if (o[k] < mn || o[k] > mx)
+                    return false;
+                continue;
+            }
+            double a = (mn - o[k]) / d[k], b = (mx - o[k]) / d[k];
+            if (a > b)
+                std::swap(a, b);
+            lo = std::max(lo, a);
+            hi = std::min(hi, b);
+        }
+        return lo <= hi;
+    };
+    std::vector<const TTri*> suspects;
+    for (const TTri* t : near) {
+        double lo = 0.0, hi = 0.0;
+        if (reach(*t, lo, hi) && t->Box.Max[2] > std::min(az + lo * dz, az + hi * dz) + allowed)
+            suspects.push_back(t);
+    }
+    if (suspects.empty())
+        return true;
+
+    // The drop at u = (i - 1) du, i = 0..n + 2, against the suspects; the
+    // ends are the stretch's own points.
+    std::vector<double> drop(static_cast<size_t>(n) + 3);
+    for (int i = 0; i <= n + 2; ++i) {
+        if (i == 1) {
+            drop[i] = cs.Z;
+            continue;
+        }
+        if (i == n + 1) {
+            drop[i] = ce.Z;
+            continue;
+        }
+        const double u = (i - 1) * du;
+        TCLPoint cl(static_cast<float>(ax + u * dx), static_cast<float>(ay + u * dy), level);
+        for (const TTri* t : suspects)
+            if (cutter.Overlaps(cl, *t) && cl.Below(*t))
+                cutter.DropOnTriangle(cl, *t);
+        drop[i] = cl.Z;
+    }
+    bool clear = true;
+    const auto lineAt = [&](double u) { return az + u * dz; };
+    for (int i = 2; i <= n; ++i) {
+        top = std::max(top, static_cast<float>(drop[i]));
+        if (drop[i] - lineAt((i - 1) * du) > allowed)
+            clear = false;
+    }
+    // A crease between two points: the lines through the two points before
+    // and the two after meet above them.
+    for (int i = 1; i <= n; ++i) {
+        const double kl = drop[i] - drop[i - 1], kr = drop[i + 2] - drop[i + 1];
+        if (!(kl > kr))
+            continue;
+        const double x = (drop[i + 1] - drop[i] - kr) / (kl - kr); // in steps from point i
+        if (!(x > 0.0 && x < 1.0))
+            continue;
+        const double peak = drop[i] + kl * x;
+        top = std::max(top, static_cast<float>(peak));
+        if (peak - lineAt((i - 1 + x) * du) > allowed)
+            clear = false;
+    }
+    return clear;
+}
+
 void TAdapDropCutter::Adaptive(const TDropPath::TSpan& span, const TCLPoint& cs, const TCLPoint& ce, double ts,
                                double te, std::vector<TCLPoint>& out, int64_t& drops) const
 {
@@ -162,8 +281,25 @@ void TAdapDropCutter::Adaptive(const TDropPath::TSpan& span, const TCLPoint& cs,
     ++drops;
     const double l = std::hypot(double(ce.X) - cs.X, double(ce.Y) - cs.Y);
     if (l <= m_Sampling && (IsFlat(cs, cm, ce) || l <= m_MinSampling)) {
-        out.push_back(ce);
-        return;
+        // The points agree; the stretch between them must leave the surface
+        // uncut too. Below the finest length a stretch that still cuts is
+        // run at the height of the highest drop under it: up at its start,
+        // across, down onto its end.
+        float level[3];
+        span.PointAt(0.0, level);
+        float top = 0.0f;
+        if (StretchClear(cs, ce, level[2], top)) {
+            out.push_back(ce);
+            return;
+        }
+        if (l <= std::min(kFinestStretch, m_MinSampling)) {
+            if (cs.Z < top)
+                out.emplace_back(cs.X, cs.Y, top);
+            if (ce.Z < top)
+                out.emplace_back(ce.X, ce.Y, top);
+            out.push_back(ce);
+            return;
+        }
     }
     Adaptive(span, cs, cm, ts, tm, out, drops);
     Adaptive(span, cm, ce, tm, te, out, drops);
@@ -293,6 +429,14 @@ bool TAdapDropCutter::Run(TOpManagerField& operation)
     // Rapid moves run at the feed plane: below the part they would cut
     // through it.
     const TParametriOperazione& p = *operation.Parameters;
+    // A tool the cutter cannot be made of is refused with its reason, like
+    // any other value the user can mend on the pages.
+    if (const auto* tool = dynamic_cast<const TDatiUtFresa*>(p.ToolData.get())) {
+        if (const std::optional<std::string> refusal = MillCutterRefusal(*tool)) {
+            UserNotifier().ShowMessage(EMessageKind::Warning, *refusal, LangText(LangKeys::String::ErrorCaption));
+            return false;
+        }
+    }
     const double top = source.Triangles().empty() ? p.ZTop : std::max(p.ZTop, static_cast<double>(source.Box().Max[2]));
     if (p.ZRapid < top - SystemTol()) {
         UserNotifier().ShowMessage(EMessageKind::Warning,
