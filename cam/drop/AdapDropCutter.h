@@ -5,7 +5,10 @@
 //
 // TBaseOperazione3D holds the triangles' kd-tree, the cutter and the
 // sub-operations; TPointDropCutter drops one cutter location;
-// TAdapDropCutter samples a path adaptively and runs the whole operation.
+// TAdapDropCutter samples a path adaptively and runs the whole operation:
+// it halves a stretch between two dropped points until the points agree in
+// direction, and accepts it only when the move between them cuts nowhere
+// into the surface the cutter's drop describes (StretchClear).
 // The spans of a path are independent: worker threads sample them, each
 // span by one thread, and the results are joined in path order, so the
 // points are the same whatever the number of threads. Progress, event

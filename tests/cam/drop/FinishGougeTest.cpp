@@ -215,7 +215,7 @@ using namespace finish_gouge_test;
 TEST(FinishGougeTest, NoMoveCutsIntoTheSurfaceBetweenItsPoints)
 {
     const TDatiUtFresa flat = Mill(0, 6), ball6 = Mill(2, 6), ball3 = Mill(2, 3), bull = Mill(1, 6, 1),
-                       cone = Mill(3, 6, 0, 30);
+                       cone = Mill(3, 6, 0, 30), tipped = TippedCone(30, 0.2), wideTip = TippedCone(45, 2);
     const TMesh hemisphere = HemisphereOnPlate(), box = [] {
         TMesh m;
         Plate(m, -15, -15, 15, 15, 0);
@@ -260,6 +260,9 @@ TEST(FinishGougeTest, NoMoveCutsIntoTheSurfaceBetweenItsPoints)
         {"roof 90", roof90, bull, 0.1, 0.0f},
         {"groove", groove, ball6, 1, 0.0f},
         {"groove", groove, cone, 0.25, 0.0f},
+        {"groove", groove, tipped, 0.1, 0.0f},
+        {"roof 90", roof90, wideTip, 0.25, 0.0f},
+        {"hemisphere", hemisphere, tipped, 1, 2.0f},
         {"hole", hole, ball3, 1, 0.0f},
         {"hole", hole, flat, 0.1, 1.5f},
         {"hole", hole, bull, 0.25, 2.4f},
