@@ -164,7 +164,7 @@ double TAdapDropCutter::CheckStep() const
     const TMillCutter& cutter = *SubOperation(0)->Cutter();
     const double c = std::min(cutter.CornerRadius(), cutter.Radius());
     const double sag = kGougeLimit / 4.0;
-    return std::clamp(std::sqrt(8.0 * c * sag), 0.05, 0.25);
+    return std::clamp(std::sqrt(8.0 * c * sag), 0.05, 0.3);
 }
 
 bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& ce, float level, float& top) const
@@ -183,10 +183,9 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& ce, float
     // sag of a rounded drop, and on a steep move the rise of the line over
     // one step where the drop climbs a wall.
     const double allowed = 0.6 * kGougeLimit * l3 / l;
-    const double sine = std::fabs(dz) / l3;
     double h = CheckStep();
-    if (sine > 0.0)
-        h = std::min(h, std::max(0.4 * kGougeLimit / sine, kFinestStretch / 4.0));
+    // Only a flat end mill's drop jumps (at a wall's top edge); the others
+    // rise at most as steeply as their flank or corner.
     const int n = std::max(2, static_cast<int>(std::ceil(l / h)));
     const double du = 1.0 / n; // the step in the stretch's parameter
 
@@ -232,43 +231,93 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& ce, float
 
     // The drop at u = (i - 1) du, i = 0..n + 2, against the suspects; the
     // ends are the stretch's own points.
-    std::vector<double> drop(static_cast<size_t>(n) + 3);
-    for (int i = 0; i <= n + 2; ++i) {
-        if (i == 1) {
-            drop[i] = cs.Z;
-            continue;
-        }
-        if (i == n + 1) {
-            drop[i] = ce.Z;
-            continue;
-        }
-        const double u = (i - 1) * du;
-        TCLPoint cl(static_cast<float>(ax + u * dx), static_cast<float>(ay + u * dy), level);
-        for (const TTri* t : suspects)
-            if (cutter.Overlaps(cl, *t) && cl.Below(*t))
-                cutter.DropOnTriangle(cl, *t);
-        drop[i] = cl.Z;
-    }
-    bool clear = true;
+    // Each drop starts a little below the line: what lies lower cannot cut,
+    // and only the triangles that reach above the start are tried. Below
+    // the finest length every point is tried, for the highest drop.
+    const bool finest = l <= std::min(kFinestStretch, m_MinSampling);
+    const double below = kGougeLimit;
     const auto lineAt = [&](double u) { return az + u * dz; };
-    for (int i = 2; i <= n; ++i) {
-        top = std::max(top, static_cast<float>(drop[i]));
-        if (drop[i] - lineAt((i - 1) * du) > allowed)
-            clear = false;
-    }
-    // A crease between two points: the lines through the two points before
-    // and the two after meet above them.
-    for (int i = 1; i <= n; ++i) {
-        const double kl = drop[i] - drop[i - 1], kr = drop[i + 2] - drop[i + 1];
+    const auto dropAt = [&](double u) {
+        const float x = static_cast<float>(ax + u * dx), y = static_cast<float>(ay + u * dy);
+        TCLPoint cl(x, y, std::max(level, static_cast<float>(lineAt(u) - below)));
+        for (const TTri* t : suspects) {
+            if (!cl.Below(*t))
+                continue;
+            const double ex = std::max({0.0, double(t->Box.Min[0]) - x, x - double(t->Box.Max[0])});
+            const double ey = std::max({0.0, double(t->Box.Min[1]) - y, y - double(t->Box.Max[1])});
+            const double reachR = std::hypot(ex, ey);
+            if (reachR > r || t->Box.Max[2] - cutter.Height(reachR) <= cl.Z)
+                continue;
+            cutter.DropOnTriangle(cl, *t);
+        }
+        return static_cast<double>(cl.Z);
+    };
+    std::vector<double> drop(static_cast<size_t>(n) + 3);
+    bool clear = true;
+    for (int i = 0; i <= n + 2; ++i) {
+        const double u = (i - 1) * du;
+        if (i == 1 || i == n + 1) {
+            drop[i] = i == 1 ? cs.Z : ce.Z;
+        } else {
+            drop[i] = dropAt(u);
+            if (i >= 2 && i <= n) {
+                top = std::max(top, static_cast<float>(drop[i]));
+                if (drop[i] - lineAt(u) > allowed) {
+                    clear = false;
+                    if (!finest)
+                        break;
+                }
+            }
+        }
+        // A crease between two points: the lines through the two points
+        // before and the two after meet above them.
+        const int k = i - 2;
+        if (k < 1)
+            continue;
+        const double kl = drop[k] - drop[k - 1], kr = drop[k + 2] - drop[k + 1];
         if (!(kl > kr))
             continue;
-        const double x = (drop[i + 1] - drop[i] - kr) / (kl - kr); // in steps from point i
-        if (!(x > 0.0 && x < 1.0))
+        const double xs = (drop[k + 1] - drop[k] - kr) / (kl - kr); // in steps from point k
+        if (!(xs > 0.0 && xs < 1.0))
             continue;
-        const double peak = drop[i] + kl * x;
+        const double peak = drop[k] + kl * xs;
         top = std::max(top, static_cast<float>(peak));
-        if (peak - lineAt((i - 1 + x) * du) > allowed)
+        if (peak - lineAt((k - 1 + xs) * du) > allowed) {
             clear = false;
+            if (!finest)
+                break;
+        }
+    }
+    // Where the drop jumps (the tool's side passing a wall's top edge, or
+    // the end of the surface) the line can rise past it between two points:
+    // the half of a step that holds most of the drop's change is tried
+    // again, until the line rises too little within it to matter. A ramp
+    // shares its change between the halves and is not split.
+    const double stepLimit = 0.4 * kGougeLimit;
+    const double sineOf = std::fabs(dz) / l3;
+    struct TPiece {
+        double Ua, Da, Ub, Db;
+    };
+    std::vector<TPiece> pieces;
+    for (int i = 1; i <= n && (clear || finest); ++i)
+        pieces.push_back({(i - 1) * du, drop[i], i * du, drop[i + 1]});
+    while (!pieces.empty() && (clear || finest)) {
+        const TPiece p = pieces.back();
+        pieces.pop_back();
+        if ((p.Ub - p.Ua) * l * sineOf <= stepLimit || (p.Ub - p.Ua) * l <= kFinestStretch / 8.0)
+            continue;
+        const double um = 0.5 * (p.Ua + p.Ub);
+        const double dm = dropAt(um);
+        top = std::max(top, static_cast<float>(dm));
+        if (dm - lineAt(um) > allowed) {
+            clear = false;
+            continue;
+        }
+        const double whole = std::fabs(p.Db - p.Da);
+        if (std::fabs(dm - p.Da) > 0.6 * whole)
+            pieces.push_back({p.Ua, p.Da, um, dm});
+        if (std::fabs(p.Db - dm) > 0.6 * whole)
+            pieces.push_back({um, dm, p.Ub, p.Db});
     }
     return clear;
 }
