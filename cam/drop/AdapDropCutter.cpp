@@ -237,6 +237,7 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& ce, float
     const bool finest = l <= std::min(kFinestStretch, m_MinSampling);
     const double below = kGougeLimit;
     const auto lineAt = [&](double u) { return az + u * dz; };
+    double rimOf = 0.0;
     const auto dropAt = [&](double u) {
         const float x = static_cast<float>(ax + u * dx), y = static_cast<float>(ay + u * dy);
         TCLPoint cl(x, y, std::max(level, static_cast<float>(lineAt(u) - below)));
@@ -250,16 +251,23 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& ce, float
                 continue;
             cutter.DropOnTriangle(cl, *t);
         }
+        rimOf = cl.Contact ? std::hypot(double(cl.Contact->X) - x, double(cl.Contact->Y) - y) : 0.0;
         return static_cast<double>(cl.Z);
     };
-    std::vector<double> drop(static_cast<size_t>(n) + 3);
+    // How far from the axis each drop's contact lies (0 without one).
+    const auto contactR = [](const TCLPoint& c) {
+        return c.Contact ? std::hypot(double(c.Contact->X) - c.X, double(c.Contact->Y) - c.Y) : 0.0;
+    };
+    std::vector<double> drop(static_cast<size_t>(n) + 3), rim(static_cast<size_t>(n) + 3, 0.0);
     bool clear = true;
     for (int i = 0; i <= n + 2; ++i) {
         const double u = (i - 1) * du;
         if (i == 1 || i == n + 1) {
             drop[i] = i == 1 ? cs.Z : ce.Z;
+            rim[i] = contactR(i == 1 ? cs : ce);
         } else {
             drop[i] = dropAt(u);
+            rim[i] = rimOf;
             if (i >= 2 && i <= n) {
                 top = std::max(top, static_cast<float>(drop[i]));
                 if (drop[i] - lineAt(u) > allowed) {
@@ -299,8 +307,12 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& ce, float
         double Ua, Da, Ub, Db;
     };
     std::vector<TPiece> pieces;
+    // The drop jumps only where the tool's rim meets the surface: the side
+    // of a step holds its contact within a step of the rim.
+    const double rimFrom = r - du * l - 1e-4;
     for (int i = 1; i <= n && (clear || finest); ++i)
-        pieces.push_back({(i - 1) * du, drop[i], i * du, drop[i + 1]});
+        if (rim[i] >= rimFrom || rim[i + 1] >= rimFrom)
+            pieces.push_back({(i - 1) * du, drop[i], i * du, drop[i + 1]});
     while (!pieces.empty() && (clear || finest)) {
         const TPiece p = pieces.back();
         pieces.pop_back();
