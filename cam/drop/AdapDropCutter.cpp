@@ -179,9 +179,9 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& ce, float
         return true;
     const double l3 = std::hypot(l, dz);
     // A point above the move by v lies v cos(slope) from it across the move.
-    // Part of the limit is left for what lies between the tried points: the
-    // sag of a rounded drop, and on a steep move the rise of the line over
-    // one step where the drop climbs a wall.
+    // The rest of the limit is left for what lies between the tried points:
+    // the sag of a rounded drop (CheckStep), and where the drop jumps the
+    // rise of the line within the last piece of a step halved below.
     const double allowed = 0.6 * kGougeLimit * l3 / l;
     double h = CheckStep();
     // Only a flat end mill's drop jumps (at a wall's top edge); the others
