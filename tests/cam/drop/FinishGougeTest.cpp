@@ -141,10 +141,6 @@ TMesh Rib(float x)
     return m;
 }
 
-struct TMove {
-    double Ax, Ay, Az, Bx, By, Bz;
-};
-
 // The deepest any move of the list cuts into the surface the tool's exact
 // drop describes, across the move in its vertical plane, tried every
 // 0.02 mm along each move; where names the place.
