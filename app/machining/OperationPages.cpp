@@ -431,11 +431,14 @@ bool TOperationPages::Calculate()
             calculated = surface ? CalculateOperation3D(*op, monitor) : CalculateOperation2D(*op, &monitor);
         } catch (const std::exception&) {
             m_Running = false;
-            // A new operation goes; a listed one stays as it is.
+            // A listed operation stays as it was; a new one stays the page's,
+            // without what the run left, so that the next Calculate with
+            // another value runs as the first would have.
             if (HideTabWindow)
                 HideTabWindow();
             restore();
-            m_Context->FreeNewOperation();
+            if (m_Context->NewOperation() == op)
+                op->ClearToolpaths();
             Warn(LangText(LangKeys::String::ToolBadNumber));
             return false;
         }

@@ -91,7 +91,8 @@ QWidget* TMillToolPage::BuildSheet()
     add("lblDiametro", "Diameter", m_txtDiametro);
     m_txtC_Raggio = NumberEdit(info, "txtC_Raggio", "0", &DecimalKeyFilter);
     add("lblC_Raggio", "Corner radius", m_txtC_Raggio);
-    add("lblAngolo", "Angle", NumberEdit(info, "txtAngolo", "0", &DecimalKeyFilter));
+    // A cone's angle is measured from its axis: half the included angle.
+    add("lblAngolo", "Angle from axis", NumberEdit(info, "txtAngolo", "0", &DecimalKeyFilter));
     add("lblDiamFlat", "Tip diameter", NumberEdit(info, "txtDiamFlat", "0", &DecimalKeyFilter));
     add("lblPassZ", "Z step", NumberEdit(info, "txtPassZ", "1", &DecimalKeyFilter));
     add("lblTLength", "Length", NumberEdit(info, "txtTLength", "0", &DecimalKeyFilter));

@@ -154,6 +154,186 @@ bool TAdapDropCutter::IsFlat(const TCLPoint& a, const TCLPoint& b, const TCLPoin
     return (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (lu * lv) > m_FlatnessLimit;
 }
 
+double TAdapDropCutter::CheckStep() const
+{
+    // Between two tried points the drop can rise above the line through them
+    // by the sag of its curve: at most h^2 / (8 c) where the cutter rounds
+    // the surface's creases with a corner of radius c (ball, bull nose),
+    // here kept to a quarter of the limit; flat and cone cutters keep the
+    // creases, which the slopes beyond the two points find.
+    const TMillCutter& cutter = *SubOperation(0)->Cutter();
+    const double c = std::min(cutter.CornerRadius(), cutter.Radius());
+    const double sag = kGougeLimit / 4.0;
+    return std::clamp(std::sqrt(8.0 * c * sag), 0.05, 0.3);
+}
+
+bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& ce, float level, float& top) const
+{
+    top = std::max(cs.Z, ce.Z);
+    const auto& dropper = *static_cast<const TPointDropCutter*>(SubOperation(0));
+    const TMillCutter& cutter = *dropper.Cutter();
+    const double ax = cs.X, ay = cs.Y, az = cs.Z;
+    const double dx = double(ce.X) - ax, dy = double(ce.Y) - ay, dz = double(ce.Z) - az;
+    const double l = std::hypot(dx, dy);
+    if (!(l > 0.0))
+        return true;
+    const double l3 = std::hypot(l, dz);
+    // A point above the move by v lies v cos(slope) from it across the move.
+    // The rest of the limit is left for what lies between the tried points:
+    // the sag of a rounded drop (CheckStep), and where the drop jumps the
+    // rise of the line within the last piece of a step halved below.
+    const double allowed = 0.6 * kGougeLimit * l3 / l;
+    double h = CheckStep();
+    // Only a flat end mill's drop jumps (at a wall's top edge); the others
+    // rise at most as steeply as their flank or corner.
+    const int n = std::max(2, static_cast<int>(std::ceil(l / h)));
+    const double du = 1.0 / n; // the step in the stretch's parameter
+
+    // The triangles within the cutter's reach of the stretch (one step
+    // beyond each end included) that rise above the lowest point of the
+    // line where they can be reached; the others cannot lift a drop above
+    // the line by more than allowed.
+    const double r = cutter.Radius();
+    const double u0 = -du, u1 = 1.0 + du;
+    TKDQuery query;
+    query.MinX = static_cast<float>(std::min(ax + u0 * dx, ax + u1 * dx) - r);
+    query.MaxX = static_cast<float>(std::max(ax + u0 * dx, ax + u1 * dx) + r);
+    query.MinY = static_cast<float>(std::min(ay + u0 * dy, ay + u1 * dy) - r);
+    query.MaxY = static_cast<float>(std::max(ay + u0 * dy, ay + u1 * dy) + r);
+    std::vector<const TTri*> near = dropper.KDTree().Search(query);
+    const auto reach = [&](const TTri& t, double& lo, double& hi) {
+        lo = u0;
+        hi = u1;
+        const double o[2] = {ax, ay}, d[2] = {dx, dy};
+        for (int k = 0; k < 2; ++k) {
+            const double mn = t.Box.Min[k] - r, mx = t.Box.Max[k] + r;
+            if (d[k] == 0.0) {
+                if (o[k] < mn || o[k] > mx)
+                    return false;
+                continue;
+            }
+            double a = (mn - o[k]) / d[k], b = (mx - o[k]) / d[k];
+            if (a > b)
+                std::swap(a, b);
+            lo = std::max(lo, a);
+            hi = std::min(hi, b);
+        }
+        return lo <= hi;
+    };
+    std::vector<const TTri*> suspects;
+    for (const TTri* t : near) {
+        double lo = 0.0, hi = 0.0;
+        if (reach(*t, lo, hi) && t->Box.Max[2] > std::min(az + lo * dz, az + hi * dz) + allowed)
+            suspects.push_back(t);
+    }
+    if (suspects.empty())
+        return true;
+
+    // The drop at u = (i - 1) du, i = 0..n + 2, against the suspects; the
+    // ends are the stretch's own points.
+    // Each drop starts a little below the line: what lies lower cannot cut,
+    // and only the triangles that reach above the start are tried. Below
+    // the finest length every point is tried, for the highest drop.
+    const bool finest = l <= std::min(kFinestStretch, m_MinSampling);
+    const double below = kGougeLimit;
+    const auto lineAt = [&](double u) { return az + u * dz; };
+    double rimOf = 0.0;
+    const auto dropAt = [&](double u) {
+        const float x = static_cast<float>(ax + u * dx), y = static_cast<float>(ay + u * dy);
+        TCLPoint cl(x, y, std::max(level, static_cast<float>(lineAt(u) - below)));
+        for (const TTri* t : suspects) {
+            if (!cl.Below(*t))
+                continue;
+            const double ex = std::max({0.0, double(t->Box.Min[0]) - x, x - double(t->Box.Max[0])});
+            const double ey = std::max({0.0, double(t->Box.Min[1]) - y, y - double(t->Box.Max[1])});
+            const double reachR = std::hypot(ex, ey);
+            if (reachR > r || t->Box.Max[2] - cutter.Height(reachR) <= cl.Z)
+                continue;
+            cutter.DropOnTriangle(cl, *t);
+        }
+        rimOf = cl.Contact ? std::hypot(double(cl.Contact->X) - x, double(cl.Contact->Y) - y) : 0.0;
+        return static_cast<double>(cl.Z);
+    };
+    // How far from the axis each drop's contact lies (0 without one).
+    const auto contactR = [](const TCLPoint& c) {
+        return c.Contact ? std::hypot(double(c.Contact->X) - c.X, double(c.Contact->Y) - c.Y) : 0.0;
+    };
+    std::vector<double> drop(static_cast<size_t>(n) + 3), rim(static_cast<size_t>(n) + 3, 0.0);
+    bool clear = true;
+    for (int i = 0; i <= n + 2; ++i) {
+        const double u = (i - 1) * du;
+        if (i == 1 || i == n + 1) {
+            drop[i] = i == 1 ? cs.Z : ce.Z;
+            rim[i] = contactR(i == 1 ? cs : ce);
+        } else {
+            drop[i] = dropAt(u);
+            rim[i] = rimOf;
+            if (i >= 2 && i <= n) {
+                top = std::max(top, static_cast<float>(drop[i]));
+                if (drop[i] - lineAt(u) > allowed) {
+                    clear = false;
+                    if (!finest)
+                        break;
+                }
+            }
+        }
+        // A crease between two points: the lines through the two points
+        // before and the two after meet above them.
+        const int k = i - 2;
+        if (k < 1)
+            continue;
+        const double kl = drop[k] - drop[k - 1], kr = drop[k + 2] - drop[k + 1];
+        if (!(kl > kr))
+            continue;
+        const double xs = (drop[k + 1] - drop[k] - kr) / (kl - kr); // in steps from point k
+        if (!(xs > 0.0 && xs < 1.0))
+            continue;
+        const double peak = drop[k] + kl * xs;
+        top = std::max(top, static_cast<float>(peak));
+        if (peak - lineAt((k - 1 + xs) * du) > allowed) {
+            clear = false;
+            if (!finest)
+                break;
+        }
+    }
+    // Where the drop jumps (the tool's side passing a wall's top edge, or
+    // the end of the surface) the line can rise past it between two points:
+    // the half of a step that holds most of the drop's change is tried
+    // again, until the line rises too little within it to matter. A ramp
+    // shares its change between the halves and is not split.
+    const double stepLimit = 0.4 * kGougeLimit;
+    const double sineOf = std::fabs(dz) / l3;
+    struct TPiece {
+        double Ua, Da, Ub, Db;
+    };
+    std::vector<TPiece> pieces;
+    // The drop jumps only where the tool's rim meets the surface: the side
+    // of a step holds its contact within a step of the rim.
+    const double rimFrom = r - du * l - 1e-4;
+    for (int i = 1; i <= n && (clear || finest); ++i)
+        if (rim[i] >= rimFrom || rim[i + 1] >= rimFrom)
+            pieces.push_back({(i - 1) * du, drop[i], i * du, drop[i + 1]});
+    while (!pieces.empty() && (clear || finest)) {
+        const TPiece p = pieces.back();
+        pieces.pop_back();
+        if ((p.Ub - p.Ua) * l * sineOf <= stepLimit || (p.Ub - p.Ua) * l <= kFinestStretch / 8.0)
+            continue;
+        const double um = 0.5 * (p.Ua + p.Ub);
+        const double dm = dropAt(um);
+        top = std::max(top, static_cast<float>(dm));
+        if (dm - lineAt(um) > allowed) {
+            clear = false;
+            continue;
+        }
+        const double whole = std::fabs(p.Db - p.Da);
+        if (std::fabs(dm - p.Da) > 0.6 * whole)
+            pieces.push_back({p.Ua, p.Da, um, dm});
+        if (std::fabs(p.Db - dm) > 0.6 * whole)
+            pieces.push_back({um, dm, p.Ub, p.Db});
+    }
+    return clear;
+}
+
 void TAdapDropCutter::Adaptive(const TDropPath::TSpan& span, const TCLPoint& cs, const TCLPoint& ce, double ts,
                                double te, std::vector<TCLPoint>& out, int64_t& drops) const
 {
@@ -162,8 +342,25 @@ void TAdapDropCutter::Adaptive(const TDropPath::TSpan& span, const TCLPoint& cs,
     ++drops;
     const double l = std::hypot(double(ce.X) - cs.X, double(ce.Y) - cs.Y);
     if (l <= m_Sampling && (IsFlat(cs, cm, ce) || l <= m_MinSampling)) {
-        out.push_back(ce);
-        return;
+        // The points agree; the stretch between them must leave the surface
+        // uncut too. Below the finest length a stretch that still cuts is
+        // run at the height of the highest drop under it: up at its start,
+        // across, down onto its end.
+        float level[3];
+        span.PointAt(0.0, level);
+        float top = 0.0f;
+        if (StretchClear(cs, ce, level[2], top)) {
+            out.push_back(ce);
+            return;
+        }
+        if (l <= std::min(kFinestStretch, m_MinSampling)) {
+            if (cs.Z < top)
+                out.emplace_back(cs.X, cs.Y, top);
+            if (ce.Z < top)
+                out.emplace_back(ce.X, ce.Y, top);
+            out.push_back(ce);
+            return;
+        }
     }
     Adaptive(span, cs, cm, ts, tm, out, drops);
     Adaptive(span, cm, ce, tm, te, out, drops);
@@ -293,6 +490,14 @@ bool TAdapDropCutter::Run(TOpManagerField& operation)
     // Rapid moves run at the feed plane: below the part they would cut
     // through it.
     const TParametriOperazione& p = *operation.Parameters;
+    // A tool the cutter cannot be made of is refused with its reason, like
+    // any other value the user can mend on the pages.
+    if (const auto* tool = dynamic_cast<const TDatiUtFresa*>(p.ToolData.get())) {
+        if (const std::optional<std::string> refusal = MillCutterRefusal(*tool)) {
+            UserNotifier().ShowMessage(EMessageKind::Warning, *refusal, LangText(LangKeys::String::ErrorCaption));
+            return false;
+        }
+    }
     const double top = source.Triangles().empty() ? p.ZTop : std::max(p.ZTop, static_cast<double>(source.Box().Max[2]));
     if (p.ZRapid < top - SystemTol()) {
         UserNotifier().ShowMessage(EMessageKind::Warning,

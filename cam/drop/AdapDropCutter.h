@@ -5,7 +5,10 @@
 //
 // TBaseOperazione3D holds the triangles' kd-tree, the cutter and the
 // sub-operations; TPointDropCutter drops one cutter location;
-// TAdapDropCutter samples a path adaptively and runs the whole operation.
+// TAdapDropCutter samples a path adaptively and runs the whole operation:
+// it halves a stretch between two dropped points until the points agree in
+// direction, and accepts it only when the move between them cuts nowhere
+// into the surface the cutter's drop describes (StretchClear).
 // The spans of a path are independent: worker threads sample them, each
 // span by one thread, and the results are joined in path order, so the
 // points are the same whatever the number of threads. Progress, event
@@ -100,8 +103,10 @@ public:
     // (else over the surface's box widened by the margins); one curve per Z
     // level is appended to its toolpath list. Raises ECADSysException for an
     // operation without a surface object. A feed plane below the top of the
-    // part (the higher of ZTop and the surface's highest point) is refused
-    // with a warning: false and no toolpath. Otherwise as RunOnSource.
+    // part (the higher of ZTop and the surface's highest point), and a mill
+    // record without a cutter shape (MillCutterRefusal names why), are
+    // refused with a warning: false and no toolpath. Otherwise as
+    // RunOnSource.
     bool Run(TOpManagerField& operation);
     // Runs on the given triangles with the cutter of the parameters' mill
     // record and appends one curve per Z level to toolpath. Of the parameters it reads ZTop, ZBottom, MarginX, MarginY,
@@ -122,6 +127,13 @@ public:
     // ECADSysException for a resolution not above the system tolerance.
     void SetSampling(double resolution);
     void SetPath(const TDropPath* path) { m_Path = path; }
+    // The deepest a straight move may cut into the surface the cutter's drop
+    // describes, measured across the move in its vertical plane, and the
+    // shortest XY length a stretch is split to when it cuts deeper: such a
+    // stretch is run at the height of the highest drop under it instead.
+    static constexpr double kGougeLimit = 0.01;
+    static constexpr double kFinestStretch = 0.01;
+
     // (b - a) and (c - b), made unit in 3D, point the same way within the
     // flatness limit.
     bool IsFlat(const TCLPoint& a, const TCLPoint& b, const TCLPoint& c) const;
@@ -142,6 +154,16 @@ private:
     void Adaptive(const TDropPath::TSpan& span, const TCLPoint& cs, const TCLPoint& ce, double ts, double te,
                   std::vector<TCLPoint>& out, int64_t& drops) const;
     TCLPoint DroppedAt(const TDropPath::TSpan& span, double t) const;
+    // The straight move cs-ce leaves the surface the cutter's drop describes
+    // uncut within kGougeLimit, measured across the move in its vertical
+    // plane: the drop is tried at points along it (and one step beyond each
+    // end, for the slopes about a crease between two points) against the
+    // triangles that could reach above it. top := the highest drop seen,
+    // at least the higher end.
+    bool StretchClear(const TCLPoint& cs, const TCLPoint& ce, float level, float& top) const;
+    // The largest step between the points StretchClear tries, from the
+    // cutter's shape.
+    double CheckStep() const;
 
     double m_FlatnessLimit = 0.999;
     double m_MinSampling = 0.1;

@@ -5,6 +5,9 @@
 #include "core/model/CADSysException.h"
 #include "core/geometry/Tolerance.h"
 #include "core/geometry/Tri.h"
+#include "core/settings/LangKeys.h"
+#include "core/settings/Language.h"
+#include "core/settings/NumberText.h"
 
 #include <cmath>
 #include <numbers>
@@ -228,10 +231,11 @@ double TCutterSferico::Width(double h) const
 
 // ---- cone -----------------------------------------------------------------
 
-TCutterConico::TCutterConico(double radius, double angleDeg, double length)
-    : TMillCutter(radius, 0.0, 0.0), m_Alpha(static_cast<float>(angleDeg * std::numbers::pi / 180.0))
+TCutterConico::TCutterConico(double radius, double angleDeg, double length, double tipRadius)
+    : TMillCutter(radius, 0.0, 0.0), m_Alpha(static_cast<float>(angleDeg * std::numbers::pi / 180.0)),
+      m_TipRadius(tipRadius)
 {
-    const double h = radius / std::tan(static_cast<double>(m_Alpha));
+    const double h = (radius - tipRadius) / std::tan(static_cast<double>(m_Alpha));
     m_Length = h + length;
     m_CentreHeight = static_cast<float>(h);
     m_XYNormalLength = static_cast<float>(radius);
@@ -251,16 +255,18 @@ bool TCutterConico::FacetDrop(TCLPoint& cl, const TTri& t) const
     const float mx = n[0] / mLen, my = n[1] / mLen;
     const float d = n[0] * t.A[0] + n[1] * t.A[1] + n[2] * t.A[2];
     const auto planeZ = [&](float x, float y) { return (d - n[0] * x - n[1] * y) / n[2]; };
-    // Only the cone's support point for the plane is a contact: the point
-    // for a plane no steeper than the flank, the rim for a steeper one. The
-    // other point lies inside the plane's half-space, and a lift from it
-    // would be too low while it still ends the drop on this triangle (the
-    // edges, which hold the real contact when the support point is outside
-    // the facet, are not tried after a facet lift).
+    // Only the cone's support point for the plane is a contact: the uphill
+    // edge of the tip for a plane no steeper than the flank (the point
+    // itself for a pointed cone), the rim for a steeper one. The other
+    // point lies inside the plane's half-space, and a lift from it would be
+    // too low while it still ends the drop on this triangle (the edges,
+    // which hold the real contact when the support point is outside the
+    // facet, are not tried after a facet lift).
     const float slope = mLen / n[2];
-    const double flankSlope = m_CentreHeight / m_Radius;
+    const double flankSlope = m_CentreHeight / (m_Radius - m_TipRadius);
     if (slope <= flankSlope) {
-        TCCPoint tip(cl.X, cl.Y, 0.0f, kContactFacet);
+        const float tr = static_cast<float>(m_TipRadius);
+        TCCPoint tip(cl.X - tr * mx, cl.Y - tr * my, 0.0f, kContactFacet);
         tip.Z = planeZ(tip.X, tip.Y);
         return cl.LiftIfInFacet(tip, t, tip.Z);
     }
@@ -272,59 +278,92 @@ bool TCutterConico::FacetDrop(TCLPoint& cl, const TTri& t) const
 
 TEdgeDropResult TCutterConico::EdgeDropInFrame(const TEdgeFramePoint& p1, const TEdgeFramePoint& p2) const
 {
+    // The cutter's slice in the edge's vertical plane, at distance d from
+    // the axis, rests on the edge line where z(u) - Height(sqrt(u^2 + d^2))
+    // is largest: a concave function of u, whose largest value lies at the
+    // flank's tangent point, at the end of the flat tip's chord or at the
+    // rim, whichever of them lies on the slice and is highest.
     const double d = p1.D;
     const double R = m_Radius;
-    const double H = m_CentreHeight;
+    const double tanA = std::tan(static_cast<double>(m_Alpha));
     const double k = (double(p2.Z) - p1.Z) / (double(p2.U) - p1.U);
     const double L = std::sqrt(std::max(0.0, R * R - d * d));
-    const double k0 = H * L / (R * std::sqrt(L * L + d * d));
     const double sign = k > 0.0 ? 1.0 : (k < 0.0 ? -1.0 : 0.0);
-    const double den = H * H - R * R * k * k;
-    // On the flank where the edge is no steeper than the cone's slice; the
-    // slice of an edge through the axis at exactly the flank's slope touches
-    // all along, and the rim is the answer that needs no division by zero.
-    if (std::fabs(k) <= std::fabs(k0) && den > 0.0) {
-        const float u = static_cast<float>(sign * std::sqrt(R * R * k * k * d * d / den));
-        const float z = FrameZAt(p1, p2, u);
-        const double rr = std::sqrt(double(u) * u + d * d);
-        return {u, static_cast<float>(z - H + (R - rr) / std::tan(double(m_Alpha)))};
+    const auto lift = [&](double u) { return k * u - Height(std::min(R, std::hypot(u, d))); };
+    double best = sign * L;
+    const auto consider = [&](double u) {
+        if (std::fabs(u) <= L && lift(u) > lift(best))
+            best = u;
+    };
+    if (d < m_TipRadius)
+        consider(sign * std::sqrt(m_TipRadius * m_TipRadius - d * d));
+    const double kt = std::fabs(k) * tanA;
+    if (kt < 1.0) {
+        const double u = sign * d * kt / std::sqrt(1.0 - kt * kt);
+        if (std::hypot(u, d) >= m_TipRadius)
+            consider(u);
     }
-    const float u = static_cast<float>(sign * L);
-    return {u, static_cast<float>(FrameZAt(p1, p2, u) - H)};
+    const float u = static_cast<float>(best);
+    const float z = FrameZAt(p1, p2, u);
+    return {u, static_cast<float>(z - Height(std::min(R, std::hypot(double(u), d))))};
 }
 
 double TCutterConico::Height(double r) const
 {
-    return r / std::tan(static_cast<double>(m_Alpha));
+    return r <= m_TipRadius ? 0.0 : (r - m_TipRadius) / std::tan(static_cast<double>(m_Alpha));
 }
 
 double TCutterConico::Width(double h) const
 {
     if (h >= m_CentreHeight)
         return m_Radius;
-    return h * std::tan(static_cast<double>(m_Alpha));
+    return m_TipRadius + h * std::tan(static_cast<double>(m_Alpha));
 }
 
 // ---- factory --------------------------------------------------------------
 
-std::unique_ptr<TMillCutter> CreateMillCutter(const TDatiUtFresa& tool)
+std::optional<std::string> MillCutterRefusal(const TDatiUtFresa& tool)
 {
     const double r = tool.Diameter / 2.0;
     if (!(r > 0.0) || !std::isfinite(r))
-        throw ECADSysException("TMillCutter.Create: the tool diameter must be positive.");
-    const double length = std::isfinite(tool.ToolLength) ? static_cast<double>(tool.ToolLength) : 0.0;
+        return LangFormat(LangText(LangKeys::String::ToolNoDiameter), {tool.ToolName, FormatCoord(tool.Diameter)});
     const double tol = SystemTol();
     switch (tool.ToolType) {
     case kToolFlat:
-        return std::make_unique<TCutterPiatto>(r, length);
+    case kToolSferico:
+        return std::nullopt;
+    case kToolToro:
+        // A corner wider than the cutter has no shape (its ring of centres
+        // would have a negative radius).
+        if (std::isnan(tool.CornerRadius) || tool.CornerRadius > r + tol)
+            return LangFormat(LangText(LangKeys::String::CutterBadCorner),
+                              {tool.ToolName, FormatCoord(tool.CornerRadius), FormatCoord(r)});
+        return std::nullopt;
+    case kToolConico:
+        if (!(tool.ToolAngle > 0.0 && tool.ToolAngle < 90.0))
+            return LangFormat(LangText(LangKeys::String::CutterBadAngle),
+                              {tool.ToolName, FormatCoord(tool.ToolAngle)});
+        if (!(tool.TipDiameter >= 0.0 && tool.TipDiameter < tool.Diameter - tol))
+            return LangFormat(LangText(LangKeys::String::CutterBadTip),
+                              {tool.ToolName, FormatCoord(tool.TipDiameter), FormatCoord(tool.Diameter)});
+        return std::nullopt;
+    default:
+        return LangFormat(LangText(LangKeys::String::CutterNoShape), {tool.ToolName, std::to_string(tool.ToolType)});
+    }
+}
+
+std::unique_ptr<TMillCutter> CreateMillCutter(const TDatiUtFresa& tool)
+{
+    if (const std::optional<std::string> refusal = MillCutterRefusal(tool))
+        throw ECADSysException("TMillCutter.Create: the tool has no cutter shape. " + *refusal);
+    const double r = tool.Diameter / 2.0;
+    const double length = std::isfinite(tool.ToolLength) ? static_cast<double>(tool.ToolLength) : 0.0;
+    const double tol = SystemTol();
+    switch (tool.ToolType) {
     case kToolToro: {
         // A corner radius of 0 is a flat end mill and one of the full radius
-        // a ball: the torus formulas divide by both. A corner wider than the
-        // cutter has no shape (its ring of centres would have a negative
-        // radius).
+        // a ball: the torus formulas divide by both.
         const double c = tool.CornerRadius;
-        if (std::isnan(c) || c > r + tol)
-            throw ECADSysException("TMillCutter.Create: the corner radius must not exceed the tool radius.");
         if (c <= tol)
             return std::make_unique<TCutterPiatto>(r, length);
         if (c >= r - tol)
@@ -334,11 +373,8 @@ std::unique_ptr<TMillCutter> CreateMillCutter(const TDatiUtFresa& tool)
     case kToolSferico:
         return std::make_unique<TCutterSferico>(r, length);
     case kToolConico:
-        if (!(tool.ToolAngle > 0.0 && tool.ToolAngle < 90.0))
-            throw ECADSysException("TMillCutter.Create: the cone angle must lie between 0 and 90 degrees.");
-        return std::make_unique<TCutterConico>(r, tool.ToolAngle, length);
+        return std::make_unique<TCutterConico>(r, tool.ToolAngle, length, tool.TipDiameter / 2.0);
     default:
-        throw ECADSysException("TMillCutter.Create: tool type " + std::to_string(tool.ToolType) +
-                               " has no cutter shape for 3D machining.");
+        return std::make_unique<TCutterPiatto>(r, length);
     }
 }

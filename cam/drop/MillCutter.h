@@ -13,6 +13,8 @@
 #include "cam/drop/CutterPoint.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 class TTri;
 class TDatiUtFresa;
@@ -97,11 +99,13 @@ public:
     double Width(double h) const override;
 };
 
-// A cone with its point at the tip: profile r = h tan(alpha) up to the
-// radius, reached at the height H = R / tan(alpha).
+// A cone about its axis: flat across the tip out to the tip radius t, then
+// the flank at alpha from the axis, r = t + h tan(alpha), up to the radius,
+// reached at the height H = (R - t) / tan(alpha). A tip radius of 0 is a
+// cone with its point at the tip.
 class TCutterConico : public TMillCutter {
 public:
-    TCutterConico(double radius, double angleDeg, double length);
+    TCutterConico(double radius, double angleDeg, double length, double tipRadius = 0.0);
     bool FacetDrop(TCLPoint& cl, const TTri& triangle) const override;
     TEdgeDropResult EdgeDropInFrame(const TEdgeFramePoint& p1, const TEdgeFramePoint& p2) const override;
     double Height(double r) const override;
@@ -109,16 +113,25 @@ public:
 
     float Alpha() const { return m_Alpha; }
     float ConeHeight() const { return m_CentreHeight; }
+    double TipRadius() const { return m_TipRadius; }
 
 private:
     float m_Alpha; // radians
+    double m_TipRadius;
 };
 
 // The cutter of a mill record: its ToolType (0 flat, 1 bull nose, 2 ball,
-// 3 cone), Diameter, CornerRadius, ToolAngle (degrees) and ToolLength.
-// A bull nose whose corner radius is within the system tolerance of 0 is a
-// flat end mill, and one within the tolerance of the radius a ball. Raises
-// ECADSysException for a tool type without a cutter shape (drill point,
-// undefined), a diameter that is not positive, a corner radius beyond the
-// radius and a cone angle outside 0..90 degrees.
+// 3 cone), Diameter, CornerRadius, ToolAngle (degrees from the tool's
+// axis), TipDiameter (cone) and ToolLength. A bull nose whose corner radius
+// is within the system tolerance of 0 is a flat end mill, and one within
+// the tolerance of the radius a ball. Raises ECADSysException, with the
+// text of MillCutterRefusal, for a record that has no cutter shape.
 std::unique_ptr<TMillCutter> CreateMillCutter(const TDatiUtFresa& tool);
+
+// Why the record has no cutter shape for 3D machining, in the user's
+// language and naming the value: a tool type other than flat, bull nose,
+// ball and cone (drill point, undefined), a diameter that is not positive,
+// a corner radius beyond the radius, a cone angle outside 0..90 degrees
+// from the axis or a cone tip not smaller than the diameter. None when it
+// has one.
+std::optional<std::string> MillCutterRefusal(const TDatiUtFresa& tool);

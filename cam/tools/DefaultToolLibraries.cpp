@@ -58,6 +58,9 @@ std::unique_ptr<TDatiLaser> Laser(const char* name, double diameter, int32_t pow
     return t;
 }
 
+// A cone's angle is measured from its axis (the cutter, the tool solid and
+// the post's variable read it so); a V-bit is named by its included angle,
+// twice that.
 std::unique_ptr<TLibreriaUtBase> MillLibrary(bool mm)
 {
     auto lib = std::make_unique<TFresaLib>();
@@ -68,8 +71,8 @@ std::unique_ptr<TLibreriaUtBase> MillLibrary(bool mm)
         lib->AddRecord(Mill(4, "Bull nose 6 mm R1", kToolToro, 6, 1, 0, 15000, 1200, 400, 1.5f, 60));
         lib->AddRecord(Mill(5, "Ball 3 mm", kToolSferico, 3, 1.5, 0, 18000, 800, 250, 0.5f, 50));
         lib->AddRecord(Mill(6, "Ball 6 mm", kToolSferico, 6, 3, 0, 15000, 1200, 400, 1, 60));
-        lib->AddRecord(Mill(7, "V-bit 90 deg", kToolConico, 6, 0, 90, 18000, 600, 200, 0.5f, 40));
-        lib->AddRecord(Mill(8, "V-bit 60 deg tip 0.2", kToolConico, 6, 0, 60, 18000, 600, 200, 0.5f, 40));
+        lib->AddRecord(Mill(7, "V-bit 90 deg", kToolConico, 6, 0, 45, 18000, 600, 200, 0.5f, 40));
+        lib->AddRecord(Mill(8, "V-bit 60 deg tip 0.2", kToolConico, 6, 0, 30, 18000, 600, 200, 0.5f, 40));
         lib->AddRecord(Mill(9, "Drill 3 mm", kToolPunta, 3, 0, 118, 3000, 200, 100, 1, 60));
         static_cast<TDatiUtFresa&>(lib->Record(7)).TipDiameter = 0.2;
     } else {
@@ -79,8 +82,8 @@ std::unique_ptr<TLibreriaUtBase> MillLibrary(bool mm)
         lib->AddRecord(Mill(4, "Bull nose 1/4\" R1/32", kToolToro, 0.25, 0.03125, 0, 15000, 48, 16, 0.06f, 2.5f));
         lib->AddRecord(Mill(5, "Ball 1/8\"", kToolSferico, 0.125, 0.0625, 0, 18000, 30, 10, 0.02f, 2));
         lib->AddRecord(Mill(6, "Ball 1/4\"", kToolSferico, 0.25, 0.125, 0, 15000, 48, 16, 0.04f, 2.5f));
-        lib->AddRecord(Mill(7, "V-bit 90 deg", kToolConico, 0.25, 0, 90, 18000, 24, 8, 0.02f, 1.5f));
-        lib->AddRecord(Mill(8, "V-bit 60 deg tip 0.01\"", kToolConico, 0.25, 0, 60, 18000, 24, 8, 0.02f, 1.5f));
+        lib->AddRecord(Mill(7, "V-bit 90 deg", kToolConico, 0.25, 0, 45, 18000, 24, 8, 0.02f, 1.5f));
+        lib->AddRecord(Mill(8, "V-bit 60 deg tip 0.01\"", kToolConico, 0.25, 0, 30, 18000, 24, 8, 0.02f, 1.5f));
         lib->AddRecord(Mill(9, "Drill 1/8\"", kToolPunta, 0.125, 0, 118, 3000, 8, 4, 0.04f, 2.5f));
         static_cast<TDatiUtFresa&>(lib->Record(7)).TipDiameter = 0.01;
     }

@@ -301,6 +301,13 @@
     X(String, RapidBelowSurface, "RapidBelowSurface")                                                 \
     X(String, PeckIncrementZero, "PeckIncrementZero")                                                 \
     X(String, TapPitchZero, "TapPitchZero")                                                           \
+    /* A mill record the 3D finishing cannot drop ("%s" the tool's name, then the value and, for   */  \
+    /* the corner and the tip, the limit): its tool type, its cone angle from the axis, its corner */  \
+    /* radius, its cone tip.                                                                       */  \
+    X(String, CutterNoShape, "CutterNoShape")                                                         \
+    X(String, CutterBadAngle, "CutterBadAngle")                                                       \
+    X(String, CutterBadCorner, "CutterBadCorner")                                                     \
+    X(String, CutterBadTip, "CutterBadTip")                                                           \
     /* Library list captions: the word before the size of lathe inserts and of mill tools. */        \
     X(String, LatheToolSize, "751")                                                                   \
     X(String, MillToolSize, "752")                                                                    \

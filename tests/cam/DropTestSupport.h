@@ -50,12 +50,28 @@ inline TDatiUtFresa BullTool() { return Mill(1, 6.0, 1.0); }
 inline TDatiUtFresa BallTool() { return Mill(2, 6.0); }
 inline TDatiUtFresa ConeTool() { return Mill(3, 6.0, 0.0, 45.0); }
 
+// A cone with a flat tip of the given diameter.
+inline TDatiUtFresa TippedCone(double angleDeg, double tipDiameter)
+{
+    TDatiUtFresa t = Mill(3, 6.0, 0.0, angleDeg);
+    t.TipDiameter = tipDiameter;
+    return t;
+}
+
 // The shapes the reference tests go through: each kind, bull noses with a
-// small and a large corner, cones sharper and blunter than 45 degrees.
+// small and a large corner, cones sharper and blunter than 45 degrees, and
+// cones with a small and a wide flat tip.
 inline std::vector<TDatiUtFresa> AllShapes()
 {
-    return {FlatTool(), BullTool(), Mill(1, 6.0, 2.5), BallTool(), ConeTool(), Mill(3, 6.0, 0.0, 20.0),
-            Mill(3, 6.0, 0.0, 70.0)};
+    return {FlatTool(),
+            BullTool(),
+            Mill(1, 6.0, 2.5),
+            BallTool(),
+            ConeTool(),
+            Mill(3, 6.0, 0.0, 20.0),
+            Mill(3, 6.0, 0.0, 70.0),
+            TippedCone(30.0, 0.2),
+            TippedCone(45.0, 2.0)};
 }
 
 // The height of the cutter's profile above its tip at distance r from the
@@ -75,8 +91,12 @@ inline double ProfileHeight(const TDatiUtFresa& tool, double r)
     }
     case 2:
         return R - std::sqrt(std::max(0.0, R * R - r * r));
-    default:
-        return r / std::tan(tool.ToolAngle * std::numbers::pi / 180.0);
+    default: {
+        // A cone: flat across its tip, then the flank at the angle from
+        // the axis.
+        const double tip = std::max(0.0, tool.TipDiameter / 2.0);
+        return r <= tip ? 0.0 : (r - tip) / std::tan(tool.ToolAngle * std::numbers::pi / 180.0);
+    }
     }
 }
 
@@ -177,6 +197,110 @@ inline std::vector<TTri> RandomMesh(std::mt19937& rng, int n)
         }
     }
     return tris;
+}
+
+// The exact drop of the tool onto one triangle, found another way than
+// the cutters do: the tip z is the largest q.z - h(|q - CL|) over the
+// points q of the triangle within the radius, a concave function (every
+// profile here is convex and rises with r), so its largest value is the
+// unconstrained one when that lies inside the facet, or else on an edge,
+// where a golden-section search finds it. floorZ when nothing is in reach.
+inline double ExactDropOnTriangle(const TDatiUtFresa& tool, const TTri& t, double x, double y, double floorZ)
+{
+    const double R = tool.Diameter / 2.0;
+    double best = floorZ;
+    const auto golden = [](double lo, double hi, const auto& f) {
+        const double g = (std::sqrt(5.0) - 1.0) / 2.0;
+        double a = lo, b = hi;
+        for (int i = 0; i < 80 && b - a > 1e-12; ++i) {
+            const double c = b - g * (b - a), d = a + g * (b - a);
+            if (f(c) < f(d))
+                a = c;
+            else
+                b = d;
+        }
+        return std::max({f(lo), f(hi), f(0.5 * (a + b))});
+    };
+    const float(*v[3])[3] = {&t.A, &t.B, &t.C};
+    for (int e = 0; e < 3; ++e) {
+        const float(&p)[3] = *v[e];
+        const float(&q)[3] = *v[(e + 1) % 3];
+        const double ex = double(q[0]) - p[0], ey = double(q[1]) - p[1], ez = double(q[2]) - p[2];
+        const double ox = double(p[0]) - x, oy = double(p[1]) - y;
+        // The part of the edge within the radius in XY.
+        double lo = 0.0, hi = 1.0;
+        const double a = ex * ex + ey * ey, b = 2.0 * (ox * ex + oy * ey), c = ox * ox + oy * oy - R * R;
+        if (a < 1e-18) {
+            if (c > 0.0)
+                continue;
+        } else {
+            const double disc = b * b - 4.0 * a * c;
+            if (disc < 0.0)
+                continue;
+            lo = std::max(lo, (-b - std::sqrt(disc)) / (2.0 * a));
+            hi = std::min(hi, (-b + std::sqrt(disc)) / (2.0 * a));
+            if (lo > hi)
+                continue;
+        }
+        const auto f = [&](double s) {
+            const double r = std::min(R, std::hypot(ox + s * ex, oy + s * ey));
+            return p[2] + s * ez - ProfileHeight(tool, r);
+        };
+        best = std::max(best, golden(lo, hi, f));
+    }
+    // The facet: along its steepest rise from the location.
+    const double ux = double(t.B[0]) - t.A[0], uy = double(t.B[1]) - t.A[1], uz = double(t.B[2]) - t.A[2];
+    const double wx = double(t.C[0]) - t.A[0], wy = double(t.C[1]) - t.A[1], wz = double(t.C[2]) - t.A[2];
+    const double det = ux * wy - uy * wx;
+    if (std::fabs(det) > 1e-12) {
+        // z = A.z + gx (x - A.x) + gy (y - A.y) over the facet.
+        const double gx = (uz * wy - wz * uy) / det, gy = (wz * ux - uz * wx) / det;
+        const double k = std::hypot(gx, gy);
+        const double dx = k > 0.0 ? gx / k : 1.0, dy = k > 0.0 ? gy / k : 0.0;
+        const auto inside = [&](double px, double py) {
+            const double rx = px - t.A[0], ry = py - t.A[1];
+            const double s = (rx * wy - ry * wx) / det, w = (ux * ry - uy * rx) / det;
+            return s >= 0.0 && w >= 0.0 && s + w <= 1.0;
+        };
+        const double zAt = t.A[2] + gx * (x - t.A[0]) + gy * (y - t.A[1]);
+        const auto along = [&](double r) { return zAt + k * r - ProfileHeight(tool, std::min(r, R)); };
+        double rBest = 0.0, fBest = along(0.0);
+        {
+            const double g = (std::sqrt(5.0) - 1.0) / 2.0;
+            double a = 0.0, b = R;
+            for (int i = 0; i < 80 && b - a > 1e-12; ++i) {
+                const double c = b - g * (b - a), d = a + g * (b - a);
+                if (along(c) < along(d))
+                    a = c;
+                else
+                    b = d;
+            }
+            for (double r : {0.5 * (a + b), R})
+                if (along(r) > fBest) {
+                    fBest = along(r);
+                    rBest = r;
+                }
+        }
+        if (inside(x + rBest * dx, y + rBest * dy))
+            best = std::max(best, fBest);
+        if (inside(x + R * dx, y + R * dy))
+            best = std::max(best, along(R));
+    }
+    return best;
+}
+
+// The exact drop over a list of triangles.
+inline double ExactDrop(const TDatiUtFresa& tool, const std::vector<TTri>& tris, double x, double y, double floorZ)
+{
+    const double R = tool.Diameter / 2.0;
+    double z = floorZ;
+    for (const TTri& t : tris) {
+        if (x + R < t.Box.Min[0] || x - R > t.Box.Max[0] || y + R < t.Box.Min[1] || y - R > t.Box.Max[1] ||
+            t.Box.Max[2] <= z)
+            continue;
+        z = std::max(z, ExactDropOnTriangle(tool, t, x, y, floorZ));
+    }
+    return z;
 }
 
 } // namespace kbtest

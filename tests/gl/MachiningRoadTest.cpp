@@ -404,6 +404,84 @@ TEST_F(MachiningRoad, ParallelOverAnOpenedSurfaceIsCalculatedAndPosted)
     ExpectGolden("parallel", Posted());
 }
 
+// A tool the 3D cutter cannot be made of is refused with its reason, the
+// page stays with what was typed, and the next valid entry calculates as
+// the first Calculate would have; a run that fails on a bad value likewise.
+TEST_F(MachiningRoad, RefusedParallelCalculateNamesTheReasonAndTheNextEntryCalculates)
+{
+    TOpManagerField* op = ParallelOverPyramid();
+    ASSERT_NE(op, nullptr);
+    SetTool(*op);
+    Find<QLineEdit>("txt3DParZRapid").setText(QStringLiteral("5"));
+    Find<QLineEdit>("txtParStepOver").setText(QStringLiteral("2"));
+    Find<QLineEdit>("txtParResol").setText(QStringLiteral("0.5"));
+    auto& list = Find<QListWidget>("lsvTools");
+    const auto pick = [&](const QString& name) {
+        for (int i = 0; i < list.count(); ++i)
+            if (list.item(i)->text().startsWith(name)) {
+                QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(i)).center());
+                kbtest::TMainWindowDriver::Settle();
+                return true;
+            }
+        return false;
+    };
+    const auto type = [&](int item) {
+        auto& box = Find<QComboBox>("cboToolType");
+        box.setCurrentIndex(item);
+        emit box.activated(item);
+    };
+    const auto text = [&](const char* name, const char* value) {
+        Find<QLineEdit>(name).setText(QString::fromLatin1(value));
+    };
+    // The shipped V-bits hold their angles from the axis.
+    for (const char* name : {"V-bit 90 deg", "V-bit 60 deg tip 0.2"}) {
+        ASSERT_TRUE(pick(QString::fromLatin1(name))) << name;
+        EXPECT_EQ(Find<QLineEdit>("txtAngolo").text(), name[6] == '9' ? "45" : "30") << name;
+    }
+    EXPECT_EQ(Find<QLineEdit>("txtDiamFlat").text(), "0.2");
+    const struct {
+        const char* Name;
+        std::function<void()> Enter;
+        std::string Message;
+    } refusals[] = {
+        {"cone of 90 degrees", [&] { type(3); text("txtAngolo", "90"); },
+         LangFormat(LangText(CutterBadAngle), {"V-bit 60 deg tip 0.2", "90"})},
+        {"cone of 0 degrees", [&] { type(3); text("txtAngolo", "0"); },
+         LangFormat(LangText(CutterBadAngle), {"V-bit 60 deg tip 0.2", "0"})},
+        {"tip as wide as the cone", [&] { type(3); text("txtAngolo", "30"); text("txtDiamFlat", "6"); },
+         LangFormat(LangText(CutterBadTip), {"V-bit 60 deg tip 0.2", "6", "6"})},
+        {"corner beyond the radius", [&] { type(1); text("txtDiamFlat", "0"); text("txtC_Raggio", "3.5"); },
+         LangFormat(LangText(CutterBadCorner), {"V-bit 60 deg tip 0.2", "3.5", "3"})},
+        {"drill point", [&] { type(4); }, LangFormat(LangText(CutterNoShape), {"V-bit 60 deg tip 0.2", "4"})},
+        // A resolution the sampling cannot stop at fails inside the run.
+        {"resolution 0", [&] { type(2); text("txtParResol", "0"); }, LangText(ToolBadNumber)},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.Name);
+        Notifier.Clear();
+        r.Enter();
+        Click("sbtParCalculate");
+        ASSERT_EQ(Notifier.Messages().size(), 1u);
+        EXPECT_EQ(Notifier.Messages()[0].Text, r.Message);
+        EXPECT_TRUE(Tool().isVisible());
+        EXPECT_EQ(MachiningContext()->CurrentOperation(), op);
+        EXPECT_TRUE(Root() == nullptr || Root()->childCount() == 0);
+        EXPECT_TRUE(op->Toolpaths.empty());
+    }
+    Notifier.Clear();
+    text("txtParResol", "0.5");
+    ASSERT_TRUE(pick(QStringLiteral("Ball 6 mm")));
+    Click("sbtParCalculate");
+    EXPECT_TRUE(Notifier.Messages().empty());
+    EXPECT_FALSE(Tool().isVisible());
+    ASSERT_NE(Root(), nullptr);
+    ASSERT_EQ(Root()->childCount(), 1);
+    EXPECT_EQ(TOperationsTreeView::Operation(Root()->child(0)), op);
+    EXPECT_EQ(op->Parameters->ToolData->ToolName, "Ball 6 mm");
+    EXPECT_EQ(op->Parameters->ToolData->ToolType, 2);
+    EXPECT_GT(op->ToolpathVertexCount(), 10);
+}
+
 TEST_F(MachiningRoad, DISABLED_ShotsForReview)
 {
     const char* dir = std::getenv("KB_SHOTS_DIR");

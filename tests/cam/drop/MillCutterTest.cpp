@@ -170,6 +170,13 @@ TEST(MillCutterTest, PointOnTheBorderIsNotInsideTheFacet)
 
 TEST(MillCutterTest, ProfilesOfTheShapes)
 {
+    // A cone with a flat tip: flat out to the tip's radius, then the flank
+    // at its angle from the axis up to the radius.
+    const auto tipped = CreateMillCutter(TippedCone(45, 2));
+    EXPECT_EQ(tipped->Height(0.7), 0.0);
+    EXPECT_NEAR(tipped->Height(2.0), 1.0, 1e-6);
+    EXPECT_NEAR(tipped->Width(0.5), 1.5, 1e-6);
+    EXPECT_NEAR(tipped->Length(), 22.0, 1e-5);
     const auto cone = CreateMillCutter(ConeTool());
     EXPECT_NEAR(cone->Height(2.0), 2.0, 1e-6);
     EXPECT_NEAR(cone->Width(1.5), 1.5, 1e-6);
@@ -186,10 +193,18 @@ TEST(MillCutterTest, ProfilesOfTheShapes)
 
 TEST(MillCutterTest, ToolsWithoutAShapeAreRefusedAndDegenerateBullNosesMapToTheirShapes)
 {
-    const TDatiUtFresa refused[] = {Mill(4, 6), Mill(5, 6), Mill(-1, 6), Mill(0, 0), Mill(2, -2),
-                                    Mill(3, 6, 0, 90), Mill(3, 6, 0, 0), Mill(0, std::nan(""))};
+    const TDatiUtFresa refused[] = {Mill(4, 6),          Mill(5, 6),          Mill(-1, 6),
+                                    Mill(0, 0),          Mill(2, -2),         Mill(3, 6, 0, 90),
+                                    Mill(3, 6, 0, 0),    Mill(0, std::nan("")), Mill(1, 6, 3.01),
+                                    TippedCone(30, 6),   TippedCone(30, -0.1), TippedCone(30, std::nan(""))};
     for (const TDatiUtFresa& t : refused)
         EXPECT_THROW(CreateMillCutter(t), ECADSysException) << t.ToolType << " " << t.Diameter;
+    // Every refusal says why; a record with a shape has nothing to say.
+    for (const TDatiUtFresa& t : refused)
+        EXPECT_TRUE(MillCutterRefusal(t).has_value()) << t.ToolType << " " << t.Diameter;
+    for (const TDatiUtFresa& t : AllShapes())
+        EXPECT_FALSE(MillCutterRefusal(t).has_value()) << ToolName(t);
+    EXPECT_FALSE(MillCutterRefusal(TippedCone(89.9, 5.9)).has_value());
     EXPECT_NE(dynamic_cast<TCutterPiatto*>(CreateMillCutter(Mill(1, 6, 0)).get()), nullptr);
     EXPECT_NE(dynamic_cast<TCutterSferico*>(CreateMillCutter(Mill(1, 6, 3)).get()), nullptr);
     EXPECT_NE(dynamic_cast<TCutterToroidale*>(CreateMillCutter(Mill(1, 6, 1)).get()), nullptr);

@@ -1,5 +1,6 @@
 #include "cam/tools/LibreriaUtBase.h"
 
+#include "cam/tools/DatiUtBase.h"
 #include "cam/tools/DefaultToolLibraries.h"
 #include "core/file/Stream.h"
 
@@ -279,6 +280,23 @@ TEST(ToolLibrary, ShippedDefaultsAreCurrentAndLoad)
         EXPECT_EQ(loaded->Count(), d.Library->Count());
         EXPECT_EQ(loaded->Count(), shipped[i].Count);
         EXPECT_TRUE(notifier.Messages().empty());
+        // A V-bit is named by its included angle; the record holds the
+        // angle from the axis, which the cutter, the tool solid and the
+        // post compute with.
+        int vbits = 0;
+        for (int32_t k = 0; loaded->Kind() == EToolKind::Mill && k < loaded->Count(); ++k) {
+            const auto& tool = static_cast<const TDatiUtFresa&>(loaded->Record(k));
+            if (tool.ToolType != kToolConico)
+                continue;
+            ++vbits;
+            const size_t deg = tool.ToolName.find(" deg");
+            ASSERT_NE(deg, std::string::npos) << tool.ToolName;
+            const double included = std::stod(tool.ToolName.substr(tool.ToolName.rfind(' ', deg - 1) + 1));
+            EXPECT_EQ(tool.ToolAngle, included / 2.0) << tool.ToolName;
+            EXPECT_GT(tool.ToolAngle, 0.0);
+            EXPECT_LT(tool.ToolAngle, 90.0);
+        }
+        EXPECT_EQ(vbits, loaded->Kind() == EToolKind::Mill ? 2 : 0);
     }
     EXPECT_EQ(defaults[0].FileName, "Tools_mm.tlb");
     EXPECT_EQ(defaults[5].FileName, "Laser_inch.llb");
