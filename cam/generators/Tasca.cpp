@@ -517,17 +517,18 @@ void TTasca::JoinInOrder(const TArea& chainsArea, double halfWidth)
 bool TTasca::OffsetChainArea(const TListaDiCurve& chains, double distance, bool passages)
 {
     m_Passages.clear();
-    if (passages) {
+    if (passages && FindPassages) {
         // The pass nearest the walls: where it has no width it would fall
         // apart into pieces, each cut on its own and most of the passage
         // left.
         const TFineTolerance tolerance;
         TNarrowPassages found = FindNarrowPassages(chains, distance, tolerance.Fine());
-        if (found.Wide) {
-            m_WorkArea = std::move(found.Wide);
-            m_Passages = std::move(found.Loops);
-            return true;
-        }
+        if (!found.Wide)
+            return false;
+        const bool left = !found.Wide->Curves.empty() || !found.Loops.empty();
+        m_WorkArea = std::move(found.Wide);
+        m_Passages = std::move(found.Loops);
+        return left;
     }
     m_WorkArea = AreaFromChains(chains);
     if (m_RingLoop) {
