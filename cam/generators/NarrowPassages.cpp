@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numbers>
 
 using ClipperLib::cInt;
 using ClipperLib::IntPoint;
@@ -93,6 +95,8 @@ struct TPiece {
     Path Outer;
     Paths Holes;
     cInt MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
+    // The boundary's length, holes included.
+    double Length = 0.0;
 
     cInt Extent() const { return std::max(MaxX - MinX, MaxY - MinY); }
     bool BoxHolds(const IntPoint& p) const { return p.X >= MinX && p.X <= MaxX && p.Y >= MinY && p.Y <= MaxY; }
@@ -122,12 +126,10 @@ double Perimeter(const Path& path)
 // Twice the area over the perimeter: the width of a strip, the radius of a disc.
 double MeanWidth(const TPiece& piece)
 {
-    double area = std::fabs(ClipperLib::Area(piece.Outer)), perimeter = Perimeter(piece.Outer);
-    for (const Path& hole : piece.Holes) {
+    double area = std::fabs(ClipperLib::Area(piece.Outer));
+    for (const Path& hole : piece.Holes)
         area -= std::fabs(ClipperLib::Area(hole));
-        perimeter += Perimeter(hole);
-    }
-    return perimeter > 0.0 ? 2.0 * area / perimeter : 0.0;
+    return piece.Length > 0.0 ? 2.0 * area / piece.Length : 0.0;
 }
 
 // A result cleaned as the areas clean theirs; a piece only a few units
@@ -157,6 +159,9 @@ std::vector<TPiece> PiecesOf(const ClipperLib::PolyTree& tree)
             if (Path hole = Cleaned(child->Contour); !hole.empty())
                 piece.Holes.push_back(std::move(hole));
         }
+        piece.Length = Perimeter(piece.Outer);
+        for (const Path& hole : piece.Holes)
+            piece.Length += Perimeter(hole);
         piece.MinX = piece.MaxX = piece.Outer.front().X;
         piece.MinY = piece.MaxY = piece.Outer.front().Y;
         for (const IntPoint& p : piece.Outer) {
@@ -240,6 +245,45 @@ bool RunsAlong(const Path& path, const Path& other, double limit, std::vector<TV
     return true;
 }
 
+// How much longer the path is than the same path with its convex corners
+// (left turns) rounded to the radius; infinite where it turns back on
+// itself, which no rounding accounts for.
+double CornerExcess(const Path& path, double radius)
+{
+    constexpr double kSharpest = 3.0; // radians
+    double excess = 0.0;
+    const size_t n = path.size();
+    for (size_t i = 0; i < n; ++i) {
+        const IntPoint& a = path[(i + n - 1) % n];
+        const IntPoint& b = path[i];
+        const IntPoint& c = path[(i + 1) % n];
+        const double ux = double(b.X - a.X), uy = double(b.Y - a.Y), vx = double(c.X - b.X), vy = double(c.Y - b.Y);
+        const double turn = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+        if (turn > kSharpest)
+            return std::numeric_limits<double>::infinity();
+        if (turn > 0.0)
+            excess += radius * (2.0 * std::tan(0.5 * turn) - turn);
+    }
+    return excess;
+}
+
+// The piece of the sliver is the piece of the offset grown by the slack,
+// but for the tips of its sharp corners: the same holes, and a boundary as
+// much longer as the slack and the corners make it. A passage beside the
+// offset's piece, where the offset has no width or falls apart, lengthens
+// the sliver's boundary by twice its length at least.
+bool GrownBySlack(const TPiece& sliver, const TPiece& piece)
+{
+    if (sliver.Holes.size() != piece.Holes.size())
+        return false;
+    const double turns = 1.0 - double(piece.Holes.size());
+    double expected = piece.Length + 2.0 * std::numbers::pi * kPassageSlack * turns;
+    expected += CornerExcess(sliver.Outer, kPassageSlack);
+    for (const Path& hole : sliver.Holes)
+        expected += CornerExcess(hole, kPassageSlack);
+    return std::fabs(sliver.Length - expected) <= 0.5 * kPassageLeast;
+}
+
 // The paths along one passage.
 void AddLoops(const TPiece& piece, const TFrame& frame, std::vector<std::unique_ptr<TACurva>>& loops)
 {
@@ -285,31 +329,33 @@ TNarrowPassages FindNarrowPassages(const TListaDiCurve& chains, double distance,
     std::vector<TPiece> wide = PiecesOf(tree);
     std::erase_if(wide, [](const TPiece& piece) { return MeanWidth(piece) < kFragmentWidth; });
 
-    // A piece of the sliver with no piece of the offset in it is a passage
-    // on its own; the others lose what lies near the offset's pieces.
-    std::vector<bool> beside(sliver.size(), false);
-    for (const TPiece& piece : wide) {
+    // The pieces of the offset in each piece of the sliver. One with none
+    // is a passage on its own; one that is its offset piece grown by the
+    // slack is none; the others lose what lies near their offset pieces.
+    std::vector<std::vector<size_t>> inside(sliver.size());
+    for (size_t i = 0; i < wide.size(); ++i) {
         for (size_t k = 0; k < sliver.size(); ++k) {
-            if (!beside[k] && sliver[k].Holds(piece.Outer.front())) {
-                beside[k] = true;
+            if (sliver[k].Holds(wide[i].Outer.front())) {
+                inside[k].push_back(i);
                 break;
             }
         }
     }
     std::vector<TPiece> passages;
-    Paths subject, kept;
+    Paths subject, near;
     for (size_t k = 0; k < sliver.size(); ++k) {
-        if (beside[k])
+        if (inside[k].empty()) {
+            if (Fits(sliver[k], kPassageFit))
+                passages.push_back(std::move(sliver[k]));
+        } else if (inside[k].size() > 1 || !GrownBySlack(sliver[k], wide[inside[k].front()])) {
             sliver[k].AddTo(subject);
-        else if (Fits(sliver[k], kPassageFit))
-            passages.push_back(std::move(sliver[k]));
+            for (size_t i : inside[k])
+                wide[i].AddTo(near);
+        }
     }
-    for (const TPiece& piece : wide)
-        piece.AddTo(kept);
     if (!subject.empty()) {
         ClipperLib::ClipperOffset grow(2.0, offset.ArcTolerance);
-        grow.AddPaths(kept, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-        Paths near;
+        grow.AddPaths(near, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
         grow.Execute(near, kPassageSlack + kPassageOverlap);
         ClipperLib::Clipper clipper;
         clipper.AddPaths(subject, ClipperLib::ptSubject, true);
