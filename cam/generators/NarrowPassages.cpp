@@ -1,5 +1,6 @@
 #include "cam/generators/NarrowPassages.h"
 
+#include "cad/edit/QVClipperOffset.h"
 #include "core/geometry/Geometry.h"
 #include "core/settings/AppConfig.h"
 
@@ -40,6 +41,11 @@ constexpr double kFragmentWidth = 10;
 // tenth of a millimetre wider than the tool) is cut along its edges as a
 // passage is: bands across it would be short pieces, each cut on its own.
 constexpr double kNarrowWidth = 1000;
+// The first look offsets this much less than the distance (0.05 mm): far
+// more than the chords of round walls at the chain tolerance narrow or
+// widen a passage, so that one where the offset has no width or falls
+// apart shows in the slimmer offset.
+constexpr double kLooseSlack = 0.05;
 // The offset's pieces are grown back this much past the sliver's edge, so
 // that along the walls no hair of the sliver stays beside them.
 constexpr double kPassageOverlap = 5;
@@ -132,6 +138,20 @@ double MeanWidth(const TPiece& piece)
     return piece.Length > 0.0 ? 2.0 * area / piece.Length : 0.0;
 }
 
+// The piece's box and boundary length.
+void Measure(TPiece& piece)
+{
+    piece.Length = Perimeter(piece.Outer);
+    for (const Path& hole : piece.Holes)
+        piece.Length += Perimeter(hole);
+    piece.MinX = piece.MaxX = piece.Outer.front().X;
+    piece.MinY = piece.MaxY = piece.Outer.front().Y;
+    for (const IntPoint& p : piece.Outer) {
+        piece.MinX = std::min(piece.MinX, p.X), piece.MaxX = std::max(piece.MaxX, p.X);
+        piece.MinY = std::min(piece.MinY, p.Y), piece.MaxY = std::max(piece.MaxY, p.Y);
+    }
+}
+
 // A result cleaned as the areas clean theirs; a piece only a few units
 // across (the sliver of a round pocket of the tool's size), which that
 // cleaning would take for the library's rounding, is cleaned more lightly.
@@ -159,15 +179,7 @@ std::vector<TPiece> PiecesOf(const ClipperLib::PolyTree& tree)
             if (Path hole = Cleaned(child->Contour); !hole.empty())
                 piece.Holes.push_back(std::move(hole));
         }
-        piece.Length = Perimeter(piece.Outer);
-        for (const Path& hole : piece.Holes)
-            piece.Length += Perimeter(hole);
-        piece.MinX = piece.MaxX = piece.Outer.front().X;
-        piece.MinY = piece.MaxY = piece.Outer.front().Y;
-        for (const IntPoint& p : piece.Outer) {
-            piece.MinX = std::min(piece.MinX, p.X), piece.MaxX = std::max(piece.MaxX, p.X);
-            piece.MinY = std::min(piece.MinY, p.Y), piece.MaxY = std::max(piece.MaxY, p.Y);
-        }
+        Measure(piece);
         pieces.push_back(std::move(piece));
     }
     return pieces;
@@ -269,19 +281,19 @@ double CornerExcess(const Path& path, double radius)
 
 // The piece of the sliver is the piece of the offset grown by the slack,
 // but for the tips of its sharp corners: the same holes, and a boundary as
-// much longer as the slack and the corners make it. A passage beside the
-// offset's piece, where the offset has no width or falls apart, lengthens
-// the sliver's boundary by twice its length at least.
-bool GrownBySlack(const TPiece& sliver, const TPiece& piece)
+// much longer as the slack and the corners make it, within the limit. A
+// passage beside the offset's piece, where the offset has no width or
+// falls apart, lengthens the sliver's boundary by twice its length.
+bool GrownBy(const TPiece& sliver, const TPiece& piece, double slack, double limit)
 {
     if (sliver.Holes.size() != piece.Holes.size())
         return false;
     const double turns = 1.0 - double(piece.Holes.size());
-    double expected = piece.Length + 2.0 * std::numbers::pi * kPassageSlack * turns;
-    expected += CornerExcess(sliver.Outer, kPassageSlack);
+    double expected = piece.Length + 2.0 * std::numbers::pi * slack * turns;
+    expected += CornerExcess(sliver.Outer, slack);
     for (const Path& hole : sliver.Holes)
-        expected += CornerExcess(hole, kPassageSlack);
-    return std::fabs(sliver.Length - expected) <= 0.5 * kPassageLeast;
+        expected += CornerExcess(hole, slack);
+    return std::fabs(sliver.Length - expected) <= limit;
 }
 
 // The paths along one passage.
@@ -347,7 +359,7 @@ TNarrowPassages FindNarrowPassages(const TListaDiCurve& chains, double distance,
         if (inside[k].empty()) {
             if (Fits(sliver[k], kPassageFit))
                 passages.push_back(std::move(sliver[k]));
-        } else if (inside[k].size() > 1 || !GrownBySlack(sliver[k], wide[inside[k].front()])) {
+        } else if (inside[k].size() > 1 || !GrownBy(sliver[k], wide[inside[k].front()], kPassageSlack, 0.5 * kPassageLeast)) {
             sliver[k].AddTo(subject);
             for (size_t i : inside[k])
                 wide[i].AddTo(near);
@@ -383,4 +395,71 @@ TNarrowPassages FindNarrowPassages(const TListaDiCurve& chains, double distance,
     for (const TPiece& piece : passages)
         AddLoops(piece, frame, found.Loops);
     return found;
+}
+
+bool OffsetMayHoldPassages(TArea& area, double distance)
+{
+    // As TArea::OffsetClosed(-distance) makes it.
+    Paths paths;
+    area.ToClipperPaths(paths, false);
+    Paths normalised;
+    {
+        ClipperLib::Clipper clipper;
+        clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+        clipper.Execute(ClipperLib::ctUnion, normalised, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    }
+    ClipperLib::ClipperOffset offset(-distance, OffsetJoinTolerance());
+    offset.AddPaths(normalised, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    const double reach = static_cast<double>(ToClipperUnits(distance));
+    Paths solution;
+    offset.Execute(solution, -reach);
+    area.FromClipperPathsClosed(solution);
+
+    // The lengths in the areas' integer units.
+    const double perMm = ClipperUnitsPerDrawingUnit / (AppConfig().Unit ? 1.0 : 25.4);
+    const double slack = std::round(kLooseSlack * perMm);
+    const double least = kPassageLeast / kUnitsPerMm * perMm;
+    std::vector<TPiece> wide, holes;
+    for (const Path& path : solution) {
+        TPiece piece;
+        piece.Outer = CleanedPath(path);
+        if (piece.Outer.size() < 3)
+            continue;
+        Measure(piece);
+        (ClipperLib::Orientation(piece.Outer) ? wide : holes).push_back(std::move(piece));
+    }
+    // Each hole belongs to the smallest outline round it.
+    for (TPiece& hole : holes) {
+        TPiece* owner = nullptr;
+        for (TPiece& piece : wide) {
+            if (piece.BoxHolds(hole.Outer.front()) && ClipperLib::PointInPolygon(hole.Outer.front(), piece.Outer) != 0
+                && (!owner || std::fabs(ClipperLib::Area(piece.Outer)) < std::fabs(ClipperLib::Area(owner->Outer))))
+                owner = &piece;
+        }
+        if (!owner)
+            return true;
+        owner->Holes.push_back(std::move(hole.Outer));
+        owner->Length += hole.Length;
+    }
+    if (std::any_of(wide.begin(), wide.end(),
+                    [&](const TPiece& piece) { return MeanWidth(piece) < kNarrowWidth / kUnitsPerMm * perMm; }))
+        return true;
+    ClipperLib::PolyTree tree;
+    offset.Execute(tree, -(reach - slack));
+    std::vector<TPiece> sliver = PiecesOf(tree);
+    std::vector<int> count(sliver.size(), 0);
+    std::vector<size_t> which(sliver.size(), 0);
+    for (size_t i = 0; i < wide.size(); ++i) {
+        const auto k = std::find_if(sliver.begin(), sliver.end(),
+                                    [&](const TPiece& s) { return s.Holds(wide[i].Outer.front()); });
+        if (k == sliver.end())
+            return true;
+        ++count[size_t(k - sliver.begin())];
+        which[size_t(k - sliver.begin())] = i;
+    }
+    for (size_t k = 0; k < sliver.size(); ++k) {
+        if (count[k] != 1 || !GrownBy(sliver[k], wide[which[k]], slack, 0.5 * least))
+            return true;
+    }
+    return false;
 }

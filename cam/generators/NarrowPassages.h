@@ -34,3 +34,11 @@ struct TNarrowPassages {
 // more than 0.0015 mm closer than twice the distance; narrower, the tool
 // does not fit. Leaves AreaTolerance at the tolerance.
 TNarrowPassages FindNarrowPassages(const TListaDiCurve& chains, double distance, double tolerance);
+
+// The first look, made on the pass's own offset: the area := the area
+// offset inward by the distance, as TArea::OffsetClosed(-distance) makes it
+// at AreaTolerance; true when it may hold a passage about as wide as the
+// tool (FindNarrowPassages looks then): a piece of it is narrow on the
+// mean (a tenth of a millimetre), or the offset by 0.05 mm less is not its
+// pieces grown back but for the tips of sharp corners.
+bool OffsetMayHoldPassages(TArea& area, double distance);

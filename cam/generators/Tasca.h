@@ -75,11 +75,12 @@ public:
     // The working area := the chains' area offset inward; false when empty.
     // Outside the ring loop of the ring strategy the offset is made of finer
     // chords, so that it keeps the tool radius from round walls. With
-    // passages (for the pass nearest the walls): where walls stand
-    // about twice the distance apart (cam/generators/NarrowPassages.h), the
-    // working area is the offset without those passages, made of the finer
-    // chords, and the loops along them wait to join the working curves
-    // after it; false only when neither is left.
+    // passages (for the pass nearest the walls): where the offset may hold
+    // passages, walls about twice the distance apart
+    // (cam/generators/NarrowPassages.h), the working area is the offset
+    // without those passages, made of the finer chords, and the loops along
+    // them wait to join the working curves after it; false only when
+    // neither is left.
     bool OffsetChainArea(const TListaDiCurve& chains, double distance, bool passages = false);
     // One ring per finish pass left, farthest first, appended.
     void AddFinishPasses(const TListaDiCurve& chains);
