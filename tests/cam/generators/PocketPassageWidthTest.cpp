@@ -58,12 +58,36 @@ std::vector<TCutLoop> RoundPocket(double w, double)
     return {CircleLoop(0, 0, w / 2)};
 }
 
+// Two 20 x 20 chambers 10 apart, joined at mid-height by a neck w wide.
+std::vector<TCutLoop> Neck(double w, double u)
+{
+    const double lo = 10 * u - w / 2, hi = 10 * u + w / 2;
+    std::vector<TVector2D> corners{{0, 0},  {20, 0},  {20, lo}, {30, lo}, {30, 0},  {50, 0},
+                                   {50, 20}, {30, 20}, {30, hi}, {20, hi}, {20, 20}, {0, 20}};
+    for (TVector2D& p : corners) {
+        p.X *= u;
+        if (p.Y != lo && p.Y != hi)
+            p.Y *= u;
+    }
+    TCutLoop loop;
+    for (size_t k = 0; k < corners.size(); ++k)
+        loop.push_back(Line(corners[k], corners[(k + 1) % corners.size()]));
+    return {loop};
+}
+
 struct TShape {
     const char* Name;
     std::vector<TCutLoop> (*Part)(double w, double u);
+    // The passage, away from where it opens into a chamber.
+    bool (*InPassage)(const TVector2D& p, double u);
+    bool InchesToo = true;
 };
 
-const TShape kShapes[] = {{"slot", Slot}, {"groove", Groove}, {"round pocket", RoundPocket}};
+const TShape kShapes[] = {{"slot", Slot, [](const TVector2D&, double) { return true; }},
+                          {"groove", Groove, [](const TVector2D&, double) { return true; }},
+                          {"round pocket", RoundPocket, [](const TVector2D&, double) { return true; }},
+                          {"neck", Neck, [](const TVector2D& p, double u) { return p.X > 22 * u && p.X < 28 * u; },
+                           false}};
 
 struct TStrategy {
     const char* Name;
@@ -86,7 +110,7 @@ struct TCuts {
     int Runs = 0;
 };
 
-TCuts CutsOf(const TOpManagerField& op)
+TCuts CutsOf(const TOpManagerField& op, const TShape& shape, double u)
 {
     constexpr double kTop = -1e-9;
     double lowest = 0.0;
@@ -102,9 +126,17 @@ TCuts CutsOf(const TOpManagerField& op)
         for (size_t i = 0; i < v.size(); ++i) {
             const double z = v[i].EndPoint.Z;
             const bool below = z < kTop;
-            // A level is cut by a move along it.
-            if (below && i > 0 && std::fabs(v[i - 1].EndPoint.Z - z) < 1e-9)
-                levels.insert(std::lround(z * 1000));
+            // A level of the passage is cut by a move along it through the passage.
+            if (below && i > 0 && std::fabs(v[i - 1].EndPoint.Z - z) < 1e-9) {
+                const TCutSeg move{{v[i - 1].EndPoint.X, v[i - 1].EndPoint.Y},
+                                   {v[i].EndPoint.X, v[i].EndPoint.Y},
+                                   {v[i].Centre.X, v[i].Centre.Y},
+                                   v[i].Kind};
+                for (const TVector2D& p : SamplePoints(move, 0.5 * u)) {
+                    if (shape.InPassage(p, u))
+                        levels.insert(std::lround(z * 1000));
+                }
+            }
             inRun = inRun || below;
             if (inRun && (!below || i + 1 == v.size())) {
                 for (long level : levels)
@@ -193,6 +225,8 @@ TEST_F(PocketPassageWidthTest, WidthsAroundTheToolsAreCutInOnePieceWithinTheRadi
         // The levels cut, in thousandths of the drawing's unit.
         const std::set<long> levels{std::lround(-1000 * u), std::lround(-2000 * u)};
         for (const TShape& shape : kShapes) {
+            if (!unit.Millimetres && !shape.InchesToo)
+                continue;
             for (const TStrategy& strategy : kStrategies) {
                 for (int finish : {0, 1}) {
                     for (double delta : kWidths) {
@@ -201,13 +235,13 @@ TEST_F(PocketPassageWidthTest, WidthsAroundTheToolsAreCutInOnePieceWithinTheRadi
                                      + (finish ? ", finishing ring" : "") + ", width " + std::to_string(w));
                         const auto part = shape.Part(w, u);
                         const auto op = Run(unit, part, strategy, finish);
-                        const TCuts cuts = CutsOf(*op);
+                        const TCuts cuts = CutsOf(*op, shape, u);
                         const TClearance clearance = CheckClearance(part, PathOf(*op));
                         EXPECT_GE(clearance.MinWallDistance, r - unit.Allowance)
                             << "at " << clearance.Nearest.X << " " << clearance.Nearest.Y;
                         EXPECT_EQ(clearance.PointsOutside, 0);
                         if (delta <= -0.003) {
-                            EXPECT_EQ(cuts.Runs, 0);
+                            EXPECT_TRUE(cuts.RunsPerLevel.empty());
                             continue;
                         }
                         for (const auto& [level, count] : cuts.RunsPerLevel)
@@ -225,7 +259,7 @@ TEST_F(PocketPassageWidthTest, WidthsAroundTheToolsAreCutInOnePieceWithinTheRadi
                         const double spacing = 0.25 * u;
                         const TWallMeasure left = MaterialLeft(part, cuts.Bottom, r, w, spacing);
                         const TWallMeasure widerLeft =
-                            MaterialLeft(widerPart, CutsOf(*Run(unit, widerPart, strategy, finish)).Bottom, r, wider,
+                            MaterialLeft(widerPart, CutsOf(*Run(unit, widerPart, strategy, finish), shape, u).Bottom, r, wider,
                                          spacing);
                         EXPECT_LE(left.Left, widerLeft.Left + 0.0005 * u * left.Length)
                             << "left " << left.Left << ", wider " << widerLeft.Left;
