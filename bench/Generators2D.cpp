@@ -12,7 +12,8 @@
 // and helix entries beside the same pocket without them. The closing lines
 // print each generator's time over its bare offsets, and each pocket's with
 // entries over its time without (see TRatioReporter for the options that
-// steady them).
+// steady them). Pockets of drawings without a passage about as wide as the
+// tool with the passage search on and off: its cost, in CPU and wall time.
 
 #include "cam/generators/Contorno.h"
 #include "cam/generators/Tasca.h"
@@ -121,7 +122,7 @@ void AddPocketChains(TListaCatene& chains)
 // rings), the step-over and the entry moves; the operation is made outside
 // the timing. Returns it with its toolpath.
 std::unique_ptr<TOpManagerField> TimedPocket(benchmark::State& state, void (*add)(TListaCatene&), int type,
-                                             double stepOver, int entry)
+                                             double stepOver, int entry, bool passages = true, int finish = 0)
 {
     state.PauseTiming();
     auto op = Operation(OpKind::Pocket);
@@ -130,10 +131,13 @@ std::unique_ptr<TOpManagerField> TimedPocket(benchmark::State& state, void (*add
     p.StepOverPercent = stepOver;
     p.PocketEntry = entry;
     p.ZStep = 1;
+    p.FinishCount = finish;
+    p.FinishSize = 0.5;
     add(op->Chains);
     AreaTolerance = kChainTol;
     state.ResumeTiming();
     TTasca pocket(*op);
+    pocket.FindPassages = passages;
     if (type == 0)
         pocket.CalculateParallel();
     else
@@ -291,6 +295,72 @@ void BM_PocketEntries(benchmark::State& state)
 }
 BENCHMARK(BM_PocketEntries)->ArgsProduct({{1, 0}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
+// Drawings without a passage about as wide as the tool: 0, the pocket of
+// 500 x 500 with ten islands; 1, a sheet of 100 small pockets (rounded
+// rectangles of 32 x 48 with a round island each, each a group of its own);
+// 2, the shapes of the passage tests made 4 mm wider than the tool (a ring
+// groove, a slot, a round pocket, two chambers joined by a neck).
+void AddSmallPockets(TListaCatene& chains)
+{
+    const double w = 32, h = 48, r = 6;
+    for (int k = 0; k < 100; ++k) {
+        const double x = (k % 10) * 40.0, y = (k / 10) * 56.0;
+        auto c = std::make_unique<TCatena>();
+        c->AddVertex(TAVertice::CreateAt({x + r, y}, 0));
+        c->AddVertex(TAVertice::CreateAt({x + w - r, y}, 0));
+        c->AddVertex(TAVertice::CreateFull(1, {x + w, y + r}, {x + w - r, y + r}, 0));
+        c->AddVertex(TAVertice::CreateAt({x + w, y + h - r}, 0));
+        c->AddVertex(TAVertice::CreateFull(1, {x + w - r, y + h}, {x + w - r, y + h - r}, 0));
+        c->AddVertex(TAVertice::CreateAt({x + r, y + h}, 0));
+        c->AddVertex(TAVertice::CreateFull(1, {x, y + h - r}, {x + r, y + h - r}, 0));
+        c->AddVertex(TAVertice::CreateAt({x, y + r}, 0));
+        c->AddVertex(TAVertice::CreateFull(1, {x + r, y}, {x + r, y + r}, 0));
+        c->Closed = 1;
+        chains.AddChain(std::move(c));
+        chains.AddChain(Circle(x + w / 2, y + h / 2, 5));
+    }
+}
+
+std::unique_ptr<TCatena> Polygon(const std::vector<TVector2D>& points)
+{
+    auto c = std::make_unique<TCatena>();
+    for (const TVector2D& p : points)
+        c->AddVertex(TAVertice::CreateAt(p, 0));
+    c->AddVertex(TAVertice::CreateAt(points.front(), 0));
+    c->Closed = 1;
+    return c;
+}
+
+void AddWiderTestShapes(TListaCatene& chains)
+{
+    constexpr double kWidth = 10;
+    chains.AddChain(Circle(0, 0, 20 + kWidth));
+    chains.AddChain(Circle(0, 0, 20));
+    chains.AddChain(Polygon({{40, 0}, {80, 0}, {80, kWidth}, {40, kWidth}}));
+    chains.AddChain(Circle(100, 0, kWidth / 2));
+    const double lo = 50 - kWidth / 2, hi = 50 + kWidth / 2;
+    chains.AddChain(Polygon({{40, 40}, {60, 40}, {60, lo}, {70, lo}, {70, 40}, {90, 40}, {90, 60}, {70, 60},
+                             {70, hi}, {60, hi}, {60, 60}, {40, 60}}));
+}
+
+void (*const kPassageFree[])(TListaCatene&) = {AddPocketChains, AddSmallPockets, AddWiderTestShapes};
+
+// The pocket of a drawing without passages (first argument), as rings (1)
+// and zig-zag (0), with no finishing ring (0) and one (1), with the passage
+// search on (last argument 1) and off (0): the search's cost is the ratio.
+void BM_PocketPassageSearch(benchmark::State& state)
+{
+    const auto add = kPassageFree[state.range(0)];
+    const int type = static_cast<int>(state.range(1));
+    const int finish = static_cast<int>(state.range(2));
+    const bool search = state.range(3) != 0;
+    size_t curves = 0;
+    for (auto _ : state)
+        curves = TimedPocket(state, add, type, 60, 0, search, finish)->Toolpaths.size();
+    state.counters["curves"] = static_cast<double>(curves);
+}
+BENCHMARK(BM_PocketPassageSearch)->ArgsProduct({{0, 1, 2}, {1, 0}, {0, 1}, {1, 0}})->Unit(benchmark::kMillisecond);
+
 // The bare library offsets of the same integer paths at the same join
 // tolerance: 0, one offset per chain (each of its own normalised path); 1,
 // one offset of the normalised paths of all chains. The paths are made and
@@ -352,13 +422,22 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0)
                 continue;
-            const double seconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            const auto [at, added] = Seconds.emplace(run.run_name.str(), seconds);
-            if (!added)
-                at->second = std::min(at->second, seconds);
+            const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
+            Keep(Seconds, run.run_name.str(), run.GetAdjustedCPUTime() / unit);
+            Keep(WallSeconds, run.run_name.str(), run.GetAdjustedRealTime() / unit);
         }
     }
     std::map<std::string, double> Seconds;
+    // The same for the wall time.
+    std::map<std::string, double> WallSeconds;
+
+private:
+    static void Keep(std::map<std::string, double>& times, const std::string& name, double seconds)
+    {
+        const auto [at, added] = times.emplace(name, seconds);
+        if (!added)
+            at->second = std::min(at->second, seconds);
+    }
 };
 
 } // namespace
@@ -386,5 +465,23 @@ int main(int argc, char** argv)
     ratio("ring pocket with helices", "BM_PocketEntries/1/2", "BM_PocketEntries/1/0", plain);
     ratio("zig-zag pocket with ramps", "BM_PocketEntries/0/1", "BM_PocketEntries/0/0", plain);
     ratio("zig-zag pocket with helices", "BM_PocketEntries/0/2", "BM_PocketEntries/0/0", plain);
+    // The passage search on drawings without passages: CPU and wall time
+    // with it over those without.
+    const char* const drawings[] = {"500 x 500 with islands", "100 small pockets", "the test shapes wider"};
+    for (int drawing = 0; drawing < 3; ++drawing) {
+        for (int type : {1, 0}) {
+            for (int finish : {0, 1}) {
+                const std::string name = "BM_PocketPassageSearch/" + std::to_string(drawing) + "/" + std::to_string(type)
+                                         + "/" + std::to_string(finish) + "/";
+                const auto on = reporter.Seconds.find(name + "1"), off = reporter.Seconds.find(name + "0");
+                const auto wallOn = reporter.WallSeconds.find(name + "1"), wallOff = reporter.WallSeconds.find(name + "0");
+                if (on == reporter.Seconds.end() || off == reporter.Seconds.end())
+                    continue;
+                std::cout << "passage search, " << drawings[drawing] << ", " << (type ? "rings" : "zig-zag") << ", "
+                          << finish << " finishing ring(s): " << on->second / off->second << "x CPU, "
+                          << wallOn->second / wallOff->second << "x wall (limit 1.3x)\n";
+            }
+        }
+    }
     return 0;
 }

@@ -1,7 +1,13 @@
 #include "cam/generators/NarrowPassages.h"
 
+#include "cad/edit/QVClipperOffset.h"
+#include "core/geometry/Geometry.h"
+#include "core/settings/AppConfig.h"
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numbers>
 
 using ClipperLib::cInt;
 using ClipperLib::IntPoint;
@@ -10,87 +16,224 @@ using ClipperLib::Paths;
 
 namespace {
 
-// The lengths here are integer units of the areas (10000 per drawing unit),
-// whose resolution bounds them whatever the drawing's unit.
-//
-// The sliver's half width (see the header).
-constexpr cInt kPassageSlack = 10;
-// Offset this much beyond the distance, a passage keeps no width: the
-// chords of round walls narrow or widen it by far less.
-constexpr cInt kPassageMargin = 10;
-// What keeps a width is grown back this much past the sliver's edge, so
-// that along the walls no hair of the sliver's offset stays beside it.
-constexpr cInt kPassageOverlap = 5;
-// A piece of the sliver by what keeps a width is a passage when a disc of
-// half the slack fits in it and it reaches farther than this: the tip of a
-// sharp corner does not. A piece apart from it (a round pocket exactly as
-// wide as the tool) is one however small.
+// The finder's integer points: 10000 per millimetre, in a drawing in
+// inches as in one in millimetres. The lengths below are such units: they
+// are lengths of the part whatever the drawing's unit, and fine enough for
+// a passage a thousandth of a millimetre wider than the tool.
+constexpr double kUnitsPerMm = 10000.0;
+
+// How much nearer the walls than the distance the paths along a passage
+// may run: the half width of the sliver of a passage exactly as wide as the
+// tool. The chords of round walls narrow and widen a passage by a few
+// units; the sliver of the narrowest passage entered keeps its width
+// through them.
+constexpr double kPassageSlack = 15;
+// A piece of the sliver is entered where a disc of this radius fits in it:
+// where the walls stand no more than 2 x (slack - this) closer than twice
+// the distance, the least width at which the sliver stays in one piece.
+constexpr double kPassageFit = 7.5;
+// A piece of the offset whose mean width (twice its area over its
+// perimeter) is below this is a fragment of a passage barely wider than
+// the tool, which the chords of round walls break up: the sliver takes its
+// place.
+constexpr double kFragmentWidth = 10;
+// A piece of the offset narrower than this on the mean (a passage up to a
+// tenth of a millimetre wider than the tool) is cut along its edges as a
+// passage is: bands across it would be short pieces, each cut on its own.
+constexpr double kNarrowWidth = 1000;
+// The first look offsets this much less than the distance (0.05 mm): far
+// more than the chords of round walls at the chain tolerance narrow or
+// widen a passage, so that one where the offset has no width or falls
+// apart shows in the slimmer offset.
+constexpr double kLooseSlack = 0.05;
+// The offset's pieces are grown back this much past the sliver's edge, so
+// that along the walls no hair of the sliver stays beside them.
+constexpr double kPassageOverlap = 5;
+// A piece of the sliver beside the offset's pieces is a passage when it
+// reaches farther than this: the tip of a sharp corner does not. A piece
+// apart from them (a round pocket of the tool's size) is one however small.
 constexpr cInt kPassageLeast = 500;
-// An inner edge of a piece this near its outer edge all the way runs along it.
-constexpr cInt kPassageAlong = 4 * kPassageSlack;
+// The two edges of a ring-shaped passage that stay this near each other
+// all the way (a groove as wide as the tool, within half a thousandth of a
+// millimetre) make one path along its middle; a wider ring is cut along
+// both edges.
+constexpr double kPassageAlong = 2 * kPassageSlack + 5;
 
-// An area of copies of the curves, offset by the distance; its results
-// stay lines unless fitted.
-std::unique_ptr<TNcArea> OffsetCopy(const std::vector<std::unique_ptr<TACurva>>& curves, double distance,
-                                    double tolerance, bool fitArcs = false)
-{
-    auto area = std::make_unique<TNcArea>(tolerance);
-    area->FitArcsOnReturn = fitArcs ? 1 : 0;
-    for (const auto& curve : curves) {
-        auto copy = std::make_unique<TACurva>();
-        copy->Assign(*curve);
-        area->AddCurve(std::move(copy));
+// Drawing coordinates to the finder's integer points and back.
+class TFrame {
+public:
+    explicit TFrame(double unitsPerDrawingUnit) : m_Scale(unitsPerDrawingUnit) {}
+    double Scale() const { return m_Scale; }
+    IntPoint Point(const TVector2D& p) const
+    {
+        return {static_cast<cInt>(std::llround(p.X * m_Scale)), static_cast<cInt>(std::llround(p.Y * m_Scale))};
     }
-    area->OffsetClosed(distance);
-    return area;
+    // A closed curve of line vertices through the points (finder units),
+    // the first repeated at the end, arcs fitted as the areas fit them.
+    std::unique_ptr<TACurva> Curve(const std::vector<TVector2D>& points) const
+    {
+        auto curve = std::make_unique<TACurva>();
+        curve->Vertices.reserve(points.size() + 1);
+        for (const TVector2D& p : points)
+            curve->AddVertex(TAVertice::CreateAt({p.X / m_Scale, p.Y / m_Scale}, 0));
+        if (curve->Vertices.empty())
+            return curve;
+        curve->Vertices.push_back(curve->Vertices.front());
+        curve->FitArcs(0.1, AppConfig().MaxArcFit);
+        curve->Closed = 1;
+        return curve;
+    }
+    std::unique_ptr<TACurva> Curve(const Path& path) const
+    {
+        std::vector<TVector2D> points;
+        points.reserve(path.size());
+        for (const IntPoint& p : path)
+            points.push_back({double(p.X), double(p.Y)});
+        return Curve(points);
+    }
+
+private:
+    double m_Scale;
+};
+
+// An outline with its holes, cleaned as the areas clean their results.
+struct TPiece {
+    Path Outer;
+    Paths Holes;
+    cInt MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
+    // The boundary's length, holes included.
+    double Length = 0.0;
+
+    cInt Extent() const { return std::max(MaxX - MinX, MaxY - MinY); }
+    bool BoxHolds(const IntPoint& p) const { return p.X >= MinX && p.X <= MaxX && p.Y >= MinY && p.Y <= MaxY; }
+    // Inside the outline and in no hole (on an edge counts as inside).
+    bool Holds(const IntPoint& p) const
+    {
+        if (!BoxHolds(p) || ClipperLib::PointInPolygon(p, Outer) == 0)
+            return false;
+        return std::none_of(Holes.begin(), Holes.end(),
+                            [&](const Path& hole) { return ClipperLib::PointInPolygon(p, hole) == 1; });
+    }
+    void AddTo(Paths& paths) const
+    {
+        paths.push_back(Outer);
+        paths.insert(paths.end(), Holes.begin(), Holes.end());
+    }
+};
+
+double Perimeter(const Path& path)
+{
+    double length = 0.0;
+    for (size_t i = 0, j = path.size() - 1; i < path.size(); j = i++)
+        length += std::hypot(double(path[i].X - path[j].X), double(path[i].Y - path[j].Y));
+    return length;
 }
 
-bool Apart(const Path& outer, const Paths& wide)
+// Twice the area over the perimeter: the width of a strip, the radius of a disc.
+double MeanWidth(const TPiece& piece)
 {
-    ClipperLib::ClipperOffset offset;
-    offset.AddPath(outer, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-    Paths near;
-    offset.Execute(near, static_cast<double>(kPassageSlack));
+    double area = std::fabs(ClipperLib::Area(piece.Outer));
+    for (const Path& hole : piece.Holes)
+        area -= std::fabs(ClipperLib::Area(hole));
+    return piece.Length > 0.0 ? 2.0 * area / piece.Length : 0.0;
+}
+
+// The piece's box and boundary length.
+void Measure(TPiece& piece)
+{
+    piece.Length = Perimeter(piece.Outer);
+    for (const Path& hole : piece.Holes)
+        piece.Length += Perimeter(hole);
+    piece.MinX = piece.MaxX = piece.Outer.front().X;
+    piece.MinY = piece.MaxY = piece.Outer.front().Y;
+    for (const IntPoint& p : piece.Outer) {
+        piece.MinX = std::min(piece.MinX, p.X), piece.MaxX = std::max(piece.MaxX, p.X);
+        piece.MinY = std::min(piece.MinY, p.Y), piece.MaxY = std::max(piece.MaxY, p.Y);
+    }
+}
+
+// A result cleaned as the areas clean theirs; a piece only a few units
+// across (the sliver of a round pocket of the tool's size), which that
+// cleaning would take for the library's rounding, is cleaned more lightly.
+Path Cleaned(const Path& path)
+{
+    Path clean = CleanedPath(path);
+    if (clean.size() < 3)
+        ClipperLib::CleanPolygon(path, clean, 1.0);
+    if (clean.size() < 3 || std::fabs(ClipperLib::Area(clean)) < 1.0)
+        clean.clear();
+    return clean;
+}
+
+std::vector<TPiece> PiecesOf(const ClipperLib::PolyTree& tree)
+{
+    std::vector<TPiece> pieces;
+    for (const ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext()) {
+        if (node->IsHole())
+            continue;
+        TPiece piece;
+        piece.Outer = Cleaned(node->Contour);
+        if (piece.Outer.empty())
+            continue;
+        for (const ClipperLib::PolyNode* child : node->Childs) {
+            if (Path hole = Cleaned(child->Contour); !hole.empty())
+                piece.Holes.push_back(std::move(hole));
+        }
+        Measure(piece);
+        pieces.push_back(std::move(piece));
+    }
+    return pieces;
+}
+
+// The chains' chord points within AreaTolerance as the finder's integer
+// paths, read by the even-odd rule into outlines and holes.
+Paths ChainPaths(const TListaDiCurve& chains, const TFrame& frame)
+{
+    Paths paths;
+    for (const auto& chain : chains.Items) {
+        std::vector<TVector2D> points = CurveChordPoints(*chain);
+        if (points.size() > 1 && IsSameValue(points.front().X, points.back().X)
+            && IsSameValue(points.front().Y, points.back().Y))
+            points.pop_back();
+        Path& path = paths.emplace_back();
+        path.reserve(points.size());
+        for (const TVector2D& p : points)
+            path.push_back(frame.Point(p));
+    }
     ClipperLib::Clipper clipper;
-    clipper.AddPaths(near, ClipperLib::ptSubject, true);
-    clipper.AddPaths(wide, ClipperLib::ptClip, true);
-    Paths meet;
-    clipper.Execute(ClipperLib::ctIntersection, meet, ClipperLib::pftNonZero, ClipperLib::pftEvenOdd);
-    return meet.empty();
+    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+    Paths normalised;
+    clipper.Execute(ClipperLib::ctUnion, normalised, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    return normalised;
 }
 
-bool IsPassage(const Path& outer, const Paths& holes, const Paths& wide)
+// A disc of the radius fits in the piece.
+bool Fits(const TPiece& piece, double radius)
 {
-    if (Apart(outer, wide))
-        return true;
-    cInt minX = outer.front().X, maxX = minX, minY = outer.front().Y, maxY = minY;
-    for (const IntPoint& p : outer) {
-        minX = std::min(minX, p.X), maxX = std::max(maxX, p.X);
-        minY = std::min(minY, p.Y), maxY = std::max(maxY, p.Y);
-    }
-    if (std::max(maxX - minX, maxY - minY) < kPassageLeast)
-        return false;
     ClipperLib::ClipperOffset offset;
-    offset.AddPath(outer, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-    offset.AddPaths(holes, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    Paths paths;
+    piece.AddTo(paths);
+    offset.AddPaths(paths, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
     Paths core;
-    offset.Execute(core, -0.5 * static_cast<double>(kPassageSlack));
-    return std::any_of(core.begin(), core.end(), [](const Path& p) { return !CleanedPath(p).empty(); });
+    offset.Execute(core, -radius);
+    return std::any_of(core.begin(), core.end(), [](const Path& p) { return std::fabs(ClipperLib::Area(p)) >= 1.0; });
 }
 
-double SegmentDistance(const IntPoint& p, const IntPoint& a, const IntPoint& b)
+// The point of the segment A-B nearest to P.
+TVector2D NearestOnSegment(const IntPoint& p, const IntPoint& a, const IntPoint& b)
 {
     const double dx = double(b.X - a.X), dy = double(b.Y - a.Y);
     const double px = double(p.X - a.X), py = double(p.Y - a.Y);
     const double l2 = dx * dx + dy * dy;
     const double t = l2 > 0 ? std::clamp((px * dx + py * dy) / l2, 0.0, 1.0) : 0.0;
-    return std::hypot(px - t * dx, py - t * dy);
+    return {double(a.X) + t * dx, double(a.Y) + t * dy};
 }
 
-// Every point of the path lies within the limit of the other (closed)
-// path. Neighbouring points have neighbouring nearest segments: each
-// search starts from the last one found and widens both ways.
-bool RunsAlong(const Path& path, const Path& other, double limit)
+// For every point of the path, a point of the other (closed) path within
+// the limit; false when one has none. Neighbouring points have
+// neighbouring nearest segments: each search starts from the last one found
+// and widens both ways.
+bool RunsAlong(const Path& path, const Path& other, double limit, std::vector<TVector2D>* nearest = nullptr)
 {
     const size_t n = other.size();
     size_t near = 0;
@@ -98,9 +241,12 @@ bool RunsAlong(const Path& path, const Path& other, double limit)
         bool found = false;
         for (size_t k = 0; k <= n / 2 && !found; ++k) {
             for (const size_t s : {(near + k) % n, (near + n - k) % n}) {
-                if (SegmentDistance(p, other[s], other[(s + 1) % n]) <= limit) {
+                const TVector2D q = NearestOnSegment(p, other[s], other[(s + 1) % n]);
+                if (std::hypot(double(p.X) - q.X, double(p.Y) - q.Y) <= limit) {
                     near = s;
                     found = true;
+                    if (nearest)
+                        nearest->push_back(q);
                     break;
                 }
             }
@@ -111,64 +257,209 @@ bool RunsAlong(const Path& path, const Path& other, double limit)
     return true;
 }
 
-std::unique_ptr<TACurva> LoopOf(const Path& path)
+// How much longer the path is than the same path with its convex corners
+// (left turns) rounded to the radius; infinite where it turns back on
+// itself, which no rounding accounts for.
+double CornerExcess(const Path& path, double radius)
 {
-    auto loop = std::make_unique<TACurva>();
-    ClosedPathToCurve(*loop, path, true, true);
-    return loop;
+    constexpr double kSharpest = 3.0; // radians
+    double excess = 0.0;
+    const size_t n = path.size();
+    for (size_t i = 0; i < n; ++i) {
+        const IntPoint& a = path[(i + n - 1) % n];
+        const IntPoint& b = path[i];
+        const IntPoint& c = path[(i + 1) % n];
+        const double ux = double(b.X - a.X), uy = double(b.Y - a.Y), vx = double(c.X - b.X), vy = double(c.Y - b.Y);
+        const double turn = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+        if (turn > kSharpest)
+            return std::numeric_limits<double>::infinity();
+        if (turn > 0.0)
+            excess += radius * (2.0 * std::tan(0.5 * turn) - turn);
+    }
+    return excess;
+}
+
+// The piece of the sliver is the piece of the offset grown by the slack,
+// but for the tips of its sharp corners: the same holes, and a boundary as
+// much longer as the slack and the corners make it, within the limit. A
+// passage beside the offset's piece, where the offset has no width or
+// falls apart, lengthens the sliver's boundary by twice its length.
+bool GrownBy(const TPiece& sliver, const TPiece& piece, double slack, double limit)
+{
+    if (sliver.Holes.size() != piece.Holes.size())
+        return false;
+    const double turns = 1.0 - double(piece.Holes.size());
+    double expected = piece.Length + 2.0 * std::numbers::pi * slack * turns;
+    expected += CornerExcess(sliver.Outer, slack);
+    for (const Path& hole : sliver.Holes)
+        expected += CornerExcess(hole, slack);
+    return std::fabs(sliver.Length - expected) <= limit;
+}
+
+// The paths along one passage.
+void AddLoops(const TPiece& piece, const TFrame& frame, std::vector<std::unique_ptr<TACurva>>& loops)
+{
+    std::vector<TVector2D> across;
+    if (piece.Holes.size() == 1 && RunsAlong(piece.Holes.front(), piece.Outer, kPassageAlong)
+        && RunsAlong(piece.Outer, piece.Holes.front(), kPassageAlong, &across)) {
+        // A ring as wide as the tool: midway between its edges.
+        for (size_t i = 0; i < across.size(); ++i) {
+            const IntPoint& p = piece.Outer[i];
+            across[i] = {0.5 * (double(p.X) + across[i].X), 0.5 * (double(p.Y) + across[i].Y)};
+        }
+        loops.push_back(frame.Curve(across));
+        return;
+    }
+    // Round a passage the outer edge is the whole way; an inner edge that
+    // leaves it (round a spur, or across a wider ring) is a way of its own.
+    loops.push_back(frame.Curve(piece.Outer));
+    for (const Path& hole : piece.Holes) {
+        if (!RunsAlong(hole, piece.Outer, kPassageAlong))
+            loops.push_back(frame.Curve(hole));
+    }
 }
 
 } // namespace
 
 TNarrowPassages FindNarrowPassages(const TListaDiCurve& chains, double distance, double tolerance)
 {
-    const double slack = FromClipperUnits(kPassageSlack), margin = FromClipperUnits(kPassageMargin);
-    if (!(distance > slack))
+    AreaTolerance = tolerance;
+    const TFrame frame(kUnitsPerMm * (AppConfig().Unit ? 1.0 : 25.4));
+    const double reach = std::round(distance * frame.Scale());
+    if (!(reach > kPassageSlack))
         return {};
-    // The sliver: the offset by the slack less. What keeps a width: the
-    // offset by the margin more (the core), grown back to the sliver's edge
-    // and a little past it. The passages: the parts of the sliver outside
-    // what keeps a width.
-    const std::unique_ptr<TNcArea> sliver = OffsetCopy(chains.Items, -(distance - slack), tolerance);
-    if (sliver->Curves.empty())
+    // The offset by the distance, and the sliver: the offset by the slack
+    // less, of the same chords.
+    ClipperLib::ClipperOffset offset(2.0, std::max(0.25, 0.25 * tolerance * frame.Scale()));
+    offset.AddPaths(ChainPaths(chains, frame), ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    ClipperLib::PolyTree tree;
+    offset.Execute(tree, -(reach - kPassageSlack));
+    std::vector<TPiece> sliver = PiecesOf(tree);
+    if (sliver.empty())
         return {};
-    const std::unique_ptr<TNcArea> core = OffsetCopy(chains.Items, -(distance + margin), tolerance);
-    const std::unique_ptr<TNcArea> wide =
-        OffsetCopy(core->Curves, slack + margin + FromClipperUnits(kPassageOverlap), tolerance);
-    Paths subject, clip;
-    sliver->ToClipperPaths(subject, false);
-    wide->ToClipperPaths(clip, false);
-    ClipperLib::Clipper clipper;
-    clipper.AddPaths(subject, ClipperLib::ptSubject, true);
-    clipper.AddPaths(clip, ClipperLib::ptClip, true);
-    ClipperLib::PolyTree pieces;
-    clipper.Execute(ClipperLib::ctDifference, pieces, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    offset.Execute(tree, -reach);
+    std::vector<TPiece> wide = PiecesOf(tree);
+    std::erase_if(wide, [](const TPiece& piece) { return MeanWidth(piece) < kFragmentWidth; });
 
-    TNarrowPassages found;
-    for (const ClipperLib::PolyNode* node = pieces.GetFirst(); node; node = node->GetNext()) {
-        if (node->IsHole())
-            continue;
-        const Path outer = CleanedPath(node->Contour);
-        if (outer.size() < 3)
-            continue;
-        Paths holes;
-        for (const ClipperLib::PolyNode* child : node->Childs) {
-            if (Path hole = CleanedPath(child->Contour); hole.size() >= 3)
-                holes.push_back(std::move(hole));
-        }
-        if (!IsPassage(outer, holes, clip))
-            continue;
-        // Round a ring-shaped passage (a groove) the outer edge is the
-        // whole way; an inner edge that leaves it (round a spur of the
-        // passage) is a way of its own.
-        found.Loops.push_back(LoopOf(outer));
-        for (const Path& hole : holes) {
-            if (!RunsAlong(hole, outer, static_cast<double>(kPassageAlong)))
-                found.Loops.push_back(LoopOf(hole));
+    // The pieces of the offset in each piece of the sliver. One with none
+    // is a passage on its own; one that is its offset piece grown by the
+    // slack is none; the others lose what lies near their offset pieces.
+    std::vector<std::vector<size_t>> inside(sliver.size());
+    for (size_t i = 0; i < wide.size(); ++i) {
+        for (size_t k = 0; k < sliver.size(); ++k) {
+            if (sliver[k].Holds(wide[i].Outer.front())) {
+                inside[k].push_back(i);
+                break;
+            }
         }
     }
-    if (found.Loops.empty())
-        return {};
-    found.Wide = OffsetCopy(core->Curves, margin, tolerance, true);
+    std::vector<TPiece> passages;
+    Paths subject, near;
+    for (size_t k = 0; k < sliver.size(); ++k) {
+        if (inside[k].empty()) {
+            if (Fits(sliver[k], kPassageFit))
+                passages.push_back(std::move(sliver[k]));
+        } else if (inside[k].size() > 1 || !GrownBy(sliver[k], wide[inside[k].front()], kPassageSlack, 0.5 * kPassageLeast)) {
+            sliver[k].AddTo(subject);
+            for (size_t i : inside[k])
+                wide[i].AddTo(near);
+        }
+    }
+    if (!subject.empty()) {
+        ClipperLib::ClipperOffset grow(2.0, offset.ArcTolerance);
+        grow.AddPaths(near, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+        grow.Execute(near, kPassageSlack + kPassageOverlap);
+        ClipperLib::Clipper clipper;
+        clipper.AddPaths(subject, ClipperLib::ptSubject, true);
+        clipper.AddPaths(near, ClipperLib::ptClip, true);
+        clipper.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftEvenOdd, ClipperLib::pftNonZero);
+        for (TPiece& piece : PiecesOf(tree)) {
+            if (piece.Extent() >= kPassageLeast && Fits(piece, kPassageFit))
+                passages.push_back(std::move(piece));
+        }
+    }
+
+    TNarrowPassages found;
+    found.Wide = std::make_unique<TNcArea>(tolerance);
+    for (const TPiece& piece : wide) {
+        const bool narrow = MeanWidth(piece) < kNarrowWidth;
+        Paths paths;
+        piece.AddTo(paths);
+        for (const Path& path : paths) {
+            if (narrow)
+                found.Loops.push_back(frame.Curve(path));
+            else
+                found.Wide->AddCurve(frame.Curve(path));
+        }
+    }
+    for (const TPiece& piece : passages)
+        AddLoops(piece, frame, found.Loops);
     return found;
+}
+
+bool OffsetMayHoldPassages(TArea& area, double distance)
+{
+    // As TArea::OffsetClosed(-distance) makes it.
+    Paths paths;
+    area.ToClipperPaths(paths, false);
+    Paths normalised;
+    {
+        ClipperLib::Clipper clipper;
+        clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+        clipper.Execute(ClipperLib::ctUnion, normalised, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    }
+    ClipperLib::ClipperOffset offset(-distance, OffsetJoinTolerance());
+    offset.AddPaths(normalised, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    const double reach = static_cast<double>(ToClipperUnits(distance));
+    Paths solution;
+    offset.Execute(solution, -reach);
+    area.FromClipperPathsClosed(solution);
+
+    // The lengths in the areas' integer units.
+    const double perMm = ClipperUnitsPerDrawingUnit / (AppConfig().Unit ? 1.0 : 25.4);
+    const double slack = std::round(kLooseSlack * perMm);
+    const double least = kPassageLeast / kUnitsPerMm * perMm;
+    std::vector<TPiece> wide, holes;
+    for (const Path& path : solution) {
+        TPiece piece;
+        piece.Outer = CleanedPath(path);
+        if (piece.Outer.size() < 3)
+            continue;
+        Measure(piece);
+        (ClipperLib::Orientation(piece.Outer) ? wide : holes).push_back(std::move(piece));
+    }
+    // Each hole belongs to the smallest outline round it.
+    for (TPiece& hole : holes) {
+        TPiece* owner = nullptr;
+        for (TPiece& piece : wide) {
+            if (piece.BoxHolds(hole.Outer.front()) && ClipperLib::PointInPolygon(hole.Outer.front(), piece.Outer) != 0
+                && (!owner || std::fabs(ClipperLib::Area(piece.Outer)) < std::fabs(ClipperLib::Area(owner->Outer))))
+                owner = &piece;
+        }
+        if (!owner)
+            return true;
+        owner->Holes.push_back(std::move(hole.Outer));
+        owner->Length += hole.Length;
+    }
+    if (std::any_of(wide.begin(), wide.end(),
+                    [&](const TPiece& piece) { return MeanWidth(piece) < kNarrowWidth / kUnitsPerMm * perMm; }))
+        return true;
+    ClipperLib::PolyTree tree;
+    offset.Execute(tree, -(reach - slack));
+    std::vector<TPiece> sliver = PiecesOf(tree);
+    std::vector<int> count(sliver.size(), 0);
+    std::vector<size_t> which(sliver.size(), 0);
+    for (size_t i = 0; i < wide.size(); ++i) {
+        const auto k = std::find_if(sliver.begin(), sliver.end(),
+                                    [&](const TPiece& s) { return s.Holds(wide[i].Outer.front()); });
+        if (k == sliver.end())
+            return true;
+        ++count[size_t(k - sliver.begin())];
+        which[size_t(k - sliver.begin())] = i;
+    }
+    for (size_t k = 0; k < sliver.size(); ++k) {
+        if (count[k] != 1 || !GrownBy(sliver[k], wide[which[k]], slack, 0.5 * least))
+            return true;
+    }
+    return false;
 }

@@ -1,11 +1,12 @@
 #pragma once
-// Passages of a pocket exactly as wide as the tool. Where two walls stand
-// twice the offset distance apart (a groove or a slot one tool wide, the
-// neck between two chambers) the area offset inward by that distance has no
-// width: the tool centre may only run along a line, and the offset falls
-// apart into pieces a chord long. Offset by a little less, the line stays a
-// thin sliver in one piece; its boundary, within that little of the line,
-// is the path along the passage.
+// Passages of a pocket about as wide as the tool. Where two walls stand
+// about twice the offset distance apart (a groove or a slot one tool wide,
+// the neck between two chambers, a round pocket of the tool's size) the
+// area offset inward by that distance has little or no width: the tool
+// centre may only run along a line, and the offset falls apart into pieces
+// a chord long, or into nothing. Offset by a little less (the slack), the
+// line stays a thin sliver in one piece; its boundary, within the slack of
+// the line, is the path along the passage.
 
 #include "cam/curves/Area.h"
 
@@ -13,19 +14,31 @@
 #include <vector>
 
 struct TNarrowPassages {
-    // The offset without its passages (what is wider than the passages,
-    // rounded by the slack), arcs fitted; null when the chains have no such
-    // passage: the plain offset then stands.
+    // The offset by the distance without its passages (its pieces of some
+    // width, as the plain offset gives them), arcs fitted; null when the
+    // offset by the distance less the slack leaves nothing (then the plain
+    // offset leaves nothing either).
     std::unique_ptr<TNcArea> Wide;
-    // One closed path per passage, round its sliver once.
+    // One closed path per passage: round its sliver once, along its middle
+    // where it is a ring as wide as the tool, or along both edges of a
+    // wider ring.
     std::vector<std::unique_ptr<TACurva>> Loops;
 };
 
-// The passages of the chains' area at the distance (the even-odd rule reads
-// outlines and islands), the areas made at the tolerance. The paths along
-// them run up to the slack nearer the walls than the distance: ten integer
-// units of the areas (0.001 mm in a drawing in millimetres), the least
-// sliver that the areas' cleaning keeps. A passage twice the slack or more
-// narrower than twice the distance is none: the tool does not fit. Leaves
-// AreaTolerance at the tolerance.
+// The offset of the chains' area by the distance (the even-odd rule reads
+// outlines and islands), with its passages, the areas made at the
+// tolerance. The work is done at a resolution of its own, 0.0001 mm
+// whatever the drawing's unit, and its lengths are lengths of the part: the
+// paths along a passage run up to 0.0015 mm nearer the walls than the
+// distance (the slack), and a passage is entered where its walls stand no
+// more than 0.0015 mm closer than twice the distance; narrower, the tool
+// does not fit. Leaves AreaTolerance at the tolerance.
 TNarrowPassages FindNarrowPassages(const TListaDiCurve& chains, double distance, double tolerance);
+
+// The first look, made on the pass's own offset: the area := the area
+// offset inward by the distance, as TArea::OffsetClosed(-distance) makes it
+// at AreaTolerance; true when it may hold a passage about as wide as the
+// tool (FindNarrowPassages looks then): a piece of it is narrow on the
+// mean (a tenth of a millimetre), or the offset by 0.05 mm less is not its
+// pieces grown back but for the tips of sharp corners.
+bool OffsetMayHoldPassages(TArea& area, double distance);

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -517,28 +518,29 @@ void TTasca::JoinInOrder(const TArea& chainsArea, double halfWidth)
 bool TTasca::OffsetChainArea(const TListaDiCurve& chains, double distance, bool passages)
 {
     m_Passages.clear();
-    if (passages) {
-        // The pass nearest the walls: where it has no width it would fall
-        // apart into pieces, each cut on its own and most of the passage
-        // left.
-        const TFineTolerance tolerance;
-        TNarrowPassages found = FindNarrowPassages(chains, distance, tolerance.Fine());
-        if (found.Wide) {
-            m_WorkArea = std::move(found.Wide);
-            m_Passages = std::move(found.Loops);
-            return true;
-        }
-    }
     m_WorkArea = AreaFromChains(chains);
-    if (m_RingLoop) {
-        // One offset per ring of the ring strategy: at the chain tolerance,
-        // as fast as it goes and with its arcs fitted as far as they reach.
+    // One offset per ring of the ring strategy: at the chain tolerance, as
+    // fast as it goes and with its arcs fitted as far as they reach.
+    std::optional<TFineTolerance> fine;
+    if (!m_RingLoop)
+        fine.emplace();
+    if (!passages || !FindPassages) {
         m_WorkArea->OffsetClosed(-distance);
         return !m_WorkArea->Curves.empty();
     }
+    // The pass nearest the walls: where it has no width it would fall apart
+    // into pieces, each cut on its own and most of the passage left.
+    if (!OffsetMayHoldPassages(*m_WorkArea, distance))
+        return !m_WorkArea->Curves.empty();
+    fine.reset();
     const TFineTolerance tolerance;
-    m_WorkArea->OffsetClosed(-distance);
-    return !m_WorkArea->Curves.empty();
+    TNarrowPassages found = FindNarrowPassages(chains, distance, tolerance.Fine());
+    if (!found.Wide)
+        return false;
+    const bool left = !found.Wide->Curves.empty() || !found.Loops.empty();
+    m_WorkArea = std::move(found.Wide);
+    m_Passages = std::move(found.Loops);
+    return left;
 }
 
 bool TTasca::AddOffsetRing(const TListaDiCurve& chains, bool atFront, double distance, bool passages)

@@ -75,14 +75,20 @@ public:
     // The working area := the chains' area offset inward; false when empty.
     // Outside the ring loop of the ring strategy the offset is made of finer
     // chords, so that it keeps the tool radius from round walls. With
-    // passages (for the pass nearest the walls): where walls stand exactly
-    // twice the distance apart (cam/generators/NarrowPassages.h), the
-    // working area is the offset without those passages, and the loops
-    // along them wait to join the working curves after it; false only when
+    // passages (for the pass nearest the walls): where the offset may hold
+    // passages, walls about twice the distance apart
+    // (cam/generators/NarrowPassages.h), the working area is the offset
+    // without those passages, made of the finer chords, and the loops along
+    // them wait to join the working curves after it; false only when
     // neither is left.
     bool OffsetChainArea(const TListaDiCurve& chains, double distance, bool passages = false);
     // One ring per finish pass left, farthest first, appended.
     void AddFinishPasses(const TListaDiCurve& chains);
+
+    // The pass nearest the walls looks for passages about as wide as the
+    // tool (OffsetChainArea); off, it is the plain offset, which falls
+    // apart along them (the benchmarks weigh the search with it).
+    bool FindPassages = true;
 
 private:
     // Joined runs, entries, finishing rings and Z levels of one group.
