@@ -186,10 +186,6 @@ TWallMeasure MaterialLeft(const std::vector<TCutLoop>& part, const std::vector<T
     return measure;
 }
 
-} // namespace pocket_passage_width_test
-
-using namespace pocket_passage_width_test;
-
 class PocketPassageWidthTest : public GeneratorTest {
 protected:
     std::unique_ptr<TOpManagerField> Run(const TUnitCase& unit, const std::vector<TCutLoop>& part,
@@ -269,3 +265,5 @@ TEST_F(PocketPassageWidthTest, WidthsAroundTheToolsAreCutInOnePieceWithinTheRadi
         }
     }
 }
+
+} // namespace pocket_passage_width_test
