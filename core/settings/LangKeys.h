@@ -71,6 +71,9 @@
     X(String, DxfNoEndMarker, "DxfNoEof")                                                             \
     /* Pairs of a DXF file outside any section: "%d" their count, "%d" the line of the first. */      \
     X(String, DxfOutsideSections, "DxfOutside")                                                       \
+    /* A DXF section of a name the reader does not know: "%s" the name, "%d" the line of its head,   */ \
+    /* "%d" the pairs in such sections.                                                             */ \
+    X(String, DxfUnknownSection, "DxfUnknownSection")                                                 \
     /* Long computations: status text while one runs; the warning after the user's break, three     */ \
     /* lines.                                                                                        */ \
     X(String, ProgressRunning, "445")                                                                 \

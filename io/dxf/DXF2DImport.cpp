@@ -215,8 +215,9 @@ void TDXF2DImport::ReadIntoModel()
             if (section == TDXFSection::None) {
                 // The end, or a section of another name. The OBJECTS section
                 // and what follows it in newer files end the reading, but one
-                // that stands before the entities does not hide them.
-                if (m_Reader->Eof() || entitiesRead)
+                // that stands before the entities does not hide them, and
+                // one of an unknown name is walked through to count it.
+                if (m_Reader->Eof() || (entitiesRead && !m_Reader->InUnknownSection()))
                     break;
             } else if (section == TDXFSection::Header) {
                 ReadHeader();
@@ -259,7 +260,8 @@ std::unique_ptr<TContainer2D> TDXF2DImport::ReadAsContainer()
         bool entitiesRead = false;
         while (true) {
             const TDXFSection section = m_Reader->Section();
-            if (section == TDXFSection::None && (m_Reader->Eof() || entitiesRead))
+            if (section == TDXFSection::None &&
+                (m_Reader->Eof() || (entitiesRead && !m_Reader->InUnknownSection())))
                 break; // as in ReadIntoModel
             if (section == TDXFSection::Entities) {
                 ReadEntitiesIntoContainer(*container);
@@ -294,6 +296,10 @@ void TDXF2DImport::CheckPairsOutsideSections()
     if (const int64_t pairs = m_Reader->PairsOutsideSections(); pairs > 0)
         RecordDamage(LangFormat(LangText(LangKeys::String::DxfOutsideSections),
                                 {std::to_string(pairs), std::to_string(m_Reader->FirstLineOutsideSections())}));
+    if (const int64_t line = m_Reader->FirstUnknownSectionLine(); line > 0)
+        RecordDamage(LangFormat(LangText(LangKeys::String::DxfUnknownSection),
+                                {m_Reader->FirstUnknownSectionName(), std::to_string(line),
+                                 std::to_string(m_Reader->PairsInUnknownSections())}));
 }
 
 void TDXF2DImport::CheckEndMarker()

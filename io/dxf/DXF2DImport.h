@@ -7,9 +7,14 @@
 // - Damaged, truncated and hostile input ends the reading; it never hangs,
 //   crashes or reads out of bounds. What was read before the damage stays
 //   in the drawing, and the import says so: Incomplete() is set and
-//   Damage() tells what stopped it. Pairs outside every section (999
-//   comments and the end marker aside), as the content of a section whose
-//   head is damaged, are damage too. Entities that could not be read
+//   Damage() tells what stopped it. Content passed over unread is damage
+//   too: an entity, table or block (a group that starts with a code 0 pair)
+//   outside every section, as the content of a section whose head is
+//   damaged, and a section whose name is none of HEADER, CLASSES, TABLES,
+//   BLOCKS, ENTITIES, OBJECTS, THUMBNAILIMAGE and ACDSDATA. Header
+//   variables left outside a header that ended early, 999 comments, the
+//   end marker and the sections passed over by design (CLASSES, OBJECTS,
+//   THUMBNAILIMAGE, ACDSDATA) are not. Entities that could not be read
 //   (unsupported kinds such as MTEXT or HATCH, texts without a font, inserts
 //   of missing blocks) are counted by DXF type in Skipped(), and set
 //   Incomplete() too. Skips inside a block definition count once the block
@@ -188,8 +193,9 @@ private:
     bool AtSectionEnd();
     // A file read to its end without the pair 0 "EOF" is damage.
     void CheckEndMarker();
-    // Records the pairs the walk from section to section found outside
-    // every section (a damaged section head hides the section's content).
+    // Records the content the walk from section to section passed over
+    // unread: outside every section (a damaged section head hides the
+    // section's content), and in sections of unknown names.
     void CheckPairsOutsideSections();
     // Incomplete, and the first damage kept as the reason.
     void RecordDamage(const std::string& text);

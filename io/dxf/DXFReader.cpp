@@ -57,6 +57,13 @@ TDXFSection SectionOfName(const TDXFValue& name)
     return TDXFSection::None;
 }
 
+// Sections a DXF file may hold that the reader passes over unread: nothing
+// in them is drawn.
+bool IsSectionPassedOver(const TDXFValue& name)
+{
+    return name.Is("OBJECTS") || name.Is("THUMBNAILIMAGE") || name.Is("ACDSDATA");
+}
+
 } // namespace
 
 // --- DXFGroupArray -----------------------------------------------------------
@@ -128,8 +135,13 @@ void TDXFRead::Start()
     m_EndMarker = false;
     m_Line = 1;
     m_InSection = false;
+    m_InUnknownSection = false;
+    m_OutsideGroupCounts = false;
     m_PairsOutside = 0;
     m_FirstLineOutside = 0;
+    m_PairsInUnknownSections = 0;
+    m_FirstUnknownSectionLine = 0;
+    m_FirstUnknownSectionName.clear();
     m_Pos = 0;
     m_ChunkStart = 0;
     m_InputSize = static_cast<int64_t>(m_Buffer.size());
@@ -378,10 +390,24 @@ void TDXFRead::NextSection()
         if (!NextPair())
             return;
     }
+    // The reader stands past the pair's two lines.
+    const int64_t headLine = std::max<int64_t>(1, m_Line - 2);
     m_InSection = true;
+    m_InUnknownSection = false;
+    m_OutsideGroupCounts = false;
     if (!NextPair())
         return;
     const TDXFSection kind = SectionOfName(m_Value);
+    if (kind == TDXFSection::None && !IsSectionPassedOver(m_Value)) {
+        // Whatever it holds is passed over unread, and counted.
+        m_InUnknownSection = true;
+        if (m_FirstUnknownSectionLine == 0) {
+            m_FirstUnknownSectionLine = headLine;
+            // A damaged name may be a whole line of anything: a message
+            // needs no more than its start.
+            m_FirstUnknownSectionName = m_Value.AsString().substr(0, 40);
+        }
+    }
     if (!NextPair())
         return;
     m_Section = kind;
@@ -389,14 +415,28 @@ void TDXFRead::NextSection()
 
 void TDXFRead::NotePassedPair()
 {
+    const bool sectionEnd = m_Code == 0 && m_Value.Is("ENDSEC");
     if (m_InSection) {
-        if (m_Code == 0 && m_Value.Is("ENDSEC"))
+        if (sectionEnd) {
             m_InSection = false;
+            m_InUnknownSection = false;
+        } else if (m_InUnknownSection && m_Code != 999) {
+            ++m_PairsInUnknownSections;
+        }
         return;
     }
-    if (m_Code == 999 || (m_Code == 0 && m_Value.Is("EOF")))
+    if (m_Code == 999)
         return;
-    // The reader stands past the pair's two lines.
+    // Outside every section only a group that starts with a code 0 pair
+    // (an entity, a table, a block) is content lost. A header variable (its
+    // code 9 pair and the values after it), a stray section end and the end
+    // marker are not, nor values that follow one of them.
+    if (m_Code == 9 || sectionEnd || (m_Code == 0 && m_Value.Is("EOF")))
+        m_OutsideGroupCounts = false;
+    else if (m_Code == 0)
+        m_OutsideGroupCounts = true;
+    if (!m_OutsideGroupCounts)
+        return;
     if (m_PairsOutside++ == 0)
         m_FirstLineOutside = std::max<int64_t>(1, m_Line - 2);
 }

@@ -107,12 +107,19 @@ public:
     bool NextPairInEntity();
     // Walks (from the current pair on) to the next pair 0 "SECTION", reads
     // the section name and stands on the first pair inside the section.
-    // Section() is None when the input ends first or the name is unknown.
-    // The pairs it passes are the rest of the section the reader stood in
-    // (a section left unread, or its 0 "ENDSEC"), comments (999) and the
-    // end marker; any other pair stands outside every section, as the
-    // content of a section whose head is damaged does, and is counted in
-    // PairsOutsideSections.
+    // Section() is None when the input ends first or the section is none of
+    // the five it tells apart. The pairs it passes are the rest of the
+    // section the reader stood in (a section left unread, or its 0
+    // "ENDSEC"), comments (999), the end marker, and pairs outside every
+    // section. Of these, two kinds are counted as content not read:
+    // - the pairs of a section whose name is none of HEADER, CLASSES,
+    //   TABLES, BLOCKS, ENTITIES, OBJECTS, THUMBNAILIMAGE and ACDSDATA
+    //   (PairsInUnknownSections);
+    // - outside every section, a group that starts with a code 0 pair other
+    //   than "ENDSEC" and "EOF", as the content of a section whose head is
+    //   damaged (PairsOutsideSections). Header variables there (a code 9
+    //   pair and the values after it), as some writers leave after a header
+    //   ended early, are not content lost.
     void NextSection();
     // Walks to the next pair of code c or 0 and collects the group that
     // starts there: its pair and every following pair up to the next code c
@@ -139,6 +146,15 @@ public:
     // start, and the line of the first of them (0 when none).
     int64_t PairsOutsideSections() const { return m_PairsOutside; }
     int64_t FirstLineOutsideSections() const { return m_FirstLineOutside; }
+    // True while the reader stands in a section whose name is unknown (see
+    // NextSection); its pairs are counted as NextSection passes them.
+    bool InUnknownSection() const { return m_InUnknownSection; }
+    // The pairs NextSection passed in sections of unknown names since the
+    // last start, and the head line and name of the first such section
+    // (line 0 when none was met).
+    int64_t PairsInUnknownSections() const { return m_PairsInUnknownSections; }
+    int64_t FirstUnknownSectionLine() const { return m_FirstUnknownSectionLine; }
+    const std::string& FirstUnknownSectionName() const { return m_FirstUnknownSectionName; }
     // How far the reader has come through its input since the last start,
     // from 0 to 1 (for a progress bar).
     double ReadFraction() const;
@@ -203,8 +219,15 @@ private:
     int64_t m_Line = 1;
     // Between a 0 "SECTION" that NextSection entered and its 0 "ENDSEC".
     bool m_InSection = false;
+    // ... and that section's name is unknown.
+    bool m_InUnknownSection = false;
+    // Outside every section: the pairs passed belong to a group that counts.
+    bool m_OutsideGroupCounts = false;
     int64_t m_PairsOutside = 0;
     int64_t m_FirstLineOutside = 0;
+    int64_t m_PairsInUnknownSections = 0;
+    int64_t m_FirstUnknownSectionLine = 0;
+    std::string m_FirstUnknownSectionName;
     // While set, the input belongs to it and the pairs come from it.
     std::unique_ptr<TAhead> m_Ahead;
     // How many bytes of the input the pairs taken from m_Ahead span.

@@ -5,6 +5,7 @@
 #include "core/entities/Block2D.h"
 #include "core/entities/Cerchio2D.h"
 #include "core/entities/JustifiedVectText2D.h"
+#include "core/settings/LangKeys.h"
 #include "core/settings/Language.h"
 #include "core/entities/Line2D.h"
 #include "core/entities/Polyline2D.h"
@@ -31,6 +32,7 @@ using namespace kbtest;
 namespace {
 
 const std::string OpenScadFolder = "/usr/share/openscad/testdata/dxf";
+const std::string LibrecadLibrary = "/usr/share/librecad/library";
 const std::string Fixtures = KB_FIXTURES_DIR "/dxf/";
 
 // The number of entities in the ENTITIES section, counted line by line
@@ -129,6 +131,83 @@ TEST_F(DXFImportFile, EveryOpenScadSampleReadsWhole)
     }
     EXPECT_GE(files, 30u);
     EXPECT_TRUE(Notifier.Messages().empty());
+}
+
+// Drawings of librecad-data whose header ends right after its first
+// variables, the rest of them following outside any section: nothing
+// drawable stands there, so they are not damaged, and read silently but
+// for the entity kinds the import does not draw (a3.dxf has hatches and
+// multi-line texts).
+TEST_F(DXFImportFile, HeaderVariablesAfterAnEarlyHeaderEndLeaveTheLibraryDrawingsWhole)
+{
+    if (!std::filesystem::is_directory(LibrecadLibrary))
+        GTEST_SKIP() << "librecad-data is not installed";
+    for (const char* file : {"misc/a3.dxf", "misc/t-part.dxf", "misc/tux.dxf", "misc/screw.dxf", "templates/empty.dxf"}) {
+        const std::string name = LibrecadLibrary + "/" + file;
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(std::filesystem::exists(name));
+        Document.DeleteAllObjects();
+        const TDXFImportResult result = ImportDXFFile(Document, name, Settings);
+        ASSERT_EQ(result.FileKind, OpenedFileKindDxf);
+        EXPECT_EQ(result.Importer->Damage(), "");
+        if (result.Importer->Skipped().empty()) {
+            EXPECT_FALSE(result.Importer->Incomplete());
+            EXPECT_EQ(result.Report, "");
+        }
+    }
+    EXPECT_TRUE(Notifier.Messages().empty());
+}
+
+// A file with every section a DXF file may hold. Each of the six sections
+// most files have, its name damaged in turn, is passed over unread and the
+// load says so, with where the section starts and how much it held; the
+// sections passed over by design never make the load partial.
+TEST_F(DXFImportFile, ASectionOfADamagedNameMakesTheLoadPartial)
+{
+    const std::string whole =
+        Dxf({"999", "written by hand", "0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1015", "0", "ENDSEC",
+             "0", "SECTION", "2", "CLASSES", "0", "CLASS", "1", "ACDBDICTIONARYWDFLT", "0", "ENDSEC",
+             "0", "SECTION", "2", "TABLES", "0", "TABLE", "2", "LAYER", "0", "LAYER", "2", "A", "62", "1", "0",
+             "ENDTAB", "0", "ENDSEC",
+             "0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "B", "10", "0", "20", "0", "0", "POINT", "10", "0",
+             "20", "0", "0", "ENDBLK", "0", "ENDSEC",
+             "0", "SECTION", "2", "ENTITIES", "0", "LINE", "8", "A", "10", "0", "20", "0", "11", "1", "21", "0",
+             "0", "INSERT", "2", "B", "10", "5", "20", "5", "0", "ENDSEC",
+             "0", "SECTION", "2", "OBJECTS", "0", "DICTIONARY", "5", "C", "0", "ENDSEC",
+             "0", "SECTION", "2", "THUMBNAILIMAGE", "90", "2", "310", "00FF", "0", "ENDSEC",
+             "0", "SECTION", "2", "ACDSDATA", "0", "ACDSSCHEMA", "90", "0", "0", "ENDSEC", "0", "EOF"});
+    {
+        TImport import(whole);
+        import.Read();
+        EXPECT_EQ(DXFImportReport(*import), "");
+        EXPECT_EQ(import.Objects().size(), 2u);
+    }
+    for (const char* name : {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"}) {
+        SCOPED_TRACE(name);
+        // The name's last letter made an X, as a damaged byte would.
+        const std::string head = "SECTION\n2\n" + std::string(name) + "\n";
+        const size_t at = whole.find(head);
+        ASSERT_NE(at, std::string::npos);
+        std::string damaged = whole;
+        damaged[at + head.size() - 2] = 'X';
+        // Where its 0 "SECTION" pair stands, and its pairs up to ENDSEC.
+        const int64_t line = std::count(whole.begin(), whole.begin() + at, '\n');
+        const size_t end = whole.find("0\nENDSEC\n", at);
+        const int64_t pairs = std::count(whole.begin() + at + head.size(), whole.begin() + end, '\n') / 2;
+        TImport import(damaged);
+        import.Read();
+        EXPECT_TRUE(import->Incomplete());
+        std::string damagedName = name;
+        damagedName.back() = 'X';
+        // Its first line; what a lost section costs besides (an insert of
+        // a block never read) may follow.
+        const std::string expected =
+            LangFormat(LangText(LangKeys::String::DxfDamaged),
+                       {LangFormat(LangText(LangKeys::String::DxfUnknownSection),
+                                   {damagedName, std::to_string(line), std::to_string(pairs)})});
+        const std::string report = DXFImportReport(*import);
+        EXPECT_EQ(report.substr(0, report.find("\r\n")), expected);
+    }
 }
 
 TEST_F(DXFImportFile, DecimalCommasWithoutRelease)
@@ -295,7 +374,19 @@ TEST_F(DXFImportFile, ReportTexts)
         {"damaged head of the entities",
          Dxf({"0", "SECTION", "2", "HEADER", "0", "ENDSEC", "0", "SECTIOM", "2", "ENTITIES", "0", "POINT", "10", "1",
               "20", "1", "0", "ENDSEC", "0", "EOF"}),
-         "The DXF file is damaged and was read only up to the damage: 6 pair(s) from line 7 on stand outside any "
+         "The DXF file is damaged and was read only up to the damage: 5 pair(s) from line 7 on stand outside any "
+         "section (a section's head may be damaged) and were not read."},
+        {"a header ended early, its other variables after it",
+         Dxf({"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1015", "9", "$HANDSEED", "5", "FFFF", "0",
+              "ENDSEC", "9", "$EXTMIN", "10", "0", "20", "0", "30", "0", "9", "$DIMSTYLE", "2", "Standard", "0",
+              "ENDSEC"}) +
+             EntitiesFile({"0", "POINT"}),
+         ""},
+        {"an entity among those variables",
+         Dxf({"0", "SECTION", "2", "HEADER", "0", "ENDSEC", "9", "$EXTMIN", "10", "0", "20", "0", "0", "CIRCLE", "10",
+              "0", "20", "0", "40", "1", "9", "$DIMSTYLE", "2", "Standard", "0", "ENDSEC"}) +
+             EntitiesFile({"0", "POINT"}),
+         "The DXF file is damaged and was read only up to the damage: 4 pair(s) from line 13 on stand outside any "
          "section (a section's head may be damaged) and were not read."},
         {"comments around the sections and an unknown section before the entities",
          Dxf({"999", "made by hand", "0", "SECTION", "2", "OBJECTS", "0", "DICTIONARY", "5", "C", "0", "ENDSEC",

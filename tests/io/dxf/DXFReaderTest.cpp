@@ -277,12 +277,79 @@ TEST(DXFRead, FindsSectionsByName)
     EXPECT_TRUE(reader->Value().Is("ENDSEC"));
     reader->NextSection();
     EXPECT_EQ(reader->Section(), TDXFSection::None);
-    // The pair 1 "SECTION" stood outside every section.
-    EXPECT_EQ(reader->PairsOutsideSections(), 1);
-    EXPECT_EQ(reader->FirstLineOutsideSections(), 7);
+    // The pair 1 "SECTION" stood outside every section, but as a value
+    // that follows no entity it is nothing lost.
+    EXPECT_EQ(reader->PairsOutsideSections(), 0);
 
     // A section whose name is the last pair of the input is no section.
     EXPECT_EQ(TDXFRead::FromMemory(Dxf({"0", "SECTION", "2", "ENTITIES"}))->Section(), TDXFSection::None);
+}
+
+// What NextSection counts as content passed over unread: outside every
+// section the groups that start with a code 0 pair (but for a stray section
+// end and the end marker), and the pairs of a section whose name is none of
+// the eight a DXF file may hold. Header variables left after a header that
+// ended early, comments, and the sections passed over by design are not.
+TEST(DXFReadSection, CountsOnlyContentPassedOverUnread)
+{
+    const std::vector<std::string> header = {"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1015",
+                                             "0", "ENDSEC"};
+    const std::vector<std::string> entities = {"0", "SECTION", "2", "ENTITIES", "0", "POINT", "10", "1",
+                                               "20", "1", "0", "ENDSEC"};
+    const struct {
+        const char* Name;
+        std::vector<std::string> Lines; // between the header and the entities
+        int64_t Outside; // pairs counted outside every section
+        int64_t OutsideFrom; // the first of them, as a line index of Lines
+        const char* Unknown; // the first section of an unknown name
+        int64_t UnknownPairs;
+    } cases[] = {
+        {"header variables after the header's end",
+         {"9", "$EXTMIN", "10", "0", "20", "0", "9", "$DIMSTYLE", "2", "Standard", "0", "ENDSEC"}, 0, 0, "", 0},
+        {"comments, an end marker and values after a stray section end",
+         {"999", "note", "0", "ENDSEC", "8", "A", "62", "1", "0", "EOF"}, 0, 0, "", 0},
+        {"an entity among stray header variables",
+         {"9", "$X", "70", "1", "0", "LINE", "10", "0", "20", "0", "9", "$Y", "70", "2"}, 3, 4, "", 0},
+        {"a table", {"0", "TABLE", "2", "LAYER", "0", "LAYER", "2", "A", "0", "ENDTAB"}, 5, 0, "", 0},
+        {"a damaged section head", {"0", "SECTIOM", "2", "BLOCKS", "0", "BLOCK", "2", "B", "0", "ENDSEC"}, 4, 0,
+         "", 0},
+        {"sections passed over by design",
+         {"0", "SECTION", "2", "OBJECTS", "0", "DICTIONARY", "5", "C", "0", "ENDSEC", "0", "SECTION", "2",
+          "THUMBNAILIMAGE", "90", "4", "310", "00FF", "0", "ENDSEC", "0", "SECTION", "2", "ACDSDATA", "0",
+          "ACDSSCHEMA", "0", "ENDSEC", "0", "SECTION", "2", "CLASSES", "0", "CLASS", "1", "X", "0", "ENDSEC"},
+         0, 0, "", 0},
+        {"a section of an unknown name",
+         {"0", "SECTION", "2", "ENTITIEX", "0", "LINE", "10", "0", "999", "note", "20", "0", "0", "ENDSEC"}, 0, 0,
+         "ENTITIEX", 3},
+        {"two such, the first empty",
+         {"0", "SECTION", "2", "HEADEX", "0", "ENDSEC", "0", "SECTION", "2", "objects", "0", "DICTIONARY", "0",
+          "ENDSEC"},
+         0, 0, "HEADEX", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string text;
+        for (const auto* part : {&header, &c.Lines, &entities})
+            for (const std::string& line : *part)
+                text += line + "\n";
+        text += "0\nEOF\n";
+        const auto reader = TDXFRead::FromMemory(text);
+        size_t sections = 0;
+        for (; !reader->Eof(); reader->NextSection())
+            sections += reader->Section() == TDXFSection::Entities ? 1 : 0;
+        EXPECT_EQ(sections, 1u);
+        EXPECT_EQ(reader->PairsOutsideSections(), c.Outside);
+        EXPECT_EQ(reader->FirstLineOutsideSections(),
+                  c.Outside > 0 ? static_cast<int64_t>(header.size()) + c.OutsideFrom + 1 : 0);
+        EXPECT_EQ(reader->FirstUnknownSectionName(), c.Unknown);
+        EXPECT_EQ(reader->PairsInUnknownSections(), c.UnknownPairs);
+        // The line of the unknown section's 0 "SECTION" pair.
+        int64_t unknownLine = 0;
+        for (size_t i = 0; *c.Unknown && i + 3 < c.Lines.size() && unknownLine == 0; i += 2)
+            if (c.Lines[i + 1] == "SECTION" && c.Lines[i + 3] == c.Unknown)
+                unknownLine = static_cast<int64_t>(header.size() + i) + 1;
+        EXPECT_EQ(reader->FirstUnknownSectionLine(), unknownLine);
+    }
 }
 
 TEST(DXFGroupArray, MapsCodesToSlots)
