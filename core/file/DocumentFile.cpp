@@ -82,11 +82,16 @@ TDocumentLoadResult MergeBody(TQV_01Cmp& document, TStream& stream, const std::s
     document.Layers().LoadFromStream(stream, signature);
     if (ReadSectionByte(stream) != BlocksSectionByte)
         throw ECADFileNotValid(std::string(NoBlocksFoundText));
-    if (TDocumentLoadResult blocks = document.LoadSourceBlocks(stream, signature); blocks.Partial)
-        return blocks;
+    TDocumentLoadResult result = document.LoadSourceBlocks(stream, signature);
+    if (result.Partial)
+        return result;
     if (ReadSectionByte(stream) != ObjectsSectionByte)
         throw ECADFileNotValid(std::string(NoObjectsFoundText));
-    return document.LoadObjects(stream, signature);
+    const TDocumentLoadResult objects = document.LoadObjects(stream, signature);
+    if (objects.Partial)
+        return objects;
+    result.Add(objects);
+    return result;
 }
 
 // The operations section after the objects, and the end of the file. Files
@@ -110,8 +115,15 @@ void ReadOperationsSection(const TQV_01Cmp& document, TStream& stream, const std
 
 // Objects kept that a save would leave out: the load read the whole file,
 // but must not pass for one that saving gives back.
+// Entries dropped on the way weigh more: the drawing already lacks them.
 void RaiseIfLeftOutBySave(const TDocumentLoadResult& result)
 {
+    if (result.Dropped > 0) {
+        std::string cause = DroppedEntriesText(result);
+        if (result.LeftOutBySave > 0)
+            cause += "\r\n" + LeftOutBySaveText(result);
+        throw ECADFilePartlyRead(cause, DroppedEntriesMessage);
+    }
     if (result.LeftOutBySave > 0)
         throw ECADFilePartlyRead(LeftOutBySaveText(result), LeftOutBySaveMessage);
 }
@@ -149,6 +161,36 @@ std::string InvalidObjectCountText(int32_t count)
 std::string LeftOutObjectText(int32_t entry, std::string_view className, std::string_view why)
 {
     return "Object " + std::to_string(entry) + " of the file (" + std::string(className) + ") " + std::string(why);
+}
+
+void TDocumentLoadResult::Add(const TDocumentLoadResult& later)
+{
+    Partial = Partial || later.Partial;
+    if (LeftOutBySave == 0)
+        FirstLeftOut = later.FirstLeftOut;
+    LeftOutBySave += later.LeftOutBySave;
+    if (Dropped == 0)
+        FirstDropped = later.FirstDropped;
+    Dropped += later.Dropped;
+}
+
+std::string LeftOutBlockText(int32_t entry, std::string_view name, std::string_view why)
+{
+    return "Source block " + std::to_string(entry) + " of the file (" + std::string(name) + ") " + std::string(why);
+}
+
+std::string DroppedEntryText(std::string_view section, int32_t entry, std::string_view what, std::string_view why)
+{
+    return std::string(section) + " " + std::to_string(entry) + " of the file (" + std::string(what) +
+           ") was not loaded: " + std::string(why);
+}
+
+std::string DroppedEntriesText(const TDocumentLoadResult& result)
+{
+    std::string text = result.FirstDropped;
+    if (result.Dropped > 1)
+        text += " (" + std::to_string(result.Dropped) + " such entries in all)";
+    return text + ".";
 }
 
 std::string LeftOutBySaveText(const TDocumentLoadResult& result)
@@ -266,7 +308,14 @@ TDocumentLoadResult TQV_01Cmp::LoadLibrary(TStream& stream)
         throw ECADFileNotValid(std::string(LibraryVersionErrorText));
     if (ReadSectionByte(stream) != BlocksSectionByte)
         throw ECADFileNotValid(std::string(LibraryNoBlocksText));
-    return ReadBody([&] { return LoadSourceBlocks(stream, signature); });
+    return ReadBody([&] {
+        TDocumentLoadResult result = LoadSourceBlocks(stream, signature);
+        // A document save leaves the library's blocks out by design: the
+        // library gives them back at every start.
+        result.LeftOutBySave = 0;
+        result.FirstLeftOut.clear();
+        return result;
+    });
 }
 
 TDocumentLoadResult TQV_01Cmp::LoadFromFile(const std::string& fileName, bool merge)

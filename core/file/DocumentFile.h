@@ -82,6 +82,15 @@ struct [[nodiscard]] TDocumentLoadResult {
     // raise ECADFilePartlyRead (LeftOutBySaveText) once the file was read.
     int32_t LeftOutBySave = 0;
     std::string FirstLeftOut;
+    // Entries of the file read whole but not put into the document (an
+    // object or block whose source block is missing, an entry of the wrong
+    // kind), and the text that names the first (DroppedEntryText); the
+    // file-level loaders raise ECADFilePartlyRead for them, as above.
+    int32_t Dropped = 0;
+    std::string FirstDropped;
+
+    // Adds the counts of a later section; the first texts stay.
+    void Add(const TDocumentLoadResult& later);
 };
 
 // The texts of the loaders (message boxes and exceptions).
@@ -97,6 +106,8 @@ inline constexpr std::string_view PartlyReadMessage =
 inline constexpr std::string_view LeftOutBySaveMessage =
     "The file was not read as it was written: the drawing shows every object, but a save would leave out the "
     "objects named.";
+inline constexpr std::string_view DroppedEntriesMessage =
+    "The file was read to its end, but the drawing lacks the entries named: they could not be loaded.";
 inline constexpr std::string_view NoBlocksFoundText = "TQVCmp.MergeFromStream: no blocks found";
 inline constexpr std::string_view NoObjectsFoundText = "TQVCmp.MergeFromStream: no objects found";
 inline constexpr std::string_view LibraryVersionErrorText = "TCADCmp.LoadLibrary: Invalid stream version.";
@@ -135,9 +146,20 @@ std::string InvalidObjectCountText(int32_t count);
 // class + ") " + why ("is marked not to be saved", or "lies on layer " + n +
 // ", whose objects are not saved").
 std::string LeftOutObjectText(int32_t entry, std::string_view className, std::string_view why);
+// A source block of the file that the next save would leave out: "Source
+// block " + its entry number (1 = the first of the block section) + " of
+// the file (" + name + ") " + why.
+std::string LeftOutBlockText(int32_t entry, std::string_view name, std::string_view why);
 // The cause raised for a load that kept such objects: the first one's text,
 // then " (" + count + " such objects in all)" when there are others, and ".".
 std::string LeftOutBySaveText(const TDocumentLoadResult& result);
+// An entry of the file not put into the document: section ("Object" or
+// "Source block") + " " + its entry number + " of the file (" + what + ")
+// was not loaded: " + why.
+std::string DroppedEntryText(std::string_view section, int32_t entry, std::string_view what, std::string_view why);
+// The cause raised for a load that dropped entries: the first one's text,
+// then " (" + count + " such entries in all)" when there are others, and ".".
+std::string DroppedEntriesText(const TDocumentLoadResult& result);
 
 // "TQVCmp.LoadFromStream: Invalid stream version." CR LF "File created
 // with a higher version " + characters 4 to 6 of signature + CR LF "Update

@@ -57,6 +57,39 @@ std::string LeftOutBySave(const TQV_20Layers& layers, const TGraphicObject& obje
     return {};
 }
 
+// Why the source-block section of a document save leaves the block out,
+// or the insert that names it loses it at the next load; empty when the
+// block goes into the file or comes back from the block library. blocks are
+// those loaded before it.
+std::string BlockLeftOutBySave(TGraphicObjIterator& blocks, const TSourceBlock2D& block)
+{
+    if (!block.Saved())
+        return "is marked not to be saved";
+    if (!block.Library())
+        return {};
+    for (TGraphicObject* object = blocks.First(); object; object = blocks.Next()) {
+        const auto* loaded = dynamic_cast<const TSourceBlock2D*>(object);
+        if (loaded && loaded->Library() && loaded->Name() == block.Name())
+            return {};
+    }
+    return "is marked as a block of the block library, which holds no block of its name";
+}
+
+// Why a reference could not be linked: the block it names is missing.
+std::string MissingSourceBlockText(const TObject2D& object)
+{
+    if (const auto* reference = dynamic_cast<const TBlock2D*>(&object))
+        return "the source block \"" + BlockNameText(reference->Name()) + "\" it names is missing";
+    return "a source block it refers to is missing";
+}
+
+void NoteDropped(TDocumentLoadResult& result, std::string_view section, int32_t entry, std::string_view what,
+                 std::string_view why)
+{
+    if (result.Dropped++ == 0)
+        result.FirstDropped = DroppedEntryText(section, entry, what, why);
+}
+
 template <class T>
 std::unique_ptr<T> Downcast(std::unique_ptr<TGraphicObject>& object)
 {
@@ -71,7 +104,8 @@ TDocumentLoadResult TQV_01Cmp2D::LoadSourceBlocks(TStream& stream, std::string_v
     if (count < 0 || (count > 0 && !stream.CanHold(count, kMinSourceBlockEntry)))
         throw ECADFileNotValid("TQV_01Cmp2D.LoadSourceBlocks: Invalid number of source blocks " +
                                std::to_string(count));
-    while (count > 0) {
+    TDocumentLoadResult result;
+    for (int32_t entry = 1; count > 0; ++entry) {
         const int16_t storedId = ReadInt16(stream);
         --count;
         const TGraphicObjectClass* cls = EntryClass(storedId);
@@ -83,18 +117,26 @@ TDocumentLoadResult TQV_01Cmp2D::LoadSourceBlocks(TStream& stream, std::string_v
             // Read whole, so the next entry follows; the source-block list
             // holds nothing but source blocks.
             Tell(NotSourceBlockMessage);
+            NoteDropped(result, "Source block", entry, object->ClassName(), "it is not a source block");
             continue;
         }
+        const std::string name = BlockNameText(block->Name());
         try {
             TGraphicObjIterator blocks = m_SourceBlocks.GetIterator();
             block->UpdateSourceReferences(blocks);
+            // Kept, so that its inserts show, and the load reports it.
+            if (const std::string why = BlockLeftOutBySave(blocks, *block); !why.empty()) {
+                if (result.LeftOutBySave++ == 0)
+                    result.FirstLeftOut = LeftOutBlockText(entry, name, why);
+            }
         } catch (const ECADListObjNotFound&) {
             Tell(SourceBlockNotFoundMessage);
+            NoteDropped(result, "Source block", entry, name, MissingSourceBlockText(*block));
             continue;
         }
         AddSourceBlock(Downcast<TSourceBlock2D>(object));
     }
-    return {};
+    return result;
 }
 
 TDocumentLoadResult TQV_01Cmp2D::LoadObjects(TStream& stream, std::string_view signature)
@@ -122,6 +164,7 @@ TDocumentLoadResult TQV_01Cmp2D::LoadObjects(TStream& stream, std::string_view s
         auto* object2D = dynamic_cast<TObject2D*>(object.get());
         if (!object2D) {
             Tell(Not2DObjectMessage);
+            NoteDropped(result, "Object", entry, object->ClassName(), "it is not a 2D object");
             continue;
         }
         // The writer stores no such object: kept, so that nothing shown is
@@ -143,6 +186,7 @@ TDocumentLoadResult TQV_01Cmp2D::LoadObjects(TStream& stream, std::string_view s
                 reference->UpdateReference(blocks);
         } catch (const ECADListObjNotFound&) {
             Tell(SourceBlockNotFoundMessage);
+            NoteDropped(result, "Object", entry, object2D->ClassName(), MissingSourceBlockText(*object2D));
             continue;
         }
         SetCurrentLayer(object2D->Layer());

@@ -4,6 +4,7 @@
 
 #include "tests/core/DocumentTestSupport.h"
 
+#include "core/entities/Block2D.h"
 #include "core/model/ClassRegistry.h"
 #include "core/entities/Line2D.h"
 #include "tests/support/TestSupport.h"
@@ -50,11 +51,17 @@ TBytes Block(const std::string& name)
     return b;
 }
 
-TBytes SourceBlock(const std::string& name, const TBytes& child)
+// The entry ends with its saved and library bytes and the 13-byte name.
+TBytes SourceBlock(const std::string& name, const TBytes& child, uint8_t saved = 1, uint8_t library = 0)
 {
     TBytes b;
-    docfix::SourceBlockEntry(b, "QV-3.6", 0, 1, child, name);
-    return b;
+    docfix::SourceBlockEntry(b, "QV-3.6", 0, 1, child, name, library);
+    std::vector<uint8_t> bytes = b.Data();
+    bytes[bytes.size() - 15] = saved;
+    TBytes out;
+    for (uint8_t byte : bytes)
+        out.U8(byte);
+    return out;
 }
 
 // An object of the registry that is not a 2D object: only the head.
@@ -91,6 +98,7 @@ struct TSkipCase {
     const char* Name;
     std::vector<uint8_t> File;
     std::string Message;
+    std::string Cause; // of the load's ECADFilePartlyRead
     int32_t Blocks; // source blocks kept
     int32_t Objects; // objects kept
 };
@@ -102,20 +110,39 @@ TEST_F(DocumentFileTest, EntriesThatCannotBeUsedAreSkippedWithTheirMessage)
     not2D.I16(TNot2D::kId).I32(5).U8(0).U8(docfix::kShown);
     const std::vector<TSkipCase> cases = {
         {"reference to a missing block", Document(0, {}, 3, Then(Then(Line(0), Block("NOPE")), Line(1))),
-         "Source block not found. The block will not be loaded", 0, 2},
+         "Source block not found. The block will not be loaded",
+         "Object 2 of the file (TBlock2D) was not loaded: the source block \"NOPE\" it names is missing.", 0, 2},
+        {"two references to missing blocks",
+         Document(0, {}, 3, Then(Then(Block("NOPE"), Line(0)), Block("GONE"))),
+         "Source block not found. The block will not be loaded",
+         "Object 1 of the file (TBlock2D) was not loaded: the source block \"NOPE\" it names is missing "
+         "(2 such entries in all).",
+         0, 1},
         {"source block referencing a missing block",
          Document(2, Then(SourceBlock("A", Block("NOPE")), SourceBlock("B", Line(1))), 1, Line(0)),
-         "Source block not found. The block will not be loaded", 1, 1},
-        {"object that is not 2D", Document(0, {}, 2, Then(not2D, Line(0))), "Not 2D Object. Object discarded.", 0, 1},
+         "Source block not found. The block will not be loaded",
+         "Source block 1 of the file (A) was not loaded: a source block it refers to is missing.", 1, 1},
+        {"object that is not 2D", Document(0, {}, 2, Then(not2D, Line(0))), "Not 2D Object. Object discarded.",
+         "Object 1 of the file (TNot2D) was not loaded: it is not a 2D object.", 0, 1},
         {"line among the source blocks", Document(2, Then(Line(9), SourceBlock("B", Line(1))), 0, {}),
-         "Not a source block. Object discarded.", 1, 0},
+         "Not a source block. Object discarded.",
+         "Source block 1 of the file (TLine2D) was not loaded: it is not a source block.", 1, 0},
     };
     for (const TSkipCase& c : cases) {
         SCOPED_TRACE(c.Name);
         m_Notifier.Clear();
         TQV_01Cmp2D doc;
-        EXPECT_FALSE(Load(doc, c.File).Partial);
-        EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.Message});
+        // The rest of the file is read; the load says what the drawing lacks.
+        try {
+            (void)Load(doc, c.File);
+            ADD_FAILURE() << "read as whole";
+        } catch (const ECADFilePartlyRead& e) {
+            EXPECT_EQ(e.Cause(), c.Cause);
+            EXPECT_EQ(std::string(e.what()), c.Cause + "\r\n" + std::string(DroppedEntriesMessage));
+        }
+        ASSERT_FALSE(MessageTexts().empty());
+        for (const std::string& text : MessageTexts())
+            EXPECT_EQ(text, c.Message);
         EXPECT_EQ(doc.SourceBlocksCount(), c.Blocks);
         EXPECT_EQ(doc.ObjectsCount(), c.Objects);
         EXPECT_EQ(ObjectsOf(doc).empty() ? -1 : ObjectsOf(doc).back()->ID(), c.Objects - 1);
@@ -325,8 +352,20 @@ TEST_F(DocumentFileTest, AnObjectASaveWouldLeaveOutIsKeptAndTheLoadSaysSo)
     docfix::LineEntry(onLayer5, "QV-3.6", 1, 5, {0, 0}, {0, 1});
     layerOff = Then(Then(Then(layerOff, Line(0)), onLayer5), onLayer5);
     layerOff.U8(4).I32(-1);
+    // A source block and its reference: a save leaves out the block marked
+    // not to be saved, and one marked as the library's that the library
+    // (none loaded here) does not hold.
+    const TBytes reference = Then(Line(0), Block("S"));
     const std::vector<TCauseCase> cases = {
         {"lathe sample, byte 84", lathe, "Object 1 of the file (TPolyline2D) is marked not to be saved.", 1},
+        {"source block not to be saved", Document(1, SourceBlock("S", Line(1), 0), 2, reference),
+         "Source block 1 of the file (S) is marked not to be saved.", 2},
+        {"source block of the library", Document(1, SourceBlock("S", Line(1), 1, 1), 2, reference),
+         "Source block 1 of the file (S) is marked as a block of the block library, which holds no block of its "
+         "name.",
+         2},
+        {"a block and an object", Document(1, SourceBlock("S", Line(1), 0), 3, Then(reference, flagged)),
+         "Source block 1 of the file (S) is marked not to be saved (2 such objects in all).", 3},
         {"flag of the middle line", Document(0, {}, 3, Then(Then(Line(0), flagged), Line(2))),
          "Object 2 of the file (TLine2D) is marked not to be saved.", 3},
         {"layer that saves no objects", layerOff.Data(),
@@ -399,6 +438,88 @@ TEST_F(DocumentFileTest, NoWholeLoadOfADamagedSampleLosesObjectsInASave)
         }
     }
     EXPECT_GT(wholeLoads, 1000);
+}
+
+// The same over a document of source blocks and their references (one
+// nested in a block): whenever a load says it read the whole file, a save
+// and a load into a document of another run give back every block and
+// every reference.
+TEST_F(DocumentFileTest, NoWholeLoadOfADamagedDocumentLosesABlockInASave)
+{
+    const std::vector<uint8_t> file =
+        Document(2, Then(SourceBlock("S", Line(1)), SourceBlock("T", Block("S"))), 3,
+                 Then(Then(Line(0), Block("S")), Block("T")));
+    int32_t wholeLoads = 0;
+    for (size_t at = 6; at < file.size(); ++at) {
+        for (const uint8_t flip : {0x01, 0x04, 0xFF}) {
+            SCOPED_TRACE("byte " + std::to_string(at) + " ^ " + std::to_string(flip));
+            std::vector<uint8_t> damaged = file;
+            damaged[at] ^= flip;
+            TQV_01Cmp2D doc;
+            try {
+                if (Load(doc, damaged).Partial)
+                    continue;
+            } catch (const std::exception&) {
+                continue;
+            }
+            ++wholeLoads;
+            TQV_01Cmp2D again;
+            const std::string error = ErrorText([&] {
+                if (Load(again, Save(doc)).Partial)
+                    throw std::logic_error("partial");
+            });
+            ASSERT_EQ(error, "no error");
+            ASSERT_EQ(again.ObjectsCount(), doc.ObjectsCount());
+            ASSERT_EQ(again.SourceBlocksCount(), doc.SourceBlocksCount());
+        }
+    }
+    // The undamaged file is whole, and so is every flip of a coordinate.
+    TQV_01Cmp2D undamaged;
+    ASSERT_FALSE(Load(undamaged, file).Partial);
+    EXPECT_EQ(undamaged.SourceBlocksCount(), 2);
+    EXPECT_GT(wholeLoads, 100);
+}
+
+// Blocks of the block library are never written into a document; a
+// document that references them, or holds a copy marked as the library's,
+// reads whole and comes back whole from a save while the library is there.
+TEST_F(DocumentFileTest, LibraryBlocksNeverMakeALoadPartial)
+{
+    const auto withLibrary = [](TQV_01Cmp2D& doc) {
+        TMemoryStream library(docfix::Library());
+        const TDocumentLoadResult result = doc.LoadLibrary(library);
+        EXPECT_FALSE(result.Partial);
+        EXPECT_EQ(result.LeftOutBySave, 0);
+    };
+    const TBytes lines = Then(Line(0), Line(2));
+    const struct {
+        const char* Name;
+        std::vector<uint8_t> File;
+        const char* Referenced;
+    } cases[] = {
+        {"reference to a library block", Document(0, {}, 3, Then(lines, Block("LIBBLK"))), "LIBBLK"},
+        {"the library's block in the document",
+         Document(1, SourceBlock("LIBBLK", Line(1), 1, 1), 3, Then(lines, Block("LIBBLK"))), "LIBBLK"},
+        {"a block of the document's own", Document(1, SourceBlock("S", Line(1)), 3, Then(lines, Block("S"))), "S"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TQV_01Cmp2D doc;
+        withLibrary(doc);
+        const std::string error = ErrorText([&] {
+            if (Load(doc, c.File).Partial)
+                throw std::logic_error("partial");
+        });
+        ASSERT_EQ(error, "no error");
+        TQV_01Cmp2D again;
+        withLibrary(again);
+        ASSERT_FALSE(Load(again, Save(doc)).Partial);
+        ASSERT_EQ(again.ObjectsCount(), 3);
+        const auto* reference = dynamic_cast<const TBlock2D*>(ObjectsOf(again).back());
+        ASSERT_NE(reference, nullptr);
+        ASSERT_NE(reference->SourceBlock(), nullptr);
+        EXPECT_EQ(BlockNameText(reference->SourceBlock()->Name()), c.Referenced);
+    }
 }
 
 TEST_F(DocumentFileTest, FreshLoadDropsTheCurrentLabelAndMergeKeepsIt)
