@@ -6,6 +6,7 @@
 #include "cam/ops/OpManager.h"
 #include "core/settings/AppConfig.h"
 #include "core/file/DocumentFile.h"
+#include "core/entities/Block2D.h"
 #include "core/entities/EntityRegistration.h"
 #include "core/settings/LangKeys.h"
 #include "core/settings/Language.h"
@@ -73,6 +74,28 @@ struct FileCommands : ::testing::Test {
     ~FileCommands() override { SetLanguageIni(nullptr); }
 
     void AddLine() { Doc.AddObject(-1, std::make_unique<TLine2D>(0, Point2D(0, 0), Point2D(1, 1))); }
+    // A document of an insert of the source block "HOLE" and a line,
+    // written by the document itself, as its bytes.
+    std::vector<uint8_t> BlockDocument()
+    {
+        TQV_01Cmp2D source;
+        std::vector<std::unique_ptr<TObject2D>> children;
+        children.push_back(std::make_unique<TLine2D>(0, Point2D(0, 0), Point2D(1, 1)));
+        TSourceBlock2D* hole =
+            source.AddSourceBlock(std::make_unique<TSourceBlock2D>(-1, std::move(children), "HOLE"));
+        source.AddObject(-1, std::make_unique<TBlock2D>(0, hole));
+        source.AddObject(-1, std::make_unique<TLine2D>(0, Point2D(0, 0), Point2D(5, 5)));
+        const std::string file = Dir.File("hole.kvx");
+        source.SaveToFile(file);
+        return kbtest::ReadFileBytes(file);
+    }
+    // Where the 13-byte name "HOLE" stands in bytes from position from on.
+    static size_t HoleNameAt(const std::vector<uint8_t>& bytes, size_t from)
+    {
+        const uint8_t name[13] = {'H', 'O', 'L', 'E'};
+        return std::search(bytes.begin() + static_cast<ptrdiff_t>(from), bytes.end(), name, name + 13) -
+               bytes.begin();
+    }
     // The text of the one message shown since the notifier was cleared.
     std::string Shown() const
     {
@@ -880,6 +903,23 @@ TEST_F(FileCommands, AFileReadInPartIsShownButItsNameIsNotTaken)
     bytes[27] = 0x07;
     const std::string flaggedKvx = Dir.File("flagged.kvx");
     kbtest::WriteFileBytes(flaggedKvx, bytes);
+    // The document of a block and its insert: the block's record ends with
+    // its saved and library bytes and its name; the insert's with the name.
+    // The block marked not to be saved, and the insert naming another block.
+    bytes = BlockDocument();
+    const size_t blockName = HoleNameAt(bytes, 0);
+    ASSERT_LT(blockName, bytes.size());
+    ASSERT_EQ(bytes.at(blockName - 2), 1);
+    ASSERT_EQ(bytes.at(blockName - 1), 0);
+    const size_t insertName = HoleNameAt(bytes, blockName + 13);
+    ASSERT_LT(insertName, bytes.size());
+    bytes[blockName - 2] = 0;
+    const std::string unsavedBlockKvx = Dir.File("unsavedblock.kvx");
+    kbtest::WriteFileBytes(unsavedBlockKvx, bytes);
+    bytes[blockName - 2] = 1;
+    bytes[insertName + 3] = 'F';
+    const std::string renamedKvx = Dir.File("renamed.kvx");
+    kbtest::WriteFileBytes(renamedKvx, bytes);
     // A binary STL whose count says 5 of its 12 facets.
     const std::string shortCountStl = Dir.File("count.stl");
     kbtest::WriteFileBytes(shortCountStl, BinaryStl(5, 12));
@@ -892,6 +932,11 @@ TEST_F(FileCommands, AFileReadInPartIsShownButItsNameIsNotTaken)
     } cases[] = {{cutKvx, 2, true, "", std::string(PartlyReadMessage)},
                  {flaggedKvx, 3, true, "Object 1 of the file (TLine2D) is marked not to be saved.",
                   std::string(LeftOutBySaveMessage)},
+                 {unsavedBlockKvx, 2, true, "Source block 1 of the file (HOLE) is marked not to be saved.",
+                  std::string(LeftOutBySaveMessage)},
+                 {renamedKvx, 1, true,
+                  "Object 1 of the file (TBlock2D) was not loaded: the source block \"HOLF\" it names is missing.",
+                  std::string(DroppedEntriesMessage)},
                  {shortCountStl, 1, false, LangFormat(LangText(LangKeys::String::StlFacetsUncounted), {"5", "12"})},
                  {cutDxf, 1, false, LangText(LangKeys::String::DxfDamaged).substr(0, 20)},
                  {cutBmp, 1, false, LangText(LangKeys::String::BmpPartlyRead)},
@@ -942,6 +987,26 @@ TEST_F(FileCommands, AFileReadInPartIsShownButItsNameIsNotTaken)
         EXPECT_EQ(Notifier.LastFileRequest().FileName, "*");
         EXPECT_EQ(kbtest::ReadFileBytes(c.File), onDisk);
     }
+}
+
+// An ordinary document with a block and its insert opens whole, and what
+// Save writes opens whole with both again.
+TEST_F(FileCommands, ABlockAndItsInsertComeBackFromASave)
+{
+    const std::string file = Dir.File("block.kvx");
+    kbtest::WriteFileBytes(file, BlockDocument());
+    std::string opened;
+    Commands.OnFileOpened = [&](const std::string& name) { opened = name; };
+    Commands.OpenGeo(file, false);
+    EXPECT_EQ(opened, file);
+    EXPECT_EQ(Warnings(), 0u);
+    ASSERT_EQ(Doc.ObjectsCount(), 2);
+    ASSERT_TRUE(Commands.MySaveClick());
+    TQV_01Cmp2D reread;
+    EXPECT_FALSE(reread.LoadFromFile(file, false).Partial);
+    EXPECT_EQ(reread.ObjectsCount(), 2);
+    EXPECT_EQ(reread.SourceBlocksCount(), 1);
+    EXPECT_EQ(reread.FindSourceBlock("HOLE").ReferenceCount(), 1);
 }
 
 // Run-length coded pictures cut at several points, with and without the
