@@ -54,9 +54,16 @@ int KbFuzzDocument(const uint8_t* data, size_t size)
     TMemoryStream out;
     document.SaveToStream(out);
     out.SetPosition(0);
+    // What a whole load gives, a save gives back whole: every object and
+    // every source block. After a partial load the reload may say so too.
     TQV_01Cmp2D again;
-    (void)again.LoadFromStream(out, false);
-    if (whole && again.ObjectsCount() != document.ObjectsCount())
+    bool wholeAgain = false;
+    try {
+        wholeAgain = !again.LoadFromStream(out, false).Partial;
+    } catch (const std::exception&) {
+    }
+    if (whole && (!wholeAgain || again.ObjectsCount() != document.ObjectsCount() ||
+                  again.SourceBlocksCount() != document.SourceBlocksCount()))
         __builtin_trap();
 
     TQV_01Cmp2D library;
