@@ -142,7 +142,8 @@ TEST_F(DXFImportFile, HeaderVariablesAfterAnEarlyHeaderEndLeaveTheLibraryDrawing
 {
     if (!std::filesystem::is_directory(LibrecadLibrary))
         GTEST_SKIP() << "librecad-data is not installed";
-    for (const char* file : {"misc/a3.dxf", "misc/t-part.dxf", "misc/tux.dxf", "misc/screw.dxf", "templates/empty.dxf"}) {
+    for (const char* file :
+         {"misc/a3.dxf", "misc/t-part.dxf", "misc/tux.dxf", "misc/screw.dxf", "templates/empty.dxf"}) {
         const std::string name = LibrecadLibrary + "/" + file;
         SCOPED_TRACE(name);
         ASSERT_TRUE(std::filesystem::exists(name));
@@ -181,6 +182,11 @@ TEST_F(DXFImportFile, ASectionOfADamagedNameMakesTheLoadPartial)
         import.Read();
         EXPECT_EQ(DXFImportReport(*import), "");
         EXPECT_EQ(import.Objects().size(), 2u);
+        TImport entities(whole);
+        const std::unique_ptr<TContainer2D> container = entities->ReadAsContainer();
+        ASSERT_NE(container, nullptr);
+        // That road reads no inserts, and says so.
+        EXPECT_EQ(DXFImportReport(*entities), LangFormat(LangText(LangKeys::String::DxfPartlyRead), {"1 INSERT"}));
     }
     for (const char* name : {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"}) {
         SCOPED_TRACE(name);
@@ -207,6 +213,10 @@ TEST_F(DXFImportFile, ASectionOfADamagedNameMakesTheLoadPartial)
                                    {damagedName, std::to_string(line), std::to_string(pairs)})});
         const std::string report = DXFImportReport(*import);
         EXPECT_EQ(report.substr(0, report.find("\r\n")), expected);
+        // The same on the road that reads the entities alone.
+        TImport entities(damaged);
+        (void)entities->ReadAsContainer();
+        EXPECT_TRUE(entities->Incomplete());
     }
 }
 
