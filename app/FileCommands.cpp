@@ -463,7 +463,6 @@ bool TFileCommands::Commit(TAside& aside, bool operationsToo, TOpenedFileKind ki
 TFileCommands::TRead TFileCommands::ReplaceDrawing(const std::string& fileName, bool operationsToo)
 {
     std::unique_ptr<TAside> aside = SetAside();
-    OpenStep("set aside");
     TOpManager& operations = OpManager();
     // The file's operations wait aside until the whole file was read.
     struct THold {
@@ -482,6 +481,7 @@ TFileCommands::TRead TFileCommands::ReplaceDrawing(const std::string& fileName, 
 
     TRead read;
     try {
+        OpenStep("set aside");
         // Both the view and the tree are rebuilt once, when the drawing
         // is put back or committed.
         const TQuietAdds quiet(m_Document);
