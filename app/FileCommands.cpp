@@ -333,10 +333,10 @@ void TFileCommands::AbandonOpen(const std::string& previousName)
     m_ReadSurface = nullptr;
     m_SkippedFacets = 0;
     if (m_Replaced.OldDrawingFreed) {
-        // The drawing before the open is gone: none stays. The file's
-        // objects go first, giving back the memory the rest may need; the
-        // page that placed them goes with them, and so do the operations
-        // the file brought.
+        // The drawing before the open is gone: none stays. The page that
+        // placed the file's objects goes, then the objects themselves,
+        // giving back the memory the rest may need, and the operations the
+        // file brought.
         if (m_Panel && HideToolWin)
             HideToolWin();
         FreeOpenGeoPanel();
