@@ -371,6 +371,8 @@ TEST_F(OpenFiles, NoProgressBarStaysAfterAnSvg)
     EXPECT_FALSE(kbtest::Child<QWidget>(Window(), "ProgressBar1").isVisible());
 }
 
+namespace open_files_test {
+
 // The processors this thread (the program's main thread, which counts them
 // for the redraw's threads) may run on, for the scope.
 struct TProcessorScope {
@@ -391,6 +393,8 @@ struct TProcessorScope {
     ~TProcessorScope() { sched_setaffinity(0, sizeof Saved, &Saved); }
     cpu_set_t Saved;
 };
+
+} // namespace open_files_test
 
 // Out of memory at each step of an open from the File menu (on one
 // processor and on all the process may use): after the guard's box the
@@ -436,7 +440,7 @@ TEST_F(OpenFiles, AnOpenOutOfMemoryEndsInOneState)
     };
     QAction& open = kbtest::Child<QAction>(Window(), "mnuOpen");
     for (bool oneProcessor : {true, false}) {
-        const TProcessorScope processors(oneProcessor);
+        const open_files_test::TProcessorScope processors(oneProcessor);
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.Step) + (oneProcessor ? ", one processor" : ", all processors"));
             if (Doc().ObjectsCount() > 0)

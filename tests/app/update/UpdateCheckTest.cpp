@@ -71,6 +71,8 @@ TEST(UpdatePage, AddressesAndClientNames)
         EXPECT_EQ(SafeClientFileName(given), kept) << given;
 }
 
+namespace system_connection_test {
+
 // The kernel's route tables as the system writes them: a header line and
 // one IPv4 route per line; IPv6 routes without a header.
 constexpr const char* Ipv4Header =
@@ -84,6 +86,12 @@ std::string Ipv6Route(const std::string& destination, const char* prefix, const 
     return destination + " " + prefix + " " + std::string(32, '0') + " 00 " + std::string(31, '0') +
            "1 00000400 00000002 00000000 " + flags + "     " + device + "\n";
 }
+
+} // namespace system_connection_test
+
+using system_connection_test::Ipv4Header;
+using system_connection_test::Ipv4Route;
+using system_connection_test::Ipv6Route;
 
 TEST(SystemConnection, ADefaultRouteOrAnInterfaceUpOtherThanLoopback)
 {
