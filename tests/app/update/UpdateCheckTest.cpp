@@ -75,7 +75,7 @@ namespace system_connection_test {
 
 // The kernel's route tables as the system writes them: a header line and
 // one IPv4 route per line; IPv6 routes without a header.
-constexpr const char* Ipv4Header =
+const std::string Ipv4Header =
     "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
 std::string Ipv4Route(const char* device, const char* destination, const char* flags, const char* mask)
 {
