@@ -399,9 +399,10 @@ struct TProcessorScope {
 // Out of memory at each step of an open from the File menu (on one
 // processor and on all the process may use): after the guard's box the
 // open has ended, the status line and progress bar are clear, and the tree,
-// the drawing and the placement page agree on one drawing: the previous one
-// while it was still held, none once it was freed, the file's own when the
-// failure came after the open was done.
+// the drawing, the view and the placement page agree on one drawing: the
+// previous one while it was still held (its page closed before the open),
+// none once it was freed (the new page, shown at the later steps, closed),
+// the file's own when the failure came after the open was done.
 TEST_F(OpenFiles, AnOpenOutOfMemoryEndsInOneState)
 {
     const std::string previous = WriteDxf(); // one line
@@ -448,6 +449,9 @@ TEST_F(OpenFiles, AnOpenOutOfMemoryEndsInOneState)
             Open(previous);
             ASSERT_EQ(Doc().ObjectsCount(), 1);
             ASSERT_EQ(pageLines(), 1);
+            // Placed: the File menu opens again once the page is closed.
+            Press("sbtOpenDone");
+            ASSERT_FALSE(Tool().isVisible());
 
             const size_t boxes = Notifier.Messages().size();
             commands.OnOpenStep = [&c](const char* step) {
@@ -456,6 +460,7 @@ TEST_F(OpenFiles, AnOpenOutOfMemoryEndsInOneState)
             };
             Notifier.QueueAnswer(EUserAnswer::Yes);
             Notifier.QueueFileName(three);
+            ASSERT_TRUE(open.isEnabled());
             open.trigger();
             commands.OnOpenStep = nullptr;
             ASSERT_TRUE(QTest::qWaitFor([&] { return Notifier.Messages().size() > boxes; }, 10000));
@@ -465,8 +470,8 @@ TEST_F(OpenFiles, AnOpenOutOfMemoryEndsInOneState)
             const int32_t held = c.Left == Previous ? 1 : c.Left == None ? 0 : 3;
             EXPECT_EQ(Doc().ObjectsCount(), held);
             EXPECT_EQ(entityNodes(), held);
-            EXPECT_EQ(pageLines(), c.Left == None ? -1 : held);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return Tool().isVisible() == (c.Left != None); }, 5000));
+            EXPECT_EQ(pageLines(), c.Left == Read ? held : -1);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return Tool().isVisible() == (c.Left == Read); }, 5000));
             for (int32_t i = 0; i < Doc().ObjectsCount(); ++i)
                 EXPECT_NE(Doc().GetObject(i)->SceneNode(), NoSceneNode) << "object " << i << " is drawn";
             EXPECT_EQ(Window().OpenedFile().Kind, c.Left == Read ? TOpenedFileKind::DXF : TOpenedFileKind::Failed);

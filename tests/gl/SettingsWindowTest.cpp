@@ -220,7 +220,9 @@ TEST_F(SettingsWindow, TheArmedCheckWithoutAConnectionDoesNothingAndShowsNothing
     EXPECT_TRUE(Notifier.Messages().empty());
 
     // Asked for from the Help menu, the check runs and says what it found.
+    Tool().close();
     Server.Page("/page", "<html></html>");
+    ASSERT_TRUE(Find("mnuWebUpdate").isEnabled());
     Find("mnuWebUpdate").trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Notifier.Messages().empty(); }, 10000));
     EXPECT_EQ(Server.Requests().size(), 1u);
