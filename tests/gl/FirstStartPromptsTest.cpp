@@ -52,7 +52,8 @@ void ExpectShownFromItsStart(const TfrmMain& window, const QString& prompt)
     plain.setAlignment(label->alignment());
     plain.setText(shown);
     plain.resize(label->size());
-    EXPECT_EQ(label->grab().toImage(), plain.grab().toImage()) << shown.toStdString();
+    const auto picture = [](QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    EXPECT_EQ(picture(*label), picture(plain)) << shown.toStdString();
 }
 
 TEST(FirstStartPrompts, CommandsPromptFromTheFirstStart)
