@@ -214,6 +214,7 @@ void TFileCommands::OpenGeo(const std::string& fileName, bool merge)
     const std::string fullName = FullName(name);
     const std::string previousName = m_Opened.FileName;
     m_Opened.Kind = TOpenedFileKind::None;
+    m_Replaced = TReplaced{};
     WorkMonitor().ShowStatusMessage(LangText(LangKeys::String::OpeningFile));
     TRead read;
     try {
@@ -221,8 +222,7 @@ void TFileCommands::OpenGeo(const std::string& fileName, bool merge)
         TOpenProgress progress(m_Document, ProgressClock);
         read = merge ? ReadFile(fullName, true) : ReplaceDrawing(fullName, operationsToo);
     } catch (...) {
-        m_Opened = TOpenedFile{previousName, TOpenedFileKind::Failed};
-        WorkMonitor().ShowStatusMessage(std::string());
+        AbandonOpen(previousName);
         throw;
     }
 
@@ -259,13 +259,19 @@ void TFileCommands::OpenGeo(const std::string& fileName, bool merge)
         if (OnFilePartlyRead)
             OnFilePartlyRead(fullName);
     }
-    OpenStep("read");
-    Present(fullName, read.Kind, !merge);
-    // The status line repaints at once, and the view with it: only once the
-    // drawing is presented, so that the first frame shows it as placed.
-    WorkMonitor().ShowStatusMessage(read.Kind != TOpenedFileKind::Document
-                                        ? LangText(LangKeys::String::StatusPlacement)
-                                        : std::string());
+    try {
+        OpenStep("read");
+        Present(fullName, read.Kind, !merge);
+        // The status line repaints at once, and the view with it: only once
+        // the drawing is presented, so that the first frame shows it as
+        // placed.
+        WorkMonitor().ShowStatusMessage(read.Kind != TOpenedFileKind::Document
+                                            ? LangText(LangKeys::String::StatusPlacement)
+                                            : std::string());
+    } catch (...) {
+        AbandonOpen(previousName);
+        throw;
+    }
     if (read.Outcome == TReadOutcome::InPart && !read.Message.empty())
         UserNotifier().ShowMessage(EMessageKind::Warning, read.Message, LangText(LangKeys::String::ErrorCaption));
     if (m_SkippedFacets > 0)
@@ -305,6 +311,66 @@ void TFileCommands::OpenStep(const char* step)
 {
     if (OnOpenStep)
         OnOpenStep(step);
+}
+
+void TFileCommands::AbandonOpen(const std::string& previousName)
+{
+    // The status line is cleared whatever fails below.
+    struct TClearStatus {
+        ~TClearStatus()
+        {
+            try {
+                WorkMonitor().HideProgress();
+                WorkMonitor().ShowStatusMessage(std::string());
+            } catch (...) {
+                // Nothing may leave a destructor; the failure itself is
+                // on its way to its box.
+            }
+        }
+    } clearStatus;
+    m_DxfImporter.reset();
+    m_ReadImage = QImage();
+    m_ReadSurface = nullptr;
+    m_SkippedFacets = 0;
+    if (m_Replaced.OldDrawingFreed) {
+        // The drawing before the open is gone: none stays. The page that
+        // placed the file's objects goes, then the objects themselves,
+        // giving back the memory the rest may need, and the operations the
+        // file brought.
+        if (m_Panel && HideToolWin)
+            HideToolWin();
+        FreeOpenGeoPanel();
+        m_ImportedImage = QImage();
+        m_BitmapID = -1;
+        if (UndoJournal())
+            UndoJournal()->Clear();
+        m_Document.DeleteAllObjects();
+        ResetLayers(m_Document, m_Config.ConfigFolder(), m_Config.DefLayers);
+        if (ClearSimulations)
+            ClearSimulations();
+        if (m_Replaced.OperationsFromFile) {
+            if (DeleteAllOperations) {
+                DeleteAllOperations();
+            } else {
+                OpManager().DeleteAll();
+                SetCurrentOperation(nullptr);
+            }
+        }
+        m_Opened = TOpenedFile{std::string(), TOpenedFileKind::Failed};
+        m_Replaced = TReplaced{};
+        // The tree before the view: should the view fail again, the tree
+        // still lists what the drawing holds.
+        if (OnDrawingReplaced)
+            OnDrawingReplaced();
+        if (OnDrawingCleared)
+            OnDrawingCleared();
+        m_View.RebuildScene(true);
+    } else {
+        // Set aside and put back (ReplaceDrawing), or merged into: the view
+        // and the tree were rebuilt from what the drawing holds.
+        m_Opened = TOpenedFile{previousName, TOpenedFileKind::Failed};
+    }
+    m_Replaced = TReplaced{};
 }
 
 // --- Reading -------------------------------------------------------------------
@@ -352,6 +418,7 @@ bool TFileCommands::Commit(TAside& aside, bool operationsToo, TOpenedFileKind ki
 {
     OpenStep("import");
     m_Document.DropTakenDrawing(std::move(aside.Drawing));
+    m_Replaced.OldDrawingFreed = true;
     OpenStep("old drawing freed");
     // Only a document brings a label object of its own.
     if (kind != TOpenedFileKind::Document)
@@ -376,20 +443,16 @@ bool TFileCommands::Commit(TAside& aside, bool operationsToo, TOpenedFileKind ki
         }
     }
     bool operationsTaken = true;
-    if (operations.Count() == 0)
+    if (operations.Count() == 0) {
+        m_Replaced.OperationsFromFile = !read.empty();
         operations.AppendLoaded(std::move(read));
-    else
+    } else {
         operationsTaken = read.empty();
-    OpenStep("operations");
-    try {
-        m_View.RebuildScene(true);
-    } catch (...) {
-        // The tree lists the drawing held now, whether the view shows it
-        // or not.
-        if (OnDrawingReplaced)
-            OnDrawingReplaced();
-        throw;
     }
+    OpenStep("operations");
+    // A failure from here on (memory, mostly) leaves no drawing at all
+    // (AbandonOpen): the previous one is freed.
+    m_View.RebuildScene(true);
     OpenStep("scene");
     if (OnDrawingReplaced)
         OnDrawingReplaced();
@@ -400,7 +463,6 @@ bool TFileCommands::Commit(TAside& aside, bool operationsToo, TOpenedFileKind ki
 TFileCommands::TRead TFileCommands::ReplaceDrawing(const std::string& fileName, bool operationsToo)
 {
     std::unique_ptr<TAside> aside = SetAside();
-    OpenStep("set aside");
     TOpManager& operations = OpManager();
     // The file's operations wait aside until the whole file was read.
     struct THold {
@@ -419,6 +481,7 @@ TFileCommands::TRead TFileCommands::ReplaceDrawing(const std::string& fileName, 
 
     TRead read;
     try {
+        OpenStep("set aside");
         // Both the view and the tree are rebuilt once, when the drawing
         // is put back or committed.
         const TQuietAdds quiet(m_Document);
@@ -427,6 +490,12 @@ TFileCommands::TRead TFileCommands::ReplaceDrawing(const std::string& fileName, 
         PutBack(*aside);
         throw;
     }
+    // A failure in the commit before the previous drawing is freed puts it
+    // back as well.
+    const auto putBackUnlessFreed = [this, &aside] {
+        if (!m_Replaced.OldDrawingFreed)
+            PutBack(*aside);
+    };
     const bool image = read.Kind == TOpenedFileKind::BMP || read.Kind == TOpenedFileKind::JPEG;
     const bool nothing = m_Document.ObjectsCount() == 0 && operations.Held.empty() && !image;
     if (read.Outcome == TReadOutcome::Failed || nothing) {
@@ -440,7 +509,14 @@ TFileCommands::TRead TFileCommands::ReplaceDrawing(const std::string& fileName, 
         }
         return read;
     }
-    if (!Commit(*aside, operationsToo, read.Kind)) {
+    bool operationsTaken = true;
+    try {
+        operationsTaken = Commit(*aside, operationsToo, read.Kind);
+    } catch (...) {
+        putBackUnlessFreed();
+        throw;
+    }
+    if (!operationsTaken) {
         read.Outcome = TReadOutcome::InPart;
         if (!read.Message.empty())
             read.Message += "\r\n";

@@ -35,6 +35,12 @@
 //   never with "458". A file that
 //   was read but yields nothing shows one warning: the damage it met (if
 //   any), then "NothingRead".
+// - An open that fails on the way (out of memory, mostly; the box comes
+//   from the caller) ends in one state: before the previous drawing is
+//   freed, that drawing is put back as above; after, none stays (as New
+//   leaves it, with the file's operations gone and the open-geometry page
+//   closed). Either way the tree and the view show the same drawing, the
+//   status line and progress bar are cleared, and the record says Failed.
 // - A file read only in part shows what was read with one warning that says
 //   so (a document: the reason and what the drawing now holds,
 //   PartlyReadMessage or LeftOutBySaveMessage; a DXF file: the
@@ -215,6 +221,11 @@ private:
     TDlgOpenGeo* ZoomUnlessThePanelDoes(TDlgOpenGeo* panel);
     void ShowPanelPage(std::string_view captionKey);
     void OpenStep(const char* step);
+    // After a failure of an open (memory, mostly): the open ends with the
+    // previous drawing when it was put back, else with none (no objects, no
+    // panel, not the file's operations); the tree and the view show it, the
+    // status line and the progress bar are cleared, the record says Failed.
+    void AbandonOpen(const std::string& previousName);
     // Takes the drawing into the pick index by shares on the idle event
     // loop, until it is kept or another open begins; then hands the heap's
     // free pages back to the system.
@@ -230,6 +241,11 @@ private:
     TDocumentView& m_View;
     TAppConfig& m_Config;
     TOpenedFile m_Opened;
+    // How far the replacing open under way has gone.
+    struct TReplaced {
+        bool OldDrawingFreed = false;
+        bool OperationsFromFile = false;
+    } m_Replaced;
     std::unique_ptr<TDlgOpenGeo> m_Panel;
     // Panels let go of, freed at the next turn of the event loop.
     std::vector<std::unique_ptr<TDlgOpenGeo>> m_RetiredPanels;

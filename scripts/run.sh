@@ -3,6 +3,9 @@
 # passed to the program (a file to open). KB_BUILD_DIR names another build
 # folder than build/.
 set -euo pipefail
+# Without a display the program cannot start: say so before building.
+source "$(dirname "$0")/need-display.sh"
+kb_need_display || exit 2
 # The file named relative to where the script was started from.
 if [ $# -gt 0 ] && [ -e "$1" ]; then
   set -- "$(realpath "$1")" "${@:2}"

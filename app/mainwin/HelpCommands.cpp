@@ -119,6 +119,7 @@ TUpdateSetup THelpCommands::UpdateSetup() const
     QMainWindow* window = &m_Window;
     setup.Terminate = [window] { window->close(); };
     setup.Connected = Connected;
+    setup.Probe = NetworkProbe;
     return setup;
 }
 

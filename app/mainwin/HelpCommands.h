@@ -48,8 +48,10 @@ public:
     TfrmAbout& About() const { return *m_About; }
     // What the update check of this program uses.
     TUpdateSetup UpdateSetup() const;
-    // The connection check of the automatic mode; empty: the system's.
+    // The connection check of the automatic mode; empty: the system's,
+    // asked through NetworkProbe.
     std::function<bool()> Connected;
+    TNetworkProbe NetworkProbe;
 
 private:
     QMainWindow& m_Window;

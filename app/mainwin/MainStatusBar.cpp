@@ -1,6 +1,7 @@
 #include "app/mainwin/MainStatusBar.h"
 
 #include "app/mainwin/ImageLists.h"
+#include "app/mainwin/StatusLabel.h"
 #include "cad/panel/SetGrid.h"
 #include "cad/program/EventGuard.h"
 #include "cad/program/QV_00Prog.h"
@@ -78,7 +79,7 @@ TMainStatusBar::TMainStatusBar(QMainWindow& window, TQV_00Prog& prg, TQVScene& s
     m_lblCoordinate->setAlignment(Qt::AlignCenter);
     m_Bar->addWidget(m_lblCoordinate);
 
-    m_StatusBarMess = new QLabel(m_Bar);
+    m_StatusBarMess = new TStatusLabel(m_Bar);
     m_StatusBarMess->setObjectName(QStringLiteral("StatusBarMess"));
     m_StatusBarMess->setMinimumWidth(150);
     m_StatusBarMess->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -75,6 +75,14 @@ constexpr std::string_view ColourLabels[3] = {LangKeys::frmToolWin::lblVecRed, L
                                               LangKeys::frmToolWin::lblVecBlue};
 constexpr int Defaults[3] = {128, 127, 126};
 
+// The tracer draws outlines only: ticked centre-line tracing says so above
+// the report.
+QString CenterlineNote()
+{
+    return QStringLiteral("Centre-line tracing is not done: the outlines of the black areas are traced, "
+                          "unsmoothed (the smoothing iterations are not applied either).");
+}
+
 } // namespace
 
 TVectorizePage::TVectorizePage(QWidget& sheet, TQV_01Cmp2D& document) : QObject(&sheet), m_Document(document)
@@ -166,6 +174,8 @@ void TVectorizePage::BuildTraceGroup(QWidget& sheet)
     Captioned<QLabel>(group, lblCornerThreshold, 8, 70, 110, 14);
     m_CornerThreshold = MakeSpin(group, "sedCorner_threshold", 120, 66, 0, 180, 90);
     m_Centerline = Captioned<QCheckBox>(group, chkCenterline, 8, 94, 120, 17);
+    m_Centerline->setToolTip(CenterlineNote());
+    QObject::connect(m_Centerline, &QCheckBox::toggled, this, [this] { GuardedCall([this] { ShowReport(); }); });
     Captioned<QLabel>(group, lblVecRemove, 8, 122, 110, 14);
     m_VecRemove = PlaceWidget<QLineEdit>(group, "txtVecRemove", 120, 118, 72, 21);
     m_VecRemove->setText(QStringLiteral("0.1"));
@@ -218,7 +228,7 @@ void TVectorizePage::Start(TBitmap2D& bitmap, const QImage& source)
     };
     m_ViewOriginal->setChecked(false);
     m_Done->setEnabled(false);
-    m_Report->clear();
+    ShowReport();
     ShowLayerCaption(" ");
 }
 
@@ -253,11 +263,12 @@ void TVectorizePage::ReadSettings()
 
 void TVectorizePage::ShowReport()
 {
-    if (!m_Vectorizer)
-        return;
     QStringList lines;
-    for (const std::string& line : m_Vectorizer->Report)
-        lines << AnsiToQString(line);
+    if (m_Centerline->isChecked())
+        lines << CenterlineNote();
+    if (m_Vectorizer)
+        for (const std::string& line : m_Vectorizer->Report)
+            lines << AnsiToQString(line);
     m_Report->setPlainText(lines.join(QLatin1Char('\n')));
 }
 

@@ -11,7 +11,8 @@
 //   the thresholded preview once.
 // - Done is available only after a Preview that traced something.
 // - The page's values reach the vectoriser's settings before every action;
-//   the report lines go to memVecReport.
+//   the report lines go to memVecReport, after a note that centre-line
+//   tracing is not done while its box is ticked.
 // Main thread only.
 
 #include <QImage>
@@ -61,6 +62,8 @@ public:
     QSpinBox* Spin(int colour) const { return m_Spins[colour]; }
     QPushButton* DoneButton() const { return m_Done; }
     QPushButton* LayerButton() const { return m_OnLayer; }
+    QCheckBox* CenterlineBox() const { return m_Centerline; }
+    QPlainTextEdit* Report() const { return m_Report; }
 
 private:
     void BuildThresholdGroup(QWidget& sheet);

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QNetworkInformation>
+#include <QNetworkInterface>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProcess>
@@ -20,8 +21,11 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <random>
+#include <sstream>
 
 const char* const DefaultUpdateURL = "https://kestrabel.orvento.example/update/kbel3.html";
 
@@ -193,12 +197,109 @@ bool RunInstaller(const std::string& path, const std::string& parameters)
     return QProcess::startDetached(file, QProcess::splitCommand(words));
 }
 
-bool NetworkMayBeReachable()
+namespace {
+
+constexpr unsigned RouteUp = 0x0001;     // RTF_UP
+constexpr unsigned RouteReject = 0x0200; // RTF_REJECT: an "unreachable" route
+
+bool HexField(const std::string& text, size_t digits, unsigned long long& value)
 {
-    if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend())
+    if (text.empty() || (digits != 0 && text.size() != digits) || text.size() > 16)
+        return false;
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value, 16);
+    return error == std::errc() && at == end;
+}
+
+bool UsableRoute(const std::string& device, unsigned long long flags)
+{
+    return device != "lo" && (flags & RouteUp) != 0 && (flags & RouteReject) == 0;
+}
+
+// "Iface Destination Gateway Flags RefCnt Use Metric Mask ...", numbers in
+// hexadecimal; the header line of these names reads as no route.
+bool HasIpv4DefaultRoute(const std::string& table)
+{
+    std::istringstream lines(table);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string device, destination, gateway, flags, refCount, use, metric, mask;
+        if (!(fields >> device >> destination >> gateway >> flags >> refCount >> use >> metric >> mask))
+            continue;
+        unsigned long long dest = 1, bits = 0, netmask = 1;
+        if (HexField(destination, 8, dest) && HexField(mask, 8, netmask) && HexField(flags, 0, bits) &&
+            dest == 0 && netmask == 0 && UsableRoute(device, bits))
+            return true;
+    }
+    return false;
+}
+
+// "destination prefix source prefix next-hop metric refcount use flags
+// device", addresses as 32 hexadecimal digits, no header.
+bool HasIpv6DefaultRoute(const std::string& table)
+{
+    std::istringstream lines(table);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string destination, prefix, source, sourcePrefix, nextHop, metric, refCount, use, flags, device;
+        if (!(fields >> destination >> prefix >> source >> sourcePrefix >> nextHop >> metric >> refCount >> use >>
+              flags >> device))
+            continue;
+        unsigned long long length = 1, bits = 0;
+        if (destination == std::string(32, '0') && HexField(prefix, 2, length) && length == 0 &&
+            HexField(flags, 8, bits) && UsableRoute(device, bits))
+            return true;
+    }
+    return false;
+}
+
+std::string ReadSystemText(const std::string& fileName)
+{
+    // The kernel's tables report a size of 0: read to the end.
+    QFile file(QString::fromStdString(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll().toStdString();
+}
+
+std::vector<TNetInterface> SystemInterfaces()
+{
+    std::vector<TNetInterface> list;
+    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
+        const auto flags = i.flags();
+        list.push_back({i.name().toStdString(),
+                        flags.testFlag(QNetworkInterface::IsUp) && flags.testFlag(QNetworkInterface::IsRunning),
+                        flags.testFlag(QNetworkInterface::IsLoopBack)});
+    }
+    return list;
+}
+
+} // namespace
+
+bool SystemConnectionConfigured(const std::string& ipv4Routes, const std::string& ipv6Routes,
+                                const std::vector<TNetInterface>& interfaces)
+{
+    if (HasIpv4DefaultRoute(ipv4Routes) || HasIpv6DefaultRoute(ipv6Routes))
         return true;
-    const QNetworkInformation* info = QNetworkInformation::instance();
-    return !info || info->reachability() != QNetworkInformation::Reachability::Disconnected;
+    return std::any_of(interfaces.begin(), interfaces.end(),
+                       [](const TNetInterface& i) { return i.Up && !i.Loopback; });
+}
+
+bool NetworkMayBeReachable(const TNetworkProbe& probe)
+{
+    if (probe.AskQt && (QNetworkInformation::instance() || QNetworkInformation::loadDefaultBackend())) {
+        if (const QNetworkInformation* info = QNetworkInformation::instance()) {
+            const auto state = info->reachability();
+            if (state == QNetworkInformation::Reachability::Disconnected)
+                return false;
+            if (state != QNetworkInformation::Reachability::Unknown)
+                return true;
+        }
+    }
+    return SystemConnectionConfigured(ReadSystemText(probe.Ipv4RouteFile), ReadSystemText(probe.Ipv6RouteFile),
+                                      probe.Interfaces ? probe.Interfaces() : SystemInterfaces());
 }
 
 void PickStartupUpdateCheck(const std::function<int()>& random0to19)
@@ -224,7 +325,7 @@ void SetUpdateCheckArmed(bool armed)
 bool RunWebUpdate(QWidget* parent, bool automatic, const TUpdateSetup& setup)
 {
     g_Armed = false;
-    if (automatic && !(setup.Connected ? setup.Connected() : NetworkMayBeReachable()))
+    if (automatic && !(setup.Connected ? setup.Connected() : NetworkMayBeReachable(setup.Probe)))
         return false;
     TmxWebUpdate update;
     update.ProductInfo.URL = setup.URL;

@@ -6,15 +6,40 @@
 //
 // The page's address is the compiled default unless the settings file's
 // key "UpdateURL" names another. In automatic mode nothing happens without
-// a connection (Connected false); every run disarms the automatic check.
+// a configured connection (Connected false, or the system probe finds no
+// default route and no interface up but loopback); every run disarms the
+// automatic check.
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
 // The compiled default of the update-information page.
 extern const char* const DefaultUpdateURL;
+
+// One network interface as the system lists it: Up when it is both up and
+// running.
+struct TNetInterface {
+    std::string Name;
+    bool Up = false;
+    bool Loopback = false;
+};
+
+// Where the system is asked whether a connection is configured. The
+// defaults are the running system's: Qt's network information when one of
+// its backends loads and knows the state, else the kernel's route tables
+// and the interfaces. Tests give their own files and interfaces.
+struct TNetworkProbe {
+    std::string Ipv4RouteFile = "/proc/net/route";
+    std::string Ipv6RouteFile = "/proc/net/ipv6_route";
+    // Empty: the interfaces QNetworkInterface lists.
+    std::function<std::vector<TNetInterface>()> Interfaces;
+    // False: the route files and interfaces only, as on a machine without
+    // any of Qt's network-information backends.
+    bool AskQt = true;
+};
 
 struct TUpdateSetup {
     std::string URL = DefaultUpdateURL;
@@ -23,8 +48,9 @@ struct TUpdateSetup {
     int TimeoutMs = 30000;
     // How long "806" stays before the window closes.
     int NoUpdateHoldMs = 2000;
-    // Whether a connection may be there; empty: NetworkMayBeReachable.
+    // Whether a connection may be there; empty: NetworkMayBeReachable(Probe).
     std::function<bool()> Connected;
+    TNetworkProbe Probe;
     // Starts the downloaded file with the page's run parameters; empty:
     // RunInstaller.
     std::function<bool(const std::string& path, const std::string& parameters)> RunFile;
@@ -41,9 +67,19 @@ std::string UpdateURLFromSettings(const std::string& settingsFileName);
 // shell splits words (quotes keep spaces). False when nothing started.
 bool RunInstaller(const std::string& path, const std::string& parameters);
 
-// False only when the system says there is no network; an unknown state
-// (no network service on the machine) counts as reachable.
-bool NetworkMayBeReachable();
+// Whether the system has a connection configured, from the texts of the
+// kernel's route tables (/proc/net/route, /proc/net/ipv6_route) and the
+// interface list: a default route (IPv4 destination and mask 00000000, or
+// IPv6 ::/0) that is up, not a reject route and not through the loopback
+// interface, or an interface up and running other than loopback. Lines
+// that do not read as routes (a damaged or missing table) give no route.
+bool SystemConnectionConfigured(const std::string& ipv4Routes, const std::string& ipv6Routes,
+                                const std::vector<TNetInterface>& interfaces);
+
+// False when Qt's network information says disconnected; when no backend
+// loads or the state is unknown, what SystemConnectionConfigured says of
+// the probe's files and interfaces.
+bool NetworkMayBeReachable(const TNetworkProbe& probe = {});
 
 // Arms the automatic check of this run when random0to19() gives 5; the
 // default source is seeded from the clock.

@@ -108,6 +108,9 @@ public:
     bool KeepRatio = true;
     bool AutoZoom = true;
     uint16_t Bits = 0;
+    // A BMP header's compression (0 none, 1 RLE8, 2 RLE4, ...); 0 for
+    // other images.
+    uint32_t Compression = 0;
     int32_t Resolution = 0;
     int32_t Resolution2 = 0;
     // A horizontal density in dots per centimetre (a JPEG may state one):

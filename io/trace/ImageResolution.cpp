@@ -36,7 +36,7 @@ std::vector<uint8_t> ReadHead(const std::string& fileName, size_t count)
 
 } // namespace
 
-void ReadBmpInfoFromBytes(const uint8_t* data, size_t size, uint16_t& bitsPerPixel, bool& compressed,
+void ReadBmpInfoFromBytes(const uint8_t* data, size_t size, uint16_t& bitsPerPixel, uint32_t& compression,
                           int32_t& resolutionX, int32_t& resolutionY)
 {
     if (size < BmpFileHeaderSize + 4 || data[0] != 'B' || data[1] != 'M')
@@ -48,23 +48,39 @@ void ReadBmpInfoFromBytes(const uint8_t* data, size_t size, uint16_t& bitsPerPix
         if (available < BmpCoreHeaderSize)
             throw ECADFileNotValid("ReadBmpInfo: The BMP header is cut short.");
         bitsPerPixel = U16LE(info + 10);
-        compressed = false;
+        compression = 0;
         resolutionX = resolutionY = 0;
         return;
     }
     if (headerSize < BmpInfoHeaderSize || available < BmpInfoHeaderSize)
         throw ECADFileNotValid("ReadBmpInfo: The BMP header is cut short.");
     bitsPerPixel = U16LE(info + 14);
-    compressed = U32LE(info + 16) != 0;
+    compression = U32LE(info + 16);
     resolutionX = DotsPerInch(U32LE(info + 24));
     resolutionY = DotsPerInch(U32LE(info + 28));
+}
+
+void ReadBmpInfoFromBytes(const uint8_t* data, size_t size, uint16_t& bitsPerPixel, bool& compressed,
+                          int32_t& resolutionX, int32_t& resolutionY)
+{
+    uint32_t compression = 0;
+    ReadBmpInfoFromBytes(data, size, bitsPerPixel, compression, resolutionX, resolutionY);
+    compressed = compression != 0;
+}
+
+void ReadBmpInfo(const std::string& fileName, uint16_t& bitsPerPixel, uint32_t& compression, int32_t& resolutionX,
+                 int32_t& resolutionY)
+{
+    const std::vector<uint8_t> head = ReadHead(fileName, BmpFileHeaderSize + BmpInfoHeaderSize);
+    ReadBmpInfoFromBytes(head.data(), head.size(), bitsPerPixel, compression, resolutionX, resolutionY);
 }
 
 void ReadBmpInfo(const std::string& fileName, uint16_t& bitsPerPixel, bool& compressed, int32_t& resolutionX,
                  int32_t& resolutionY)
 {
-    const std::vector<uint8_t> head = ReadHead(fileName, BmpFileHeaderSize + BmpInfoHeaderSize);
-    ReadBmpInfoFromBytes(head.data(), head.size(), bitsPerPixel, compressed, resolutionX, resolutionY);
+    uint32_t compression = 0;
+    ReadBmpInfo(fileName, bitsPerPixel, compression, resolutionX, resolutionY);
+    compressed = compression != 0;
 }
 
 bool ReadJpegDensityFromBytes(const uint8_t* data, size_t size, uint8_t& unit, uint16_t& densityX,

@@ -26,6 +26,12 @@ void ReadBmpInfo(const std::string& fileName, uint16_t& bitsPerPixel, bool& comp
                  int32_t& resolutionY);
 void ReadBmpInfoFromBytes(const uint8_t* data, size_t size, uint16_t& bitsPerPixel, bool& compressed,
                           int32_t& resolutionX, int32_t& resolutionY);
+// The same with the header's compression itself (0 none, 1 RLE8, 2 RLE4,
+// 3 bit fields, ...; 0 for the OS/2 header) instead of whether it is not 0.
+void ReadBmpInfo(const std::string& fileName, uint16_t& bitsPerPixel, uint32_t& compression, int32_t& resolutionX,
+                 int32_t& resolutionY);
+void ReadBmpInfoFromBytes(const uint8_t* data, size_t size, uint16_t& bitsPerPixel, uint32_t& compression,
+                          int32_t& resolutionX, int32_t& resolutionY);
 
 // The density unit of a JFIF header: 0 states none (an aspect ratio only),
 // 1 dots per inch, 2 dots per centimetre; other values are unknown units.

@@ -257,7 +257,7 @@ void TDlgOpenGeo::RasterTree(const std::string& fileName)
     TreeChild(root, LangText(RasterHeight) + FormatCoord(SizeY));
     TreeChild(root, LangText(RasterBits) + std::to_string(Bits) + " bit");
     TreeChild(root, LangText(RasterResolution) + std::to_string(Resolution));
-    TreeChild(root, LangText(RasterCompression) + " 0");
+    TreeChild(root, LangText(RasterCompression) + " " + std::to_string(Compression));
     m_Tree->expandAll();
 }
 
@@ -332,14 +332,14 @@ void TDlgOpenGeo::SetupRaster(const QImage& image, const std::string& fileName, 
 
 void TDlgOpenGeo::SetupBmp(const QImage& image, const std::string& fileName)
 {
-    bool compressed = false;
     int32_t resolutionX = 0, resolutionY = 0;
     try {
-        ReadBmpInfo(fileName, Bits, compressed, resolutionX, resolutionY);
+        ReadBmpInfo(fileName, Bits, Compression, resolutionX, resolutionY);
     } catch (const std::exception&) {
         // The image decoded, so its header only lacks what this reader
         // knows: no resolution, a pixel is a unit.
         Bits = 0;
+        Compression = 0;
         resolutionX = resolutionY = 0;
     }
     Resolution = resolutionX;
@@ -374,6 +374,7 @@ void TDlgOpenGeo::SetupJpeg(const QImage& image, const std::string& fileName)
         break;
     }
     Bits = 24;
+    Compression = 0;
     SetupRaster(image, fileName, std::string(LangKeys::String::OpenGeoJpeg));
 }
 

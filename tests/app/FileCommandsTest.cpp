@@ -1200,19 +1200,21 @@ TEST_F(FileCommands, AReplacingOpenLeavesTheViewAndTheTreeToOneRebuild)
         EXPECT_TRUE(Doc.PresentAdds());
     }
     // A rebuild of the view that runs out of memory goes on to the guard
-    // of the command that opened, which shows it; the tree lists the
-    // drawing now held all the same.
+    // of the command that opened, which shows it. The drawing before was
+    // freed by then: none stays, and the tree says so even though the view
+    // fails again.
     View.FailRebuilds = true;
     replaced = 0;
     Notifier.QueueAnswer(EUserAnswer::Yes);
     EXPECT_THROW(Commands.OpenGeo(DocumentFile, false), std::bad_alloc);
     View.FailRebuilds = false;
-    EXPECT_EQ(Doc.ObjectsCount(), 3);
+    EXPECT_EQ(Doc.ObjectsCount(), 0);
     EXPECT_EQ(replaced, 1);
     EXPECT_EQ(Commands.OpenedFile().Kind, TOpenedFileKind::Failed);
+    EXPECT_EQ(Commands.OpenedFile().FileName, "");
     // A merge adds to the drawing as any add does.
     Commands.OpenGeo(DocumentFile, true);
-    EXPECT_EQ(Doc.ObjectsCount(), 6);
+    EXPECT_EQ(Doc.ObjectsCount(), 3);
     EXPECT_EQ(tree.Events.size(), 3u);
     Doc.SetTreeGeo(nullptr);
 }

@@ -17,6 +17,7 @@
 #include "core/settings/Language.h"
 #include "io/ui/DlgOpenGeo.h"
 #include "tests/support/RecordingNotifier.h"
+#include "tests/support/RleBmp.h"
 #include "tests/support/RecordingSeams.h"
 #include "tests/support/RecordingView.h"
 #include "tests/support/TestSupport.h"
@@ -362,6 +363,30 @@ TEST_F(OpenGeoPanel, ABmpIsSizedByItsResolution)
     EXPECT_EQ(Commands.ImportedImage().size(), QSize(300, 150));
     const std::vector<std::string> tree = TreeLines();
     EXPECT_EQ(tree[5], LangText(LangKeys::String::RasterResolution) + "300");
+}
+
+// The information tree gives the compression the BMP's header states; the
+// files are written here: Qt's plain one and run-length coded ones of 8 and
+// of 4 bits.
+TEST_F(OpenGeoPanel, ABmpShowsTheCompressionItsHeaderStates)
+{
+    const std::string plain = WriteImage("plain.bmp", "BMP", 30, 15, 96);
+    const std::string rle8 = Dir.File("rle8.bmp");
+    kbtest::WriteFileBytes(rle8, kbtest::MakeRleBmp(false).Bytes);
+    const std::string rle4 = Dir.File("rle4.bmp");
+    kbtest::WriteFileBytes(rle4, kbtest::MakeRleBmp(true).Bytes);
+    const struct {
+        std::string File;
+        const char* Shown;
+    } cases[] = {{plain, "0"}, {rle8, "1"}, {rle4, "2"}, {plain, "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        Commands.OpenGeo(c.File, false);
+        ASSERT_EQ(Commands.OpenedFile().Kind, TOpenedFileKind::BMP);
+        const std::vector<std::string> tree = TreeLines();
+        ASSERT_GE(tree.size(), 7u);
+        EXPECT_EQ(tree[6], LangText(LangKeys::String::RasterCompression) + " " + c.Shown);
+    }
 }
 
 TEST_F(OpenGeoPanel, ARasterWithoutResolutionTakesAPixelForAUnit)

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -151,6 +152,32 @@ TEST_F(VectorizePage, TheArcFilterFieldsFollowTheirBox)
     EXPECT_TRUE(W<QLabel>("lblVecFilterMin")->isEnabled());
     QTest::mouseClick(W<QCheckBox>("chkVecFilter"), Qt::LeftButton, {}, QPoint(6, 8));
     EXPECT_FALSE(W<QLineEdit>("txtVecFilterMax")->isEnabled());
+}
+
+// The tracer draws outlines only: while centre-line tracing is ticked the
+// report says so above its own lines, a new image keeps the note, and the
+// note goes with the tick.
+TEST_F(VectorizePage, TickedCentrelineTracingSaysItIsNotDone)
+{
+    QPlainTextEdit* report = W<QPlainTextEdit>("memVecReport");
+    auto says = [report] { return report->toPlainText().contains(QStringLiteral("Centre-line tracing is not done")); };
+    EXPECT_FALSE(says());
+    QTest::mouseClick(W<QCheckBox>("chkCenterline"), Qt::LeftButton, {}, QPoint(6, 8));
+    ASSERT_TRUE(W<QCheckBox>("chkCenterline")->isChecked());
+    EXPECT_TRUE(says()) << report->toPlainText().toStdString();
+    EXPECT_TRUE(report->toPlainText().contains(QStringLiteral("unsmoothed")));
+
+    QTest::mouseClick(W<QPushButton>("sbtPreviewVect"), Qt::LeftButton);
+    const QStringList lines = report->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.front().startsWith(QStringLiteral("Centre-line tracing is not done")));
+    EXPECT_EQ(size_t(lines.size()), 1 + Page.Vectorizer()->Report.size());
+
+    Page.Start(*Bitmap, Source);
+    EXPECT_EQ(report->toPlainText(), lines.front());
+    QTest::mouseClick(W<QCheckBox>("chkCenterline"), Qt::LeftButton, {}, QPoint(6, 8));
+    EXPECT_FALSE(says());
+    EXPECT_TRUE(report->toPlainText().isEmpty());
 }
 
 } // namespace

@@ -36,6 +36,9 @@
 
 namespace {
 
+// How long a window test waits for the view to show what it reads.
+constexpr int kDeadlineMs = 10000;
+
 bool IsBlue(QRgb c)
 {
     return qBlue(c) > 160 && qRed(c) < 100 && qGreen(c) < 100;
@@ -127,7 +130,7 @@ TEST_F(LaserRoad, CutOpenedFromTheTreeDrawsItsChainAndCancelTakesItAway)
     ASSERT_TRUE(Tool().isVisible());
     EXPECT_EQ(Tool().ShownPages(), (std::vector<std::string>{"tabLaserLib", "tabChain", "tabLaserCut"}));
     EXPECT_EQ(Tool().size(), QSize(494, 418));
-    EXPECT_TRUE(kbtest::ColourNear(Driver->ShownView(), edge, IsBlue, 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return kbtest::ColourNear(Driver->ShownView(), edge, IsBlue, 2); }, kDeadlineMs));
 
     ClickTab("tabLaserCut");
     Press("sbtlasCutCalculate");
@@ -135,7 +138,7 @@ TEST_F(LaserRoad, CutOpenedFromTheTreeDrawsItsChainAndCancelTakesItAway)
     Press("sbtLasCutCancel");
     EXPECT_FALSE(Tool().isVisible());
     EXPECT_EQ(OpManager().Count(), 3);
-    EXPECT_FALSE(kbtest::ColourNear(Driver->ShownView(), edge, IsBlue, 1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !kbtest::ColourNear(Driver->ShownView(), edge, IsBlue, 1); }, kDeadlineMs));
 }
 
 TEST_F(LaserRoad, EngravingShowsTheVectorGroupAndItsPicture)

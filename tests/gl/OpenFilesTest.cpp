@@ -11,7 +11,10 @@
 #include "app/frmMain.h"
 #include "app/toolwin/frmToolWin.h"
 #include "core/entities/Bitmap2D.h"
+#include "cad/ui/GeoTreeView.h"
+#include "cad/ui/InfoEdit.h"
 #include "core/model/QV_01Cmp2D.h"
+#include "io/ui/DlgOpenGeo.h"
 #include "core/settings/LangKeys.h"
 #include "core/settings/Language.h"
 #include "tests/gl/MainWindowDriver.h"
@@ -20,13 +23,19 @@
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTreeWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <algorithm>
+#include <new>
+#include <string_view>
 #include <map>
 #include <set>
 
@@ -360,6 +369,118 @@ TEST_F(OpenFiles, NoProgressBarStaysAfterAnSvg)
     Open(svg);
     ASSERT_EQ(Window().OpenedFile().Kind, TOpenedFileKind::SVG);
     EXPECT_FALSE(kbtest::Child<QWidget>(Window(), "ProgressBar1").isVisible());
+}
+
+namespace open_files_test {
+
+// The processors this thread (the program's main thread, which counts them
+// for the redraw's threads) may run on, for the scope.
+struct TProcessorScope {
+    explicit TProcessorScope(bool one)
+    {
+        sched_getaffinity(0, sizeof Saved, &Saved);
+        if (!one)
+            return;
+        cpu_set_t first;
+        CPU_ZERO(&first);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &Saved)) {
+                CPU_SET(cpu, &first);
+                break;
+            }
+        sched_setaffinity(0, sizeof first, &first);
+    }
+    ~TProcessorScope() { sched_setaffinity(0, sizeof Saved, &Saved); }
+    cpu_set_t Saved;
+};
+
+} // namespace open_files_test
+
+// Out of memory at each step of an open from the File menu (on one
+// processor and on all the process may use): after the guard's box the
+// open has ended, the status line and progress bar are clear, and the tree,
+// the drawing, the view and the placement page agree on one drawing: the
+// previous one while it was still held (its page closed before the open),
+// none once it was freed (the new page, shown at the later steps, closed),
+// the file's own when the failure came after the open was done.
+TEST_F(OpenFiles, AnOpenOutOfMemoryEndsInOneState)
+{
+    const std::string previous = WriteDxf(); // one line
+    const std::string three = Dir.File("three.dxf");
+    std::string lines;
+    for (int n = 0; n < 3; ++n)
+        lines += "0\r\nLINE\r\n8\r\n0\r\n10\r\n0\r\n20\r\n" + std::to_string(n * 5) + "\r\n30\r\n0\r\n11\r\n40\r\n21\r\n" +
+                 std::to_string(n * 5) + "\r\n31\r\n0\r\n";
+    kbtest::WriteFileText(three, "0\r\nSECTION\r\n2\r\nENTITIES\r\n" + lines + "0\r\nENDSEC\r\n0\r\nEOF\r\n");
+    enum TLeft { Previous, None, Read };
+    const struct {
+        const char* Step;
+        TLeft Left;
+    } cases[] = {{"set aside", Previous}, {"import", Previous}, {"old drawing freed", None},
+                 {"operations", None},    {"scene", None},      {"tree", None},
+                 {"read", None},          {"zoom", None},       {"panel", None},
+                 {"status", Read}};
+    TFileCommands& commands = Window().FileCommands();
+    const auto entityNodes = [this] {
+        const std::vector<TGeoTreeItem> items = Window().InfoEdit().TreeGeo().Items();
+        return std::count_if(items.begin(), items.end(),
+                             [](const TGeoTreeItem& item) { return TGeoTreeView::NodeLevel(item) == 2; });
+    };
+    // The count of lines the placement page lists (-1: no page).
+    const auto pageLines = [&commands] {
+        const TDlgOpenGeo* panel = commands.OpenGeoPanel();
+        if (!panel || !panel->Frame() || !panel->Frame()->isVisible())
+            return -1;
+        const std::string label = LangText(LangKeys::String::StatsLines);
+        for (QTreeWidgetItemIterator it(panel->InfoTree()); *it; ++it) {
+            const std::string text = (*it)->text(0).toStdString();
+            if (text.rfind(label, 0) == 0)
+                return std::stoi(text.substr(label.size()));
+        }
+        return -2;
+    };
+    QAction& open = kbtest::Child<QAction>(Window(), "mnuOpen");
+    for (bool oneProcessor : {true, false}) {
+        const open_files_test::TProcessorScope processors(oneProcessor);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.Step) + (oneProcessor ? ", one processor" : ", all processors"));
+            if (Doc().ObjectsCount() > 0)
+                Notifier.QueueAnswer(EUserAnswer::Yes);
+            Open(previous);
+            ASSERT_EQ(Doc().ObjectsCount(), 1);
+            ASSERT_EQ(pageLines(), 1);
+            // Placed: the File menu opens again once the page is closed.
+            Press("sbtOpenDone");
+            ASSERT_FALSE(Tool().isVisible());
+
+            const size_t boxes = Notifier.Messages().size();
+            commands.OnOpenStep = [&c](const char* step) {
+                if (std::string_view(step) == c.Step)
+                    throw std::bad_alloc();
+            };
+            Notifier.QueueAnswer(EUserAnswer::Yes);
+            Notifier.QueueFileName(three);
+            ASSERT_TRUE(open.isEnabled());
+            open.trigger();
+            commands.OnOpenStep = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return Notifier.Messages().size() > boxes; }, 10000));
+            EXPECT_EQ(Notifier.Messages().back().Text, LangText(LangKeys::String::OutOfMemory));
+            kbtest::TMainWindowDriver::Settle();
+
+            const int32_t held = c.Left == Previous ? 1 : c.Left == None ? 0 : 3;
+            EXPECT_EQ(Doc().ObjectsCount(), held);
+            EXPECT_EQ(entityNodes(), held);
+            EXPECT_EQ(pageLines(), c.Left == Read ? held : -1);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return Tool().isVisible() == (c.Left == Read); }, 5000));
+            for (int32_t i = 0; i < Doc().ObjectsCount(); ++i)
+                EXPECT_NE(Doc().GetObject(i)->SceneNode(), NoSceneNode) << "object " << i << " is drawn";
+            EXPECT_EQ(Window().OpenedFile().Kind, c.Left == Read ? TOpenedFileKind::DXF : TOpenedFileKind::Failed);
+            const std::string status = c.Left == Read ? LangText(LangKeys::String::StatusPlacement) : std::string();
+            EXPECT_EQ(Window().StatusMessage().toStdString(), status);
+            EXPECT_FALSE(kbtest::Child<QWidget>(Window(), "ProgressBar1").isVisible());
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the open is over";
+        }
+    }
 }
 
 TEST_F(OpenFiles, DISABLED_ShotsForReview)

@@ -184,6 +184,63 @@ TEST_F(SettingsWindow, TheArmedCheckWaitsForItsSettingAndRunsOnce)
     EXPECT_TRUE(Notifier.Messages().empty());
 }
 
+// The armed check at a start on a machine without a configured connection:
+// the program's own probe reads the system's route tables (here files of
+// such a machine: no default route, only the kernel's unreachable ::/0
+// through lo) and its interfaces (loopback alone). Nothing is fetched,
+// nothing is shown, and the check is disarmed; the Help menu's check still
+// runs and reports. Given a default route, the armed check runs.
+TEST_F(SettingsWindow, TheArmedCheckWithoutAConnectionDoesNothingAndShowsNothing)
+{
+    kbtest::TTempDir tables;
+    const std::string zero(32, '0');
+    kbtest::WriteFileText(tables.File("route"),
+                          "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n");
+    kbtest::WriteFileText(tables.File("ipv6_route"), zero + " 00 " + zero + " 00 " + zero +
+                                                         " ffffffff 00000001 00000000 00200200       lo\n");
+    int asked = 0;
+    THelpCommands& help = Window().HelpCommands();
+    help.Connected = nullptr;
+    help.NetworkProbe.AskQt = false;
+    help.NetworkProbe.Ipv4RouteFile = tables.File("route");
+    help.NetworkProbe.Ipv6RouteFile = tables.File("ipv6_route");
+    help.NetworkProbe.Interfaces = [&asked] {
+        ++asked;
+        return std::vector<TNetInterface>{{"lo", true, true}};
+    };
+    Server.Page("/page", kbtest::UpdatePage(TfrmAbout::GetFileInfo("FileVersion"), Server.Url("/setup")));
+    Program->Config().CheckForUpdate = true;
+    SetUpdateCheckArmed(true);
+    Find("sbtSetting").trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked > 0; }, 5000));
+    kbtest::TMainWindowDriver::Settle();
+    EXPECT_FALSE(UpdateCheckArmed());
+    EXPECT_FALSE(UpdateWindowUp());
+    EXPECT_TRUE(Server.Requests().empty());
+    EXPECT_TRUE(Notifier.Messages().empty());
+
+    // Asked for from the Help menu, the check runs and says what it found.
+    Tool().close();
+    Server.Page("/page", "<html></html>");
+    ASSERT_TRUE(Find("mnuWebUpdate").isEnabled());
+    Find("mnuWebUpdate").trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Notifier.Messages().empty(); }, 10000));
+    EXPECT_EQ(Server.Requests().size(), 1u);
+    ASSERT_FALSE(Notifier.Messages().empty());
+    EXPECT_EQ(Notifier.Messages().back().Text, LangText(LangKeys::String::UpdateFailed));
+    EXPECT_EQ(asked, 1);
+
+    kbtest::WriteFileText(tables.File("route"),
+                          "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n");
+    Server.Page("/page", kbtest::UpdatePage(TfrmAbout::GetFileInfo("FileVersion"), Server.Url("/setup")));
+    Tool().close();
+    SetUpdateCheckArmed(true);
+    Find("sbtSetting").trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Server.Requests().size() == 2; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !UpdateWindowUp(); }, 10000));
+    EXPECT_EQ(asked, 2);
+}
+
 TEST_F(SettingsWindow, DISABLED_ShotsForReview)
 {
     const QString folder = qEnvironmentVariable("KB_SHOTS_DIR");

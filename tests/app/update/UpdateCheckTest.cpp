@@ -71,6 +71,90 @@ TEST(UpdatePage, AddressesAndClientNames)
         EXPECT_EQ(SafeClientFileName(given), kept) << given;
 }
 
+namespace system_connection_test {
+
+// The kernel's route tables as the system writes them: a header line and
+// one IPv4 route per line; IPv6 routes without a header.
+const std::string Ipv4Header =
+    "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+std::string Ipv4Route(const char* device, const char* destination, const char* flags, const char* mask)
+{
+    return std::string(device) + "\t" + destination + "\t010200C0\t" + flags + "\t0\t0\t0\t" + mask + "\t0\t0\t0\n";
+}
+std::string Ipv6Route(const std::string& destination, const char* prefix, const char* flags, const char* device)
+{
+    return destination + " " + prefix + " " + std::string(32, '0') + " 00 " + std::string(31, '0') +
+           "1 00000400 00000002 00000000 " + flags + "     " + device + "\n";
+}
+
+} // namespace system_connection_test
+
+using system_connection_test::Ipv4Header;
+using system_connection_test::Ipv4Route;
+using system_connection_test::Ipv6Route;
+
+TEST(SystemConnection, ADefaultRouteOrAnInterfaceUpOtherThanLoopback)
+{
+    const std::string zero(32, '0');
+    const std::string v4Default = Ipv4Header + Ipv4Route("eth0", "00000000", "0003", "00000000");
+    const std::string v4Local = Ipv4Header + Ipv4Route("eth0", "000200C0", "0001", "00FFFFFF");
+    const std::string v6Default = Ipv6Route(zero, "00", "00000003", "eth0");
+    // The kernel's own "unreachable" ::/0 through lo, there on every machine.
+    const std::string v6Unreachable = Ipv6Route(zero, "00", "00200200", "lo");
+    const std::vector<TNetInterface> none;
+    const std::vector<TNetInterface> loOnly{{"lo", true, true}};
+    const std::vector<TNetInterface> ethUp{{"lo", true, true}, {"eth0", true, false}};
+    const std::vector<TNetInterface> ethDown{{"lo", true, true}, {"eth0", false, false}};
+    const struct {
+        const char* Name;
+        std::string V4, V6;
+        std::vector<TNetInterface> Interfaces;
+        bool Configured;
+    } cases[] = {
+        {"IPv4 default route only", v4Default, "", loOnly, true},
+        {"IPv6 default route only", Ipv4Header, v6Default + v6Unreachable, none, true},
+        {"interface up only", Ipv4Header, v6Unreachable, ethUp, true},
+        {"loopback only", Ipv4Header, v6Unreachable, loOnly, false},
+        {"an interface that is down", v4Local, v6Unreachable, ethDown, false},
+        {"nothing", "", "", none, false},
+        {"a local network route is no default route", v4Local, "", loOnly, false},
+        {"a default route that is not up", Ipv4Header + Ipv4Route("eth0", "00000000", "0002", "00000000"), "",
+         loOnly, false},
+        {"a default route through lo", Ipv4Header + Ipv4Route("lo", "00000000", "0001", "00000000"),
+         Ipv6Route(zero, "00", "00000001", "lo"), loOnly, false},
+        {"a reject route", Ipv4Header + Ipv4Route("eth0", "00000000", "0201", "00000000"),
+         Ipv6Route(zero, "00", "00000201", "eth0"), loOnly, false},
+        {"damaged tables", Ipv4Header + "eth0\t00000000\t0\n\x01\xff garbage\neth0 zz 0 0003 0 0 0 00000000\n",
+         zero + " 00 cut\n" + zero + " 0x " + zero + " 00 " + zero + " 0 0 0 00000003 eth0\n", loOnly, false},
+        {"damaged tables, an interface up", "\xff\xfe", std::string(5000, 'x'), ethUp, true},
+        {"the header alone is no route", Ipv4Header, "", none, false},
+        {"a table without its header", Ipv4Route("eth0", "00000000", "0003", "00000000"), "", none, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SystemConnectionConfigured(c.V4, c.V6, c.Interfaces), c.Configured) << c.Name;
+}
+
+// The probe reads the tables from its files; a missing one gives no route.
+TEST(SystemConnection, TheProbeReadsItsFilesAndItsInterfaces)
+{
+    kbtest::TTempDir dir;
+    kbtest::WriteFileText(dir.File("route"), Ipv4Header + Ipv4Route("wlan0", "00000000", "0003", "00000000"));
+    kbtest::WriteFileText(dir.File("ipv6_route"), "");
+    int asked = 0;
+    TNetworkProbe probe;
+    probe.AskQt = false;
+    probe.Ipv4RouteFile = dir.File("route");
+    probe.Ipv6RouteFile = dir.File("ipv6_route");
+    probe.Interfaces = [&asked] {
+        ++asked;
+        return std::vector<TNetInterface>{{"lo", true, true}};
+    };
+    EXPECT_TRUE(NetworkMayBeReachable(probe));
+    probe.Ipv4RouteFile = dir.File("missing");
+    EXPECT_FALSE(NetworkMayBeReachable(probe));
+    EXPECT_EQ(asked, 2);
+}
+
 struct UpdateCheck : ::testing::Test {
     UpdateCheck()
     {

@@ -39,6 +39,7 @@ TEST(ImageResolution, BmpInformationHeader)
         {"72 dpi", 24, 0, 2835, 2835, false, 72, 72},
         {"96 by 300 dpi", 32, 0, 3780, 11811, false, 96, 300},
         {"rle8", 8, 1, 0, 0, true, 0, 0},
+        {"rle4", 4, 2, 0, 0, true, 0, 0},
         {"bitfields", 16, 3, 2834, 2836, true, 72, 72},
     };
     for (const TBmpCase& c : cases) {
@@ -51,6 +52,9 @@ TEST(ImageResolution, BmpInformationHeader)
         EXPECT_EQ(compressed, c.Compressed) << c.Name;
         EXPECT_EQ(x, c.DpiX) << c.Name;
         EXPECT_EQ(y, c.DpiY) << c.Name;
+        uint32_t compression = ~c.Compression;
+        ReadBmpInfoFromBytes(b.Data().data(), b.Size(), bits, compression, x, y);
+        EXPECT_EQ(compression, c.Compression) << c.Name;
     }
 }
 

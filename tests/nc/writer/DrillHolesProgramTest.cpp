@@ -46,8 +46,8 @@ struct TPosition {
 // to G84 up to G80) and of every run into the part (below Z 0) that is not
 // the next peck of the hole before: a run at the place of the run before
 // that goes no deeper than it went drills that hole again. Reads the ISO
-// words ("X20.000"), Heidenhain's ("L X+20.000") and ShopBot's comma blocks
-// ("J2,20.000,20.000", "JY,20.001", "MZ,-3.000"). decimals: the most
+// words ("X20.000"), the HEI_mm post's ("L X+20.000") and the SBO_mm post's
+// comma blocks ("J2,20.000,20.000", "JY,20.001", "MZ,-3.000"). decimals: the most
 // decimals of any number read.
 std::vector<TPosition> DrilledPositions(const std::string& text, int& decimals)
 {
@@ -89,7 +89,7 @@ std::vector<TPosition> DrilledPositions(const std::string& text, int& decimals)
             line.pop_back();
         bool moved = false, cycleLine = false;
         if (line.size() > 2 && (line[0] == 'J' || line[0] == 'M') && line.find(',') == 2) {
-            // ShopBot: the axis (2: X and Y, 3: X, Y and Z) and its values.
+            // The SBO_mm post's blocks: the axis (2: X and Y, 3: X, Y and Z) and its values.
             std::vector<double> values;
             for (size_t at = 2; at != std::string::npos; at = line.find(',', at + 1))
                 if (const auto value = number(std::string_view(line).substr(at)))
