@@ -219,6 +219,7 @@ TEST_F(TextReplayNotes, ModeWordsAreNamedBeforeItDraws)
     for (const bool step : {false, true}) {
         for (const TCase& c : cases) {
             SCOPED_TRACE(std::string(step ? "step " : "play ") + c.Post + ": " + c.Text);
+            Sim.EndTextSimulation(); // the drawing of the case before goes
             UsePost(c.Post, c.Millimetres);
             GCodeWriter().IncrementalMode = c.Incremental;
             Text.Lines = Lines(c.Text);
