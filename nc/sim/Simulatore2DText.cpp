@@ -247,9 +247,13 @@ void TSimulatore2D::StepText(TGCodeTextSource& text)
         SimTextLine(m_TextLineIndex, text.LineText(m_TextLineIndex), m_Lathe, true, text);
     }
     ++m_TextLineIndex;
+    // The step through the last line that holds anything ends the run (a
+    // text that ends with a line end has an empty line after it).
+    bool lastLine = m_TextLineIndex >= 0;
+    for (int32_t i = m_TextLineIndex; lastLine && i < lines; ++i)
+        lastLine = text.LineText(i).find_first_not_of(" \t\r") == std::string::npos;
     FollowTextLine(text);
-    // The step through the last line ends the run.
-    if (m_TextLineIndex == lines)
+    if (lastLine)
         m_TextNotes.EndOfRun();
 }
 

@@ -258,6 +258,7 @@ TEST_F(EditorPath, TheReplaySaysWhatItCouldNotRead)
     EXPECT_TRUE(Notifier.Messages().empty()) << texts().front();
     EXPECT_GT(PathObjects(), 0u);
     EXPECT_EQ(Program->Simulation().Simulator().TextLineIndex(), 0) << "played to its end";
+    Notifier.OnMessage = nullptr;
 }
 
 TEST_F(EditorPath, AnotherTabChosenDuringAPlayStopsItAndTakesItsPathOff)

@@ -109,11 +109,12 @@ TEST_F(TextReplayNotes, RelativeArcOffsetLeftOutIsZero)
 }
 
 // An ISO-like arc with neither centre nor radius draws nothing and is told
-// of as a skipped line; a feed word alone under an arc code moves nothing.
+// of as a skipped line, as is a radius arc back to its start (no centre);
+// a feed word alone under an arc code moves nothing.
 TEST_F(TextReplayNotes, ArcWithoutCentreOrRadiusDrawsNothing)
 {
     UsePost("GRBL_mm");
-    Text.Lines = {"G0 X0 Y0 Z1", "G1 X10 Y0 F100", "G2 X20 Y0", "G2 X20 Y0 I5", "F200"};
+    Text.Lines = {"G0 X0 Y0 Z1", "G1 X10 Y0 F100", "G2 X20 Y0", "G2 X20 Y0 I5", "G2 X20 Y0 R3", "F200"};
     Text.Caret = 0;
     for (int i = 0; i < 3; ++i)
         Sim.StepText(Text);
@@ -123,8 +124,9 @@ TEST_F(TextReplayNotes, ArcWithoutCentreOrRadiusDrawsNothing)
     EXPECT_EQ(Sim.LastPosition().Kind, -1);
     const size_t strips = Strips().size();
     Sim.StepText(Text);
-    EXPECT_EQ(Strips().size(), strips) << "a feed word alone drew an arc";
-    EXPECT_EQ(Texts(), std::vector<std::string>{SkippedNotice(1, 3, "G2 X20 Y0")});
+    Sim.StepText(Text);
+    EXPECT_EQ(Strips().size(), strips) << "an arc was drawn";
+    EXPECT_EQ(Texts(), std::vector<std::string>{SkippedNotice(2, 3, "G2 X20 Y0")});
 }
 
 // The lines it could not read, told once when a play ends: how many, and
@@ -182,6 +184,18 @@ TEST_F(TextReplayNotes, StepRunTellsAtItsLastLine)
     Sim.RewindText(Text);
     StepAll();
     EXPECT_EQ(Texts(), std::vector<std::string>{SkippedNotice(2, 2, "G1 X1 Y+1")});
+
+    // A text that ends with a line end: the blank line after the last one
+    // is not waited for.
+    Notifier.Clear();
+    Text.Lines.push_back("");
+    Text.Lines.push_back(" ");
+    Sim.RewindText(Text);
+    for (int i = 0; i < 4; ++i)
+        Sim.StepText(Text);
+    EXPECT_EQ(Texts(), std::vector<std::string>{SkippedNotice(2, 2, "G1 X1 Y+1")});
+    Sim.StepText(Text);
+    EXPECT_EQ(Notifier.Messages().size(), 1u);
 }
 
 // A unit or distance-mode word other than the reader's is named once, before
