@@ -1,5 +1,16 @@
 #include "nc/editor/TextSimulation.h"
 
+std::string TGCodeTextSource::WholeText() const
+{
+    std::string text;
+    const int count = LineCount();
+    for (int line = 0; line < count; ++line) {
+        text += LineText(line);
+        text += '\n';
+    }
+    return text;
+}
+
 namespace {
 TEditorSimulation* g_Simulation = nullptr;
 }

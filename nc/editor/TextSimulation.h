@@ -23,6 +23,9 @@ public:
     virtual void Focus() = 0;
     // The current height in the bar's Z field.
     virtual void ShowCurrentZ(double z) = 0;
+    // The whole text at once, its lines parted by line ends, for a look over
+    // every line before a replay draws. By default the lines one by one.
+    virtual std::string WholeText() const;
 };
 
 struct TSimulationExtents {

@@ -1,8 +1,11 @@
 #include "nc/gcode/LeggeGCode.h"
 
+#include "nc/gcode/LineWords.h"
+
 #include <charconv>
-#include <cmath>
+#include <initializer_list>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -11,18 +14,7 @@ constexpr std::string_view kUnsignedChars = ".0123456789";
 constexpr std::string_view kDigits = "0123456789";
 
 // The whole text as a single-precision number, stored as a double.
-bool ToNumber(const std::string& text, double& value)
-{
-    if (text.empty())
-        return false;
-    float f = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, f);
-    if (ec != std::errc() || ptr != end || !std::isfinite(f))
-        return false;
-    value = f;
-    return true;
-}
+bool ToNumber(const std::string& text, double& value) { return ReaderNumber(text, value); }
 
 bool Contains(const std::string& s, std::string_view what)
 {
@@ -123,6 +115,12 @@ bool TLeggeGCode::ParseLine(std::string_view line)
     m_Line.assign(line);
     bool result = false;
     LineKind = lkNothing;
+    ArcBlock = false;
+    ArcWithoutCentre = false;
+    {
+        const TLineCode code = SplitComments(line, StartComment, EndComment);
+        LineSkipped = HoldsUnreadWord(code.Read, Dialect) || HoldsDroppedWord(code.Dropped, Dialect);
+    }
     if (IncrementalMode) {
         ReaderX = 0;
         ReaderY = 0;
@@ -156,8 +154,10 @@ bool TLeggeGCode::ParseLine(std::string_view line)
     const bool rapidWord = HasRapidWord && !RapidWord.empty() && Contains(m_Line, RapidWord);
 
     const bool lathe = Dialect == PostDialect::Lathe;
+    const bool isoPath = Dialect == PostDialect::ISO || Dialect == PostDialect::LASER || lathe;
+    bool arcWord = false;
     double v = 0;
-    if (Dialect == PostDialect::ISO || Dialect == PostDialect::LASER || lathe) {
+    if (isoPath) {
         const size_t f = m_Line.find('F');
         if (f != std::string::npos && ReadNumber(f, v))
             result = true; // the feed counts, but is not kept
@@ -166,19 +166,21 @@ bool TLeggeGCode::ParseLine(std::string_view line)
         ReadMotionCodes();
 
         if (MotionCode == 2 || MotionCode == 3) {
+            // Centre offsets from the start: an offset left out is 0, as a
+            // control reads it. Absolute centres keep the last arc's values.
+            if (ArcCenter == 2 || ArcCenter == 3) {
+                ArcI = 0;
+                ArcJ = 0;
+                ArcK = 0;
+            }
             // The centre offsets are radius values in diameter mode too: the
             // writer writes them so, and lathe controls read them so.
-            if (ReadLetter("I", v)) {
-                ArcI = v;
-                result = true;
-            }
-            if (ReadLetter("J", v)) {
-                ArcJ = v;
-                result = true;
-            }
-            if (ReadLetter("K", v)) {
-                ArcK = v;
-                result = true;
+            for (auto [letter, field] : {std::pair{"I", &ArcI}, std::pair{"J", &ArcJ}, std::pair{"K", &ArcK}}) {
+                if (ReadLetter(letter, v)) {
+                    *field = v;
+                    result = true;
+                    arcWord = true;
+                }
             }
             const char* radius = Contains(m_Line, "R") ? "R" : Contains(m_Line, "U") ? "U" : nullptr;
             if (!radius)
@@ -186,6 +188,7 @@ bool TLeggeGCode::ParseLine(std::string_view line)
             else if (ReadLetter(radius, v)) {
                 ArcR = v;
                 result = true;
+                arcWord = true;
             }
         }
         if (MotionCode >= 81 && MotionCode <= 86 && ReadLetter("R", v)) {
@@ -222,23 +225,33 @@ bool TLeggeGCode::ParseLine(std::string_view line)
         ModalMotionCode = 0;
     }
 
+    bool position = false;
     if (ReadLetter("X", v)) {
         if (lathe)
             ReaderY = XDiameterMode ? v / 2 : v;
         else
             ReaderX = v;
-        result = true;
+        position = true;
     }
     if (ReadLetter("Y", v)) {
         ReaderY = v;
-        result = true;
+        position = true;
     }
     if (ReadLetter("Z", v)) {
         if (lathe)
             ReaderX = v;
         else
             ReaderZ = v;
-        result = true;
+        position = true;
+    }
+    result = result || position;
+
+    ArcBlock = (MotionCode == 2 || MotionCode == 3) && (position || arcWord);
+    // An ISO-like arc names its own centre or radius; without either it has
+    // none (the HEI dialect gives the centre in a block of its own).
+    if (isoPath && ArcBlock && !arcWord) {
+        ArcWithoutCentre = true;
+        LineSkipped = true;
     }
     return result;
 }

@@ -10,7 +10,8 @@
 // Numbers are the characters "-", "." and "0" to "9" after the letter, read
 // locale-independently into single precision; a text that is not a number
 // ("1-2", "-", a value beyond single precision) is skipped: the letter is
-// consumed and the field keeps its value. Nothing is ever reported.
+// consumed and the field keeps its value. Nothing is reported here: the
+// line is marked (LineSkipped) for the replay to tell the user.
 
 #include "nc/post/PostProcessor.h"
 
@@ -45,6 +46,16 @@ public:
     double ArcI = 0, ArcJ = 0, ArcK = 0, ArcR = 0;
     double CycleR = 0;
     double ToolDiameter = 0;
+    // Of the last line: an arc code in force and an end point, a centre or
+    // a radius read (a line of an F word alone is no arc).
+    bool ArcBlock = false;
+    // Of the last line: an ISO-like arc block with neither centre offsets
+    // nor a radius, which has no arc to draw.
+    bool ArcWithoutCentre = false;
+    // Of the last line: it holds what the reader cannot read (see
+    // HoldsUnreadWord and HoldsDroppedWord in LineWords.h), or it is an arc
+    // block without centre or radius. Its moves are missing or drawn in part.
+    bool LineSkipped = false;
 
 private:
     // Removes the characters of set that follow pos and returns them.

@@ -20,6 +20,7 @@
 #include "core/geometry/Vertice.h"
 #include "nc/grbl/MachineMarker.h"
 #include "nc/sim/SimSeams.h"
+#include "nc/sim/TextReplayNotes.h"
 
 #include <array>
 #include <cstdint>
@@ -112,7 +113,9 @@ public:
     // current and the reader take the writer's post; PlayText replays from
     // the stored line until the text ends (the next play starts at the
     // first line) or Stop (the next play goes on); StepText replays the
-    // caret's line. Lines the reader cannot use simulate nothing.
+    // caret's line. Lines the reader cannot use simulate nothing; a run
+    // tells of them at its end, and of the unit and distance-mode words the
+    // reader does not follow before it draws (TTextReplayNotes).
     void PrepareText();
     void PlayText(TGCodeTextSource& text);
     void StepText(TGCodeTextSource& text);
@@ -129,6 +132,7 @@ public:
     bool TextMode() const { return m_TextMode; }
     bool TextIdle() const { return m_TextIdle; }
     int32_t TextLineIndex() const { return m_TextLineIndex; }
+    const TTextReplayNotes& TextNotes() const { return m_TextNotes; }
     // The arc vertex of the reader's last line (code 2 clockwise, 3
     // counter-clockwise) from the last position; false when a radius arc
     // ends where it starts, which leaves its centre undetermined.
@@ -231,9 +235,9 @@ private:
     // The text operation current, the reader with the writer's post, lathe
     // mode from its dialect, no echo.
     void MakeTextCurrent();
-    // One line of the text; the lathe moves when latheMoves, the height
-    // shown in the text's bar when showZ.
-    void SimTextLine(const std::string& line, bool latheMoves, bool showZ, TGCodeTextSource& text);
+    // One line of the text (index 0-based); the lathe moves when
+    // latheMoves, the height shown in the text's bar when showZ.
+    void SimTextLine(int32_t index, const std::string& line, bool latheMoves, bool showZ, TGCodeTextSource& text);
     // Selects the text line that plays next, pumps, and every 15 lines
     // scrolls the text on.
     void FollowTextLine(TGCodeTextSource& text);
@@ -280,6 +284,7 @@ private:
     std::unique_ptr<TDatiUtFresa> m_MarkerTool;
     std::unique_ptr<TLeggeGCode> m_Reader;
     std::unique_ptr<TTextSimOperation> m_TextOp;
+    TTextReplayNotes m_TextNotes;
     TAVertice3d m_Last;
     struct TPenStrip {
         TSceneNodeId Node = NoSceneNode;

@@ -64,6 +64,7 @@ void TSimulatore2D::PrepareText()
     m_Finished = false;
     m_AtCurveStart = true;
     m_TextLineIndex = 0;
+    m_TextNotes.Reset();
     m_TotalMoves = 0;
     m_Counter = -1;
     ShowCounter();
@@ -126,10 +127,14 @@ bool TSimulatore2D::ReaderArcToVertex(TAVertice3d& vertex, int32_t code) const
     return true;
 }
 
-void TSimulatore2D::SimTextLine(const std::string& line, bool latheMoves, bool showZ, TGCodeTextSource& text)
+void TSimulatore2D::SimTextLine(int32_t index, const std::string& line, bool latheMoves, bool showZ,
+                                TGCodeTextSource& text)
 {
     TLeggeGCode& r = *m_Reader;
-    if (!r.ParseLine(line))
+    const bool read = r.ParseLine(line);
+    if (r.LineSkipped)
+        m_TextNotes.NoteSkipped(index, line);
+    if (!read)
         return;
     if (r.LineKind == TLeggeGCode::lkToolDiameter) {
         TDatiUtFresa& tool = m_TextOp->Tool();
@@ -157,8 +162,14 @@ void TSimulatore2D::SimTextLine(const std::string& line, bool latheMoves, bool s
         else
             SimLine(m_Last, v, false);
     } else if (code == 2 || code == 3) {
-        if (!ReaderArcToVertex(v, code))
+        // A feed word alone under an arc code moves nothing; an arc without
+        // centre or radius, or a radius arc back to its start, has no arc.
+        if (!r.ArcBlock || r.ArcWithoutCentre)
             return;
+        if (!ReaderArcToVertex(v, code)) {
+            m_TextNotes.NoteSkipped(index, line);
+            return;
+        }
         if (latheMoves)
             SimLatheArc(m_Last, v);
         else
@@ -192,6 +203,9 @@ void TSimulatore2D::PlayText(TGCodeTextSource& text)
     m_TextIdle = false;
     text.Focus();
     m_InLoop = true;
+    // Told before anything is drawn; the box may run events, and the text
+    // is touched only while running after it (see below).
+    m_TextNotes.CheckModes(*m_Reader, text);
     // The text is touched only while running: stopping (the editor closing
     // among them) may take it away during the pumps.
     bool atEnd = false;
@@ -201,7 +215,7 @@ void TSimulatore2D::PlayText(TGCodeTextSource& text)
             atEnd = true;
             break;
         }
-        SimTextLine(text.LineText(m_TextLineIndex), false, true, text);
+        SimTextLine(m_TextLineIndex, text.LineText(m_TextLineIndex), false, true, text);
         if (m_Delay > 1 && m_Clock)
             m_Clock->Sleep(m_Delay);
         ++m_TextLineIndex;
@@ -216,6 +230,8 @@ void TSimulatore2D::PlayText(TGCodeTextSource& text)
     if (!m_Bounds.Computed)
         ComputeBoundsCentre();
     m_TextIdle = true;
+    if (atEnd)
+        m_TextNotes.EndOfRun();
 }
 
 void TSimulatore2D::StepText(TGCodeTextSource& text)
@@ -225,10 +241,20 @@ void TSimulatore2D::StepText(TGCodeTextSource& text)
     MakeTextCurrent();
     text.Focus();
     m_TextLineIndex = text.CaretLine();
-    if (m_TextLineIndex >= 0 && m_TextLineIndex < text.LineCount())
-        SimTextLine(text.LineText(m_TextLineIndex), m_Lathe, true, text);
+    const int32_t lines = text.LineCount();
+    if (m_TextLineIndex >= 0 && m_TextLineIndex < lines) {
+        m_TextNotes.CheckModes(*m_Reader, text);
+        SimTextLine(m_TextLineIndex, text.LineText(m_TextLineIndex), m_Lathe, true, text);
+    }
     ++m_TextLineIndex;
+    // The step through the last line that holds anything ends the run (a
+    // text that ends with a line end has an empty line after it).
+    bool lastLine = m_TextLineIndex >= 0;
+    for (int32_t i = m_TextLineIndex; lastLine && i < lines; ++i)
+        lastLine = text.LineText(i).find_first_not_of(" \t\r") == std::string::npos;
     FollowTextLine(text);
+    if (lastLine)
+        m_TextNotes.EndOfRun();
 }
 
 void TSimulatore2D::RewindText(TGCodeTextSource& text)
@@ -240,6 +266,7 @@ void TSimulatore2D::RewindText(TGCodeTextSource& text)
     text.MoveCaretToStart();
     text.ScrollLines(-text.LineCount());
     Rewind();
+    m_TextNotes.Reset();
 }
 
 void TSimulatore2D::EndTextSimulation()
@@ -254,4 +281,5 @@ void TSimulatore2D::EndTextSimulation()
     CloseStrips();
     m_Prepared = false;
     m_TextMode = false;
+    m_TextNotes.Reset();
 }

@@ -85,6 +85,12 @@ std::string TNodraTextSource::LineText(int line) const
     return std::string(bytes.constData(), bytes.size());
 }
 
+std::string TNodraTextSource::WholeText() const
+{
+    const QByteArray bytes = Edit(m_Frame)->text().toUtf8();
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
 void TNodraTextSource::SelectLine(int line)
 {
     TNodraEdit* edit = Edit(m_Frame);

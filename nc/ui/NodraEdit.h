@@ -40,6 +40,7 @@ public:
     void MoveCaretToStart() override;
     void Focus() override;
     void ShowCurrentZ(double z) override;
+    std::string WholeText() const override;
 
 private:
     TNodraFrmMain& m_Frame;

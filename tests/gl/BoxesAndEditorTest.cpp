@@ -10,11 +10,13 @@
 #include "app/frmMain.h"
 #include "app/toolwin/frmToolWin.h"
 #include "cad/scene/QVScene.h"
+#include "core/settings/AppConfig.h"
 #include "core/settings/LangKeys.h"
 #include "core/settings/Language.h"
 #include "nc/sim/TextOperation.h"
 #include "nc/ui/NodraMain.h"
 #include "nc/ui/SimulationServices.h"
+#include "nc/writer/ScriveGCode.h"
 #include "tests/support/RecordingNotifier.h"
 #include "tests/support/TestSupport.h"
 
@@ -198,6 +200,65 @@ TEST_F(EditorPath, AnotherTextTakesThePlayedPathOffTheView)
         EXPECT_GT(PathObjects(), 0u);
     }
     EXPECT_TRUE(Notifier.Messages().empty()) << Notifier.Messages().front().Text;
+}
+
+// The replay says what it does not follow: a unit word other than the
+// drawing's before it draws, and the lines it could not read when a play or
+// a step run has gone through the text; a posted program plays without a
+// word.
+TEST_F(EditorPath, TheReplaySaysWhatItCouldNotRead)
+{
+    ASSERT_EQ(AppConfig().UnitWord(), "mm");
+    std::vector<unsigned> pathAtMessage;
+    Notifier.OnMessage = [&](const kbtest::TRecordingNotifier::TMessage&) { pathAtMessage.push_back(PathObjects()); };
+    Editor().CurrentEditor()->setText("G20 G90\nG0 X1 Y1 Z0.2\ng1 x2\nG1 X3 F10\nG1 X+4\nG1 X5");
+    const std::vector<std::string> notices = {
+        LangFormat(LangText(LangKeys::String::ReplayInchWord), {"G20"}),
+        LangFormat(LangText(LangKeys::String::ReplaySkippedLines), {"2", "3", "g1 x2"}),
+    };
+    const auto texts = [this] {
+        std::vector<std::string> t;
+        for (const auto& m : Notifier.Messages())
+            t.push_back(m.Text);
+        return t;
+    };
+    Play();
+    EXPECT_EQ(texts(), notices);
+    EXPECT_EQ(pathAtMessage, (std::vector<unsigned>{0u, PathObjects()})) << "the unit told before drawing";
+    EXPECT_GT(PathObjects(), 0u);
+    EXPECT_EQ(Program->Simulation().Simulator().LastPosition().EndPoint.X, 5.0);
+
+    // A step run from the start: the unit before the first step draws, the
+    // lines once the last one is stepped.
+    Notifier.Clear();
+    pathAtMessage.clear();
+    TNodraFrmMain& editor = Editor();
+    const auto click = [&editor](const char* name) {
+        QAction* action = editor.findChild<QAction*>(name);
+        QTest::mouseClick(editor.SimulationBar()->widgetForAction(action), Qt::LeftButton);
+    };
+    click("sbtToStart");
+    ASSERT_EQ(PathObjects(), 0u);
+    const int lines = editor.CurrentEditor()->lines();
+    ASSERT_EQ(lines, 6);
+    for (int i = 0; i < lines; ++i) {
+        click("sbtStep");
+        EXPECT_EQ(Notifier.Messages().size(), i + 1 < lines ? 1u : 2u) << "step " << i + 1;
+    }
+    EXPECT_EQ(texts(), notices);
+    EXPECT_EQ(pathAtMessage.front(), 0u);
+    EXPECT_EQ(Program->Simulation().Simulator().LastPosition().EndPoint.X, 5.0);
+
+    // The program the loaded post writes, as posted.
+    Notifier.Clear();
+    const std::string posted =
+        std::string(KB_FIXTURES_DIR) + "/nc/program/" + GCodeWriter().PostName + ".nc";
+    Editor().CurrentEditor()->setText(QString::fromStdString(kbtest::ReadFileText(posted)));
+    Play();
+    EXPECT_TRUE(Notifier.Messages().empty()) << texts().front();
+    EXPECT_GT(PathObjects(), 0u);
+    EXPECT_EQ(Program->Simulation().Simulator().TextLineIndex(), 0) << "played to its end";
+    Notifier.OnMessage = nullptr;
 }
 
 TEST_F(EditorPath, AnotherTabChosenDuringAPlayStopsItAndTakesItsPathOff)

@@ -31,6 +31,8 @@ void TRecordingNotifier::Prompt(const std::string& what, bool scripted)
 void TRecordingNotifier::ShowMessage(EMessageKind kind, const std::string& text, const std::string& caption)
 {
     m_Messages.push_back({kind, text, caption, false});
+    if (OnMessage)
+        OnMessage(m_Messages.back());
 }
 
 EUserAnswer TRecordingNotifier::AskYesNo(const std::string& text, const std::string& caption)

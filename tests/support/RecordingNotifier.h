@@ -72,6 +72,9 @@ public:
 
     EUserAnswer DefaultAnswer = EUserAnswer::Yes;
     bool Strict = false;
+    // Called with each message shown, while it shows (what the program
+    // had done by then can be looked at).
+    std::function<void(const TMessage&)> OnMessage;
 
 private:
     struct TChecked {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -95,6 +96,131 @@ TEST(LeggeGCode, ArcsByCentreAndByRadius)
     // Arc values are only read while an arc code is in force.
     EXPECT_TRUE(r.ParseLine("G1 X2 I9"));
     EXPECT_EQ(r.ArcI, -10);
+}
+
+// Centre offsets from the start: one left out is 0, as a control reads it;
+// absolute centres keep the last arc's values.
+TEST(LeggeGCode, RelativeArcOffsetsLeftOutAreZero)
+{
+    struct TCase {
+        const char* Pst;
+        std::vector<std::string> Lines;
+        double I, J, K;
+    };
+    const char* relative = "[ArcDef]\nArcCenter=2\n";
+    const TCase cases[] = {
+        {relative, {"G2 X0 Y6 I0 J3", "G1 X10 Y6", "G2 X20 Y6 I5"}, 5, 0, 0},
+        {relative, {"G2 X0 Y6 I1 J3 K2", "G3 X20 Y6 J-4"}, 0, -4, 0},
+        {relative, {"G2 X0 Y6 I1 J3", "G3 X1 Y1 K-3"}, 0, 0, -3},
+        {"[ArcDef]\nArcCenter=3\n", {"G2 X0 Y6 I0 J3", "G2 X20 Y6 I5"}, 5, 0, 0},
+        {"[Default]\nMachineType=Lathe\n[ArcDef]\nArcCenter=2\n", {"G2 X30 Z-10 I8 K2", "G2 X40 Z-12 I3"}, 3, 0, 0},
+        {"[Default]\nDialect=LASER\n[ArcDef]\nArcCenter=2\n", {"G3 X1 Y1 I2 J2", "G3 X2 Y2 J1"}, 0, 1, 0},
+        {"[ArcDef]\nArcCenter=1\n", {"G2 X0 Y6 I0 J3", "G1 X10 Y6", "G2 X20 Y6 I15"}, 15, 3, 0},
+    };
+    for (const TCase& c : cases) {
+        TLeggeGCode r = Reader(c.Pst);
+        for (const std::string& line : c.Lines) {
+            SCOPED_TRACE(line);
+            EXPECT_TRUE(r.ParseLine(line));
+            EXPECT_TRUE(r.ArcBlock || r.MotionCode == 1);
+            EXPECT_FALSE(r.LineSkipped);
+        }
+        SCOPED_TRACE(c.Lines.back());
+        EXPECT_EQ(r.ArcI, c.I);
+        EXPECT_EQ(r.ArcJ, c.J);
+        EXPECT_EQ(r.ArcK, c.K);
+    }
+}
+
+// What the replay tells of as a line it could not read: "#", "[", O words,
+// and X, Y, Z, I, J, K, R, F or G words that do not read (lower case, "+",
+// parted from their number), also after a comment the reader drops; an
+// ISO-like arc without centre or radius. Letters inside alphabetic tokens
+// are no words.
+TEST(LeggeGCode, LinesItCannotReadAreMarked)
+{
+    struct TCase {
+        const char* Pst;
+        const char* Before; // lines read first, "\n" between them
+        const char* Line;
+        bool Skipped;
+    };
+    const char* iso = "[ArcDef]\nArcCenter=2\n";
+    const char* hei = "[Default]\nDialect=HEI\nStartComment=;\nEndComment=\n[Feed]\nRapid=FMAX\n";
+    const char* lathe = "[Default]\nMachineType=Lathe\n[ArcDef]\nArcCenter=2\n";
+    const char* sbo = "[Default]\nDialect=SBO\nStartComment='\nEndComment=\n";
+    const char* xil = "[Default]\nDialect=XIL\n";
+    const TCase cases[] = {
+        // Skipped.
+        {iso, "", "g1 x10", true},
+        {iso, "", "G1 X10 y5", true},
+        {iso, "", "G1 X+5", true},
+        {iso, "", "G1 X5 F+100", true},
+        {iso, "", "G1 X1-2", true},
+        {iso, "", "G1 X 5", true},
+        {iso, "", "G1 X Y5", true},
+        {iso, "", "G X5", true},
+        {iso, "", "#1=2", true},
+        {iso, "", "G1 X#1", true},
+        {iso, "", "G1 X[1+2]", true},
+        {iso, "", "O100 sub", true},
+        {iso, "", "o100 endsub", true},
+        {iso, "", "O<square> call", true},
+        {iso, "", "G1 X1 (to the corner) Y2", true},
+        {iso, "", "(first) G1 X1", true},
+        {iso, "", "G2 X10 Y0", true},
+        {iso, "G2 X0 Y10 I-10 J0", "X5 Y5", true},
+        {"[ArcDef]\nArcCenter=1\n", "G2 X0 Y10 I-10 J0", "G3 X5 Y5", true},
+        {lathe, "", "G2 X10 Z-5", true},
+        {hei, "", "L X+10 Y5 FMAX", true},
+        {hei, "", "L x10", true},
+        {hei, "", "CC X+10 Y5", true},
+        // Not skipped.
+        {iso, "", "", false},
+        {iso, "", "   ", false},
+        {iso, "", "%", false},
+        {iso, "", "M3 S1000", false},
+        {iso, "", "T1 M6", false},
+        {iso, "", "G4 P1", false},
+        {iso, "", "(only a comment: g1 x+1 #1 O100)", false},
+        {iso, "", "G1 X1 (y+2) (Z3)", false},
+        {iso, "", "N10 G0 X0 Y0", false},
+        {iso, "", "G1X10Y5F200", false},
+        {iso, "", "G1 X1. Y.5 Z-0.5", false},
+        {iso, "", "G17 G40 G90.1 G38.2 Z-5", false},
+        {iso, "", "G28 X0 Y0", false},
+        {iso, "", "G2 X10 Y0 R5", false},
+        {iso, "", "G2 X10 Y0 I5", false},
+        {iso, "", "G2 I5", false},
+        {iso, "G2 X0 Y10 I-10 J0", "F300", false},
+        {iso, "", "G81 X5 Y5 Z-3 R2", false},
+        {lathe, "", "G3 X10 Z-5 K-2", false},
+        {lathe, "", "G2 X10 Z-5 U3", false},
+        {hei, "", "0 BEGIN PGM PART.NC MM", false},
+        {hei, "", "0 BEGIN PGM X.NC MM", false},
+        {hei, "", "90 END PGM X.NC MM", false},
+        {hei, "", "2 TOOL CALL 1 Z S12000", false},
+        {hei, "", "3 L Z5.000 R0 FMAX M3", false},
+        {hei, "", "11 CC X40.000 Y5.000", false},
+        {hei, "CC X40 Y5", "12 C X45.000 Y5.000 DR-", false},
+        {hei, "", "1 ;Outline X+1", false},
+        {sbo, "", "J2,10.000,0.000", false},
+        {sbo, "", "MS,800.0,300.0", false},
+        {sbo, "", "CG,,0.000,25.000,0.000,-5.000,T,-1", false},
+        {sbo, "", "'Tool 1 ENDMILL 6", false},
+        {xil, "", "N10 G71 G17 G40 G90", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Before) + " | " + c.Line);
+        TLeggeGCode r = Reader(c.Pst);
+        std::string before = c.Before;
+        for (size_t eol = 0; !before.empty(); before.erase(0, eol == std::string::npos ? eol : eol + 1)) {
+            eol = before.find('\n');
+            r.ParseLine(before.substr(0, eol));
+        }
+        r.ParseLine(c.Line);
+        EXPECT_EQ(r.LineSkipped, c.Skipped);
+    }
 }
 
 TEST(LeggeGCode, CyclesReadTheirRPlane)

@@ -38,6 +38,14 @@ public:
     void MoveCaretToStart() override { Caret = 0; }
     void Focus() override { ++Focused; }
     void ShowCurrentZ(double z) override { Heights.push_back(z); }
+    // The look over the whole text is no read of a line.
+    std::string WholeText() const override
+    {
+        std::string text;
+        for (const std::string& line : Lines)
+            text += line + '\n';
+        return text;
+    }
 
     std::vector<std::string> Lines;
     int Caret = 0;

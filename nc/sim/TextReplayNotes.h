@@ -1,0 +1,48 @@
+#pragma once
+// What the replay of the editor's text tells the user of what it does not
+// follow. The reader is no general interpreter: it reads in the drawing's
+// unit and the post-processor's distance mode, and leaves out what it cannot
+// read. So a run (from the text's preparation, a rewind or the end of the
+// last run, to the end of the text) says, once each:
+// - before it draws, the words of the text that set another unit or
+//   distance mode, named;
+// - when it has gone through the text's last line, how many lines it could
+//   not read, and the first of them (its number and text).
+// A text read whole says nothing. The messages go through UserNotifier.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TGCodeTextSource;
+class TLeggeGCode;
+
+class TTextReplayNotes {
+public:
+    // A new run: no look at the modes yet, no line skipped.
+    void Reset();
+    // Once a run, before it draws: looks over the whole text for words of
+    // another unit or distance mode than the reader's and names them.
+    void CheckModes(const TLeggeGCode& reader, const TGCodeTextSource& text);
+    bool ModesChecked() const { return m_ModesChecked; }
+    // The line (0-based) could not be read; a line noted again counts once.
+    void NoteSkipped(int32_t line, const std::string& text);
+    int32_t SkippedCount() const { return m_Count; }
+    // The run went through the last line: the skipped lines are told, and a
+    // new run starts.
+    void EndOfRun();
+
+    // The notice of the skipped lines, empty for none.
+    std::string SkippedText() const;
+    // The notice of the mode words that differ from the reader's (the
+    // drawing's unit as the reader's unit word says it, its incremental
+    // mode), empty when none differs.
+    static std::string ModeText(const TLeggeGCode& reader, const std::string& text);
+
+private:
+    bool m_ModesChecked = false;
+    std::vector<bool> m_Skipped;
+    int32_t m_Count = 0;
+    int32_t m_FirstLine = -1;
+    std::string m_FirstText;
+};

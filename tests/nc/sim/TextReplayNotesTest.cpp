@@ -1,0 +1,306 @@
+// What the replay of the editor's text says of what it does not follow:
+// relative arc centres with an offset left out, the lines it could not read
+// (once, at the end of a play or of a step run), the unit and distance-mode
+// words it does not obey (once, before it draws), and nothing at all for a
+// program it reads whole: every posted program of the fixtures.
+
+#include "core/settings/LangKeys.h"
+#include "tests/nc/sim/TextSimulationFixture.h"
+#include "tests/nc/writer/GoldenDocuments.h"
+#include "tests/support/RecordingNotifier.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace kbtest {
+namespace replaynotes {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t eol = text.find('\n', start);
+        if (eol == std::string::npos)
+            eol = text.size();
+        std::string line = text.substr(start, eol - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+        start = eol + 1;
+    }
+    return lines;
+}
+
+std::string SkippedNotice(int count, int lineNumber, const std::string& text)
+{
+    return LangFormat(LangText(LangKeys::String::ReplaySkippedLines),
+                      {std::to_string(count), std::to_string(lineNumber), text});
+}
+
+class TextReplayNotes : public TTextSimFixture {
+protected:
+    TextReplayNotes()
+    {
+        Notifier.OnMessage = [this](const TRecordingNotifier::TMessage&) {
+            StripsAtMessage.push_back(Strips().size());
+        };
+    }
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& m : Notifier.Messages())
+            texts.push_back(m.Text);
+        return texts;
+    }
+
+    TRecordingNotifier Notifier;
+    // How many strips were drawn when each message showed.
+    std::vector<size_t> StripsAtMessage;
+};
+
+// G2 X0 Y6 I0 J3, G1 X10 Y6, G2 X20 Y6 I5: the last arc's centre is its
+// start plus (5, 0), as a control reads the J left out.
+TEST_F(TextReplayNotes, RelativeArcOffsetLeftOutIsZero)
+{
+    struct TCase {
+        const char* Post;
+        bool Millimetres;
+        std::vector<std::string> Lines;
+        double StartX, StartY, OffsetX, OffsetY; // in the vertex's axes
+    };
+    const std::vector<std::string> mill = {"G0 X0 Y0 Z1", "G2 X0 Y6 I0 J3", "G1 X10 Y6", "G2 X20 Y6 I5"};
+    const TCase cases[] = {
+        {"GRBL_mm", true, mill, 10, 6, 5, 0},
+        {"Mach2-3_inch", false, mill, 10, 6, 5, 0},
+        {"Laser_GRBL_mm", true, mill, 10, 6, 5, 0},
+        {"GRBL_mm", true, {"G0 X0 Y0", "G3 X4 Y4 I2 J2", "G1 X10 Y6", "G3 X10 Y12 J3"}, 10, 6, 0, 3},
+        // The lathe: the vertex is (Z, X / 2), the centre (start + K, start + I).
+        {"Lathe_ISO_mm", true, {"G0 X0 Z0", "G2 X8 Z-4 I2 K-2", "G1 X20 Z-10", "G3 X30 Z-15 I5"}, -10, 10, 0, 5},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Post) + " " + c.Lines.back());
+        UsePost(c.Post, c.Millimetres);
+        Text.Lines = c.Lines;
+        StepAll();
+        const TAVertice3d& v = Sim.LastPosition();
+        ASSERT_NE(v.Kind, 0);
+        const double cx = c.StartX + c.OffsetX, cy = c.StartY + c.OffsetY;
+        EXPECT_NEAR(v.Centre.X, cx, 1e-9);
+        EXPECT_NEAR(v.Centre.Y, cy, 1e-9);
+        // A true arc: its start and end on one circle about the centre.
+        const double r = std::hypot(c.OffsetX, c.OffsetY);
+        EXPECT_NEAR(std::hypot(v.EndPoint.X - cx, v.EndPoint.Y - cy), r, 1e-6);
+        const auto strips = Strips();
+        ASSERT_FALSE(strips.empty());
+        for (const TVector3D& p : strips.back().Nodes)
+            EXPECT_NEAR(std::hypot(p.X - cx, p.Y - cy), r, 1e-3);
+        EXPECT_TRUE(Notifier.Messages().empty());
+        Sim.EndTextSimulation();
+    }
+}
+
+// An ISO-like arc with neither centre nor radius draws nothing and is told
+// of as a skipped line, as is a radius arc back to its start (no centre);
+// a feed word alone under an arc code moves nothing.
+TEST_F(TextReplayNotes, ArcWithoutCentreOrRadiusDrawsNothing)
+{
+    UsePost("GRBL_mm");
+    Text.Lines = {"G0 X0 Y0 Z1", "G1 X10 Y0 F100", "G2 X20 Y0", "G2 X20 Y0 I5", "G2 X20 Y0 R3", "F200"};
+    Text.Caret = 0;
+    for (int i = 0; i < 3; ++i)
+        Sim.StepText(Text);
+    EXPECT_EQ(Sim.LastPosition().Kind, 0);
+    EXPECT_EQ(Sim.LastPosition().EndPoint.X, 10.0) << "the arc without centre was drawn";
+    Sim.StepText(Text);
+    EXPECT_EQ(Sim.LastPosition().Kind, -1);
+    const size_t strips = Strips().size();
+    Sim.StepText(Text);
+    Sim.StepText(Text);
+    EXPECT_EQ(Strips().size(), strips) << "an arc was drawn";
+    EXPECT_EQ(Texts(), std::vector<std::string>{SkippedNotice(2, 3, "G2 X20 Y0")});
+}
+
+// The lines it could not read, told once when a play ends: how many, and
+// the first; a stopped play tells nothing yet, the play that goes on to the
+// end tells all; the next play tells again.
+TEST_F(TextReplayNotes, PlayTellsTheSkippedLinesWhenItEnds)
+{
+    UsePost("GRBL_mm");
+    Text.Lines = {"G21 G90",          "G0 X0 Y0 Z5", "g1 x10", "G1 X10 Y0 Z-1 F100", "G1 X+20",
+                  "(a comment #1 x+1)", "#1=5",        "",       "M5",                  "G1 X20"};
+    const std::string notice = SkippedNotice(3, 3, "g1 x10");
+    Sim.PlayText(Text);
+    EXPECT_EQ(Sim.LastPosition().EndPoint.X, 20.0);
+    EXPECT_EQ(Texts(), std::vector<std::string>{notice});
+    EXPECT_EQ(Notifier.Messages()[0].Kind, EMessageKind::Warning);
+
+    Notifier.Clear();
+    Clock.OnPump = [this] {
+        if (Sim.TextLineIndex() == 6)
+            Sim.Stop();
+    };
+    Sim.PlayText(Text);
+    ASSERT_EQ(Sim.TextLineIndex(), 6);
+    EXPECT_TRUE(Notifier.Messages().empty()) << "stopped, not ended";
+    Clock.OnPump = nullptr;
+    Sim.PlayText(Text);
+    EXPECT_EQ(Texts(), std::vector<std::string>{notice});
+    Sim.PlayText(Text);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{notice, notice}));
+}
+
+// A step run tells of its skipped lines when it steps through the last
+// line, each line once however often it was stepped; a rewind starts anew.
+TEST_F(TextReplayNotes, StepRunTellsAtItsLastLine)
+{
+    UsePost("GRBL_mm");
+    Text.Lines = {"G0 X0 Y0 Z5", "G1 X1 Y+1", "G1 X2 Y2", "G1 X3 Y3 (to Y3) Y4"};
+    Text.Caret = 0;
+    Sim.StepText(Text);
+    Sim.StepText(Text);
+    Text.Caret = 1;
+    Sim.StepText(Text);
+    Sim.StepText(Text);
+    EXPECT_TRUE(Notifier.Messages().empty());
+    Sim.StepText(Text);
+    EXPECT_EQ(Texts(), std::vector<std::string>{SkippedNotice(2, 2, "G1 X1 Y+1")});
+
+    Notifier.Clear();
+    Text.Caret = 3;
+    Sim.StepText(Text);
+    EXPECT_EQ(Texts(), std::vector<std::string>{SkippedNotice(1, 4, "G1 X3 Y3 (to Y3) Y4")});
+    Notifier.Clear();
+    Text.Caret = 1;
+    Sim.StepText(Text);
+    Sim.RewindText(Text);
+    StepAll();
+    EXPECT_EQ(Texts(), std::vector<std::string>{SkippedNotice(2, 2, "G1 X1 Y+1")});
+
+    // A text that ends with a line end: the blank line after the last one
+    // is not waited for.
+    Notifier.Clear();
+    Text.Lines.push_back("");
+    Text.Lines.push_back(" ");
+    Sim.RewindText(Text);
+    for (int i = 0; i < 4; ++i)
+        Sim.StepText(Text);
+    EXPECT_EQ(Texts(), std::vector<std::string>{SkippedNotice(2, 2, "G1 X1 Y+1")});
+    Sim.StepText(Text);
+    EXPECT_EQ(Notifier.Messages().size(), 1u);
+}
+
+// A unit or distance-mode word other than the reader's is named once, before
+// anything is drawn; words that agree, in comments, or of another dialect
+// say nothing.
+TEST_F(TextReplayNotes, ModeWordsAreNamedBeforeItDraws)
+{
+    using namespace LangKeys::String;
+    struct TCase {
+        const char* Post;
+        bool Millimetres;
+        bool Incremental; // the post's distance mode
+        const char* Text;
+        std::vector<std::pair<std::string_view, const char*>> Notes; // key and word, in order
+    };
+    const TCase cases[] = {
+        {"GRBL_mm", true, false, "G20 G17 G90\nG0 X1 Y1 Z0.2\nG1 X2", {{ReplayInchWord, "G20"}}},
+        {"GRBL_mm", true, false, "G0 X1 Y1\nG20\nG1 X2", {{ReplayInchWord, "G20"}}},
+        {"GRBL_mm", true, false, "G21 G91\nG1 X1 Y1", {{ReplayIncrementalWord, "G91"}}},
+        {"GRBL_mm", true, false, "G91 G20\nG1 X1", {{ReplayInchWord, "G20"}, {ReplayIncrementalWord, "G91"}}},
+        {"Mach2-3_mm", true, false, "N10 G020\nN20 G1 X1", {{ReplayInchWord, "G020"}}},
+        {"GRBL_inch", false, false, "G21 G90\nG1 X1", {{ReplayMillimetreWord, "G21"}}},
+        {"Lathe_ISO_mm", true, false, "N10 G18 G20\nN20 G1 X1 Z1", {{ReplayInchWord, "G20"}}},
+        {"GRBL_mm", true, true, "G90\nG1 X1", {{ReplayAbsoluteWord, "G90"}}},
+        {"XIL_mm", true, false, "N10 G70 G17 G90\nN20 G1 X1", {{ReplayInchWord, "G70"}}},
+        {"HEI_mm", true, false, "0 BEGIN PGM P.H INCH\n1 L X1 Y1 F100", {{ReplayInchWord, "INCH"}}},
+        // Silent.
+        {"GRBL_mm", true, false, "G21 G17 G90 G90.1 G91.1\nG1 X1", {}},
+        {"GRBL_mm", true, false, "(G20 G91)\nG1 X1 (G20)", {}},
+        {"GRBL_inch", false, false, "G20 G90\nG1 X1", {}},
+        {"GRBL_mm", true, true, "G91\nG1 X1", {}},
+        {"XIL_mm", true, false, "N10 G71 G20 G90\nN20 G1 X1", {}},
+        {"HEI_mm", true, false, "0 BEGIN PGM P.H MM\n1 L X1 Y1 F100\n2 END PGM P.H MM", {}},
+    };
+    for (const bool step : {false, true}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(step ? "step " : "play ") + c.Post + ": " + c.Text);
+            Sim.EndTextSimulation(); // the drawing of the case before goes
+            UsePost(c.Post, c.Millimetres);
+            GCodeWriter().IncrementalMode = c.Incremental;
+            Text.Lines = Lines(c.Text);
+            Notifier.Clear();
+            StripsAtMessage.clear();
+            if (step)
+                StepAll();
+            else
+                Sim.PlayText(Text);
+            EXPECT_FALSE(Strips().empty()) << "the text was drawn";
+            if (c.Notes.empty()) {
+                EXPECT_TRUE(Notifier.Messages().empty()) << Texts().front();
+                continue;
+            }
+            std::string expected;
+            for (const auto& [key, word] : c.Notes)
+                expected += (expected.empty() ? "" : "\r\n") + LangFormat(LangText(key), {word});
+            ASSERT_EQ(Texts(), std::vector<std::string>{expected});
+            EXPECT_EQ(StripsAtMessage, std::vector<size_t>{0}) << "told after drawing";
+        }
+    }
+    // Once a run: a stopped play goes on without telling again.
+    UsePost("GRBL_mm");
+    Text.Lines = {"G20", "G0 X1 Y1", "G1 X2", "G1 X3"};
+    Notifier.Clear();
+    Clock.OnPump = [this] {
+        if (Sim.TextLineIndex() == 2)
+            Sim.Stop();
+    };
+    Sim.PlayText(Text);
+    Clock.OnPump = nullptr;
+    Sim.PlayText(Text);
+    EXPECT_EQ(Notifier.Messages().size(), 1u);
+}
+
+// Every program the shipped posts write, as the fixtures keep them, replays
+// without a word: the posted programs, their frames and the post tests.
+TEST_F(TextReplayNotes, EveryPostedProgramReplaysSilently)
+{
+    struct TFolder {
+        const char* Name;
+        bool WrittenInMillimetres; // false: in the unit of the post
+    };
+    const TFolder folders[] = {{"program", false}, {"frame", false}, {"posttest", true}};
+    for (const TFolder& folder : folders) {
+        int played = 0;
+        for (const auto& entry : fs::directory_iterator(fs::path(KB_FIXTURES_DIR) / "nc" / folder.Name)) {
+            const std::string stem = entry.path().stem().string();
+            const TGoldenPost* post = nullptr;
+            for (const TGoldenPost& p : kGoldenPosts)
+                if (stem == p.Name || stem.rfind(std::string(p.Name) + "-", 0) == 0)
+                    post = &p;
+            if (!post)
+                continue;
+            SCOPED_TRACE(entry.path().string());
+            UsePost(post->Name, folder.WrittenInMillimetres || post->Millimetres);
+            Text.Lines = Lines(ReadFileText(entry.path().string()));
+            ASSERT_GT(Text.Lines.size(), 3u);
+            Notifier.Clear();
+            Sim.PlayText(Text);
+            EXPECT_EQ(Sim.TextLineIndex(), 0) << "played to the end";
+            EXPECT_TRUE(Notifier.Messages().empty()) << Texts().front();
+            ++played;
+        }
+        EXPECT_GT(played, 0) << folder.Name;
+    }
+}
+
+} // namespace replaynotes
+} // namespace kbtest
