@@ -41,11 +41,13 @@ constexpr double kFragmentWidth = 10;
 // tenth of a millimetre wider than the tool) is cut along its edges as a
 // passage is: bands across it would be short pieces, each cut on its own.
 constexpr double kNarrowWidth = 1000;
-// The first look offsets this much less than the distance (0.05 mm): far
+// The first look offsets this much less than the distance (0.005 mm):
 // more than the chords of round walls at the chain tolerance narrow or
-// widen a passage, so that one where the offset has no width or falls
-// apart shows in the slimmer offset.
-constexpr double kLooseSlack = 0.05;
+// widen a passage the finder enters, so that one where the offset has no
+// width or falls apart shows in the slimmer offset; little enough that
+// walls a few hundredths of a millimetre closer than twice the distance
+// (cells of a drawing's frame, corners of text) do not.
+constexpr double kLooseSlack = 0.005;
 // The offset's pieces are grown back this much past the sliver's edge, so
 // that along the walls no hair of the sliver stays beside them.
 constexpr double kPassageOverlap = 5;
@@ -397,7 +399,7 @@ TNarrowPassages FindNarrowPassages(const TListaDiCurve& chains, double distance,
     return found;
 }
 
-bool OffsetMayHoldPassages(TArea& area, double distance)
+bool OffsetMayHoldPassages(TArea& area, double distance, double bandStep)
 {
     // As TArea::OffsetClosed(-distance) makes it.
     Paths paths;
@@ -417,7 +419,9 @@ bool OffsetMayHoldPassages(TArea& area, double distance)
 
     // The lengths in the areas' integer units.
     const double perMm = ClipperUnitsPerDrawingUnit / (AppConfig().Unit ? 1.0 : 25.4);
-    const double slack = std::round(kLooseSlack * perMm);
+    // No less than four of the areas' steps (a drawing in inches: 0.01 mm),
+    // which the chords and the rounding take off a passage's width.
+    const double slack = std::max(std::round(kLooseSlack * perMm), 4.0);
     const double least = kPassageLeast / kUnitsPerMm * perMm;
     std::vector<TPiece> wide, holes;
     for (const Path& path : solution) {
@@ -441,9 +445,29 @@ bool OffsetMayHoldPassages(TArea& area, double distance)
         owner->Holes.push_back(std::move(hole.Outer));
         owner->Length += hole.Length;
     }
-    if (std::any_of(wide.begin(), wide.end(),
-                    [&](const TPiece& piece) { return MeanWidth(piece) < kNarrowWidth / kUnitsPerMm * perMm; }))
+    // A narrow piece that bands would cross more than once, or any narrow
+    // piece where the areas' step is coarser than the finder's (in inches):
+    // a ring round it at that step strays from the walls.
+    const double narrow = kNarrowWidth / kUnitsPerMm * perMm;
+    const double crossed = bandStep > 0.0 ? bandStep * ClipperUnitsPerDrawingUnit / std::numbers::sqrt2
+                                          : std::numeric_limits<double>::infinity();
+    const bool coarse = perMm < kUnitsPerMm;
+    if (std::any_of(wide.begin(), wide.end(), [&](const TPiece& piece) {
+            return MeanWidth(piece) < narrow && (coarse || double(piece.Extent()) >= crossed);
+        }))
         return true;
+    // Nothing in the slimmer offset either where no outline leaves room
+    // for its disc.
+    const double across = 2.0 * (reach - slack);
+    if (wide.empty() && std::none_of(normalised.begin(), normalised.end(), [&](const Path& path) {
+            if (!ClipperLib::Orientation(path))
+                return false;
+            TPiece outline;
+            outline.Outer = path;
+            Measure(outline);
+            return double(std::min(outline.MaxX - outline.MinX, outline.MaxY - outline.MinY)) >= across;
+        }))
+        return false;
     ClipperLib::PolyTree tree;
     offset.Execute(tree, -(reach - slack));
     std::vector<TPiece> sliver = PiecesOf(tree);

@@ -541,7 +541,7 @@ bool TTasca::OffsetChainArea(const TListaDiCurve& chains, double distance, bool 
     }
     // The pass nearest the walls: where it has no width it would fall apart
     // into pieces, each cut on its own and most of the passage left.
-    if (!OffsetMayHoldPassages(*m_WorkArea, distance))
+    if (!OffsetMayHoldPassages(*m_WorkArea, distance, m_BandStep))
         return !m_WorkArea->Curves.empty();
     fine.reset();
     const TFineTolerance tolerance;
@@ -707,7 +707,10 @@ bool TTasca::CalculateParallel()
         ResetPassCounters();
         // A group too narrow for the passes still gets its finishing rings,
         // as the ring strategy gives them.
-        if (OffsetChainArea(collection, FinishDistance(), true)) {
+        m_BandStep = step;
+        const bool left = OffsetChainArea(collection, FinishDistance(), true);
+        m_BandStep = 0.0;
+        if (left) {
             // A break ends the bands of this group only: the strips made so
             // far are cut and the next group follows.
             HatchArea(*m_WorkArea, step);
