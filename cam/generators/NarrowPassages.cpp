@@ -419,6 +419,14 @@ bool OffsetMayHoldPassages(TArea& area, double distance, double bandStep)
 
     // The lengths in the areas' integer units.
     const double perMm = ClipperUnitsPerDrawingUnit / (AppConfig().Unit ? 1.0 : 25.4);
+    // Where the areas' step is coarser than the finder's (a drawing in
+    // inches: 0.0001", the chain tolerance), the offset's cleaning and
+    // rounding take the pass a few of those steps nearer the walls (where an
+    // arc meets a straight wall's offset at a small angle): the pass nearest
+    // the walls is made at the finder's step.
+    const bool coarse = perMm < kUnitsPerMm;
+    if (coarse && !solution.empty())
+        return true;
     // No less than four of the areas' steps (a drawing in inches: 0.01 mm),
     // which the chords and the rounding take off a passage's width.
     const double slack = std::max(std::round(kLooseSlack * perMm), 4.0);
@@ -451,7 +459,6 @@ bool OffsetMayHoldPassages(TArea& area, double distance, double bandStep)
     const double narrow = kNarrowWidth / kUnitsPerMm * perMm;
     const double crossed = bandStep > 0.0 ? bandStep * ClipperUnitsPerDrawingUnit / std::numbers::sqrt2
                                           : std::numeric_limits<double>::infinity();
-    const bool coarse = perMm < kUnitsPerMm;
     if (std::any_of(wide.begin(), wide.end(), [&](const TPiece& piece) {
             return MeanWidth(piece) < narrow && (coarse || double(piece.Extent()) >= crossed);
         }))
