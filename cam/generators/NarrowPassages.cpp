@@ -2,6 +2,7 @@
 
 #include "cad/edit/QVClipperOffset.h"
 #include "core/geometry/Geometry.h"
+#include "core/geometry/Tolerance.h"
 #include "core/settings/AppConfig.h"
 
 #include <algorithm>
@@ -399,16 +400,38 @@ TNarrowPassages FindNarrowPassages(const TListaDiCurve& chains, double distance,
     return found;
 }
 
-bool OffsetMayHoldPassages(TArea& area, double distance, double bandStep)
+namespace {
+
+// The area's chord points at AreaTolerance, read by the even-odd rule.
+Paths NormalisedPaths(const TArea& area)
 {
-    // As TArea::OffsetClosed(-distance) makes it.
     Paths paths;
     area.ToClipperPaths(paths, false);
     Paths normalised;
-    {
-        ClipperLib::Clipper clipper;
-        clipper.AddPaths(paths, ClipperLib::ptSubject, true);
-        clipper.Execute(ClipperLib::ctUnion, normalised, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+    clipper.Execute(ClipperLib::ctUnion, normalised, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    return normalised;
+}
+
+} // namespace
+
+bool OffsetMayHoldPassages(TArea& area, double distance, double bandStep)
+{
+    // As TArea::OffsetClosed(-distance) makes it.
+    const Paths normalised = NormalisedPaths(area);
+    // The slimmer offset below is only compared with the pieces: it is made
+    // of the chords at the chain tolerance even where the pass is made of
+    // finer ones (the zig-zag's), with round joins at its join tolerance.
+    // The coarser chords lie within a half of the slack of the finer and
+    // shorten a boundary by a third of the tolerance per radian turned, far
+    // below the least reach of a passage.
+    Paths slimInput;
+    const double tolerance = AreaTolerance;
+    if (tolerance < ChainTol()) {
+        AreaTolerance = ChainTol();
+        slimInput = NormalisedPaths(area);
+        AreaTolerance = tolerance;
     }
     ClipperLib::ClipperOffset offset(-distance, OffsetJoinTolerance());
     offset.AddPaths(normalised, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
@@ -475,8 +498,10 @@ bool OffsetMayHoldPassages(TArea& area, double distance, double bandStep)
             return double(std::min(outline.MaxX - outline.MinX, outline.MaxY - outline.MinY)) >= across;
         }))
         return false;
+    ClipperLib::ClipperOffset slim(2.0, std::max(offset.ArcTolerance, 0.25 * ChainTol() * ClipperUnitsPerDrawingUnit));
+    slim.AddPaths(slimInput.empty() ? normalised : slimInput, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
     ClipperLib::PolyTree tree;
-    offset.Execute(tree, -(reach - slack));
+    slim.Execute(tree, -(reach - slack));
     std::vector<TPiece> sliver = PiecesOf(tree);
     std::vector<int> count(sliver.size(), 0);
     std::vector<size_t> which(sliver.size(), 0);
