@@ -15,12 +15,15 @@
 // steady them). Pockets of drawings without a passage about as wide as the
 // tool with the passage search on and off: its cost, in CPU and wall time.
 
+#include "cam/chains/EntXCatena.h"
 #include "cam/generators/Contorno.h"
 #include "cam/generators/Tasca.h"
 #include "cam/ops/OpManager.h"
 #include "cam/params/ParametriOperazione.h"
 #include "cam/tools/DatiUtBase.h"
 #include "core/geometry/Tolerance.h"
+#include "core/model/QV_01Cmp2D.h"
+#include "io/dxf/DXF2DImport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <string>
@@ -299,7 +303,8 @@ BENCHMARK(BM_PocketEntries)->ArgsProduct({{1, 0}, {0, 1, 2}})->Unit(benchmark::k
 // 500 x 500 with ten islands; 1, a sheet of 100 small pockets (rounded
 // rectangles of 32 x 48 with a round island each, each a group of its own);
 // 2, the shapes of the passage tests made 4 mm wider than the tool (a ring
-// groove, a slot, a round pocket, two chambers joined by a neck).
+// groove, a slot, a round pocket, two chambers joined by a neck); 3 and 4,
+// two sample drawings (below).
 void AddSmallPockets(TListaCatene& chains)
 {
     const double w = 32, h = 48, r = 6;
@@ -343,7 +348,29 @@ void AddWiderTestShapes(TListaCatene& chains)
                              {70, hi}, {60, hi}, {60, 60}, {40, 60}}));
 }
 
-void (*const kPassageFree[])(TListaCatene&) = {AddPocketChains, AddSmallPockets, AddWiderTestShapes};
+// 3 and 4: drawings of the librecad-data package (Debian), every chain of
+// the drawing pocketed as the chain page's "all" button picks them: an A3
+// sheet frame with its title block, and a small symbol. The drawing is read
+// once; a missing file leaves no chains (the benchmark says so).
+const char* const kSampleDrawings[] = {"/usr/share/librecad/library/misc/a3.dxf",
+                                       "/usr/share/librecad/library/elektro/power/pe25.dxf"};
+
+template <int N> void AddSampleDrawing(TListaCatene& chains)
+{
+    static TQV_01Cmp2D* const document = [] {
+        auto* doc = new TQV_01Cmp2D();
+        if (std::filesystem::exists(kSampleDrawings[N])) {
+            TDXF2DImport importer(kSampleDrawings[N], doc, false);
+            importer.PolylinesAsContainers = false;
+            importer.ReadIntoModel();
+        }
+        return doc;
+    }();
+    TTuttoInCatena all(*document, chains);
+}
+
+void (*const kPassageFree[])(TListaCatene&) = {AddPocketChains, AddSmallPockets, AddWiderTestShapes,
+                                               AddSampleDrawing<0>, AddSampleDrawing<1>};
 
 // The pocket of a drawing without passages (first argument), as rings (1)
 // and zig-zag (0), with no finishing ring (0) and one (1), with the passage
@@ -354,12 +381,18 @@ void BM_PocketPassageSearch(benchmark::State& state)
     const int type = static_cast<int>(state.range(1));
     const int finish = static_cast<int>(state.range(2));
     const bool search = state.range(3) != 0;
+    if (state.range(0) >= 3 && !std::filesystem::exists(kSampleDrawings[state.range(0) - 3])) {
+        state.SkipWithError("librecad-data is not installed");
+        return;
+    }
     size_t curves = 0;
     for (auto _ : state)
         curves = TimedPocket(state, add, type, 60, 0, search, finish)->Toolpaths.size();
     state.counters["curves"] = static_cast<double>(curves);
 }
-BENCHMARK(BM_PocketPassageSearch)->ArgsProduct({{0, 1, 2}, {1, 0}, {0, 1}, {1, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PocketPassageSearch)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 0}, {0, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 // The bare library offsets of the same integer paths at the same join
 // tolerance: 0, one offset per chain (each of its own normalised path); 1,
@@ -467,8 +500,9 @@ int main(int argc, char** argv)
     ratio("zig-zag pocket with helices", "BM_PocketEntries/0/2", "BM_PocketEntries/0/0", plain);
     // The passage search on drawings without passages: CPU and wall time
     // with it over those without.
-    const char* const drawings[] = {"500 x 500 with islands", "100 small pockets", "the test shapes wider"};
-    for (int drawing = 0; drawing < 3; ++drawing) {
+    const char* const drawings[] = {"500 x 500 with islands", "100 small pockets", "the test shapes wider", "a3.dxf",
+                                    "pe25.dxf"};
+    for (int drawing = 0; drawing < 5; ++drawing) {
         for (int type : {1, 0}) {
             for (int finish : {0, 1}) {
                 const std::string name = "BM_PocketPassageSearch/" + std::to_string(drawing) + "/" + std::to_string(type)

@@ -317,6 +317,12 @@ bool TArea::CircleLeaves(const TVector2D& centre, double r1, double r2) const
 
 bool TArea::SlotLeaves(const TVector2D& a, const TVector2D& b, double halfWidth) const
 {
+    // The slot's chords lie inside it and its points are rounded to the
+    // integer step: in a drawing in inches that step (0.0001") is as large
+    // as the chain tolerance, and a slot a step narrower would pass walls
+    // closer than the tolerance allows; it is made a step wider there.
+    if (!AppConfig().Unit)
+        halfWidth += 1.0 / ClipperUnitsPerDrawingUnit;
     TArea slot = CreateSlot(a, b, halfWidth);
     slot.FitArcsOnReturn = 0;
     return !slot.DifferenceIsEmpty(*this);

@@ -2,6 +2,7 @@
 
 #include "cad/edit/QVClipperOffset.h"
 #include "core/geometry/Geometry.h"
+#include "core/geometry/Tolerance.h"
 #include "core/settings/AppConfig.h"
 
 #include <algorithm>
@@ -41,11 +42,13 @@ constexpr double kFragmentWidth = 10;
 // tenth of a millimetre wider than the tool) is cut along its edges as a
 // passage is: bands across it would be short pieces, each cut on its own.
 constexpr double kNarrowWidth = 1000;
-// The first look offsets this much less than the distance (0.05 mm): far
+// The first look offsets this much less than the distance (0.005 mm):
 // more than the chords of round walls at the chain tolerance narrow or
-// widen a passage, so that one where the offset has no width or falls
-// apart shows in the slimmer offset.
-constexpr double kLooseSlack = 0.05;
+// widen a passage the finder enters, so that one where the offset has no
+// width or falls apart shows in the slimmer offset; little enough that
+// walls a few hundredths of a millimetre closer than twice the distance
+// (cells of a drawing's frame, corners of text) do not.
+constexpr double kLooseSlack = 0.005;
 // The offset's pieces are grown back this much past the sliver's edge, so
 // that along the walls no hair of the sliver stays beside them.
 constexpr double kPassageOverlap = 5;
@@ -397,16 +400,38 @@ TNarrowPassages FindNarrowPassages(const TListaDiCurve& chains, double distance,
     return found;
 }
 
-bool OffsetMayHoldPassages(TArea& area, double distance)
+namespace {
+
+// The area's chord points at AreaTolerance, read by the even-odd rule.
+Paths NormalisedPaths(const TArea& area)
 {
-    // As TArea::OffsetClosed(-distance) makes it.
     Paths paths;
     area.ToClipperPaths(paths, false);
     Paths normalised;
-    {
-        ClipperLib::Clipper clipper;
-        clipper.AddPaths(paths, ClipperLib::ptSubject, true);
-        clipper.Execute(ClipperLib::ctUnion, normalised, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+    clipper.Execute(ClipperLib::ctUnion, normalised, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    return normalised;
+}
+
+} // namespace
+
+bool OffsetMayHoldPassages(TArea& area, double distance, double bandStep)
+{
+    // As TArea::OffsetClosed(-distance) makes it.
+    const Paths normalised = NormalisedPaths(area);
+    // The slimmer offset below is only compared with the pieces: it is made
+    // of the chords at the chain tolerance even where the pass is made of
+    // finer ones (the zig-zag's), with round joins at its join tolerance.
+    // The coarser chords lie within a half of the slack of the finer and
+    // shorten a boundary by a third of the tolerance per radian turned, far
+    // below the least reach of a passage.
+    Paths slimInput;
+    const double tolerance = AreaTolerance;
+    if (tolerance < ChainTol()) {
+        AreaTolerance = ChainTol();
+        slimInput = NormalisedPaths(area);
+        AreaTolerance = tolerance;
     }
     ClipperLib::ClipperOffset offset(-distance, OffsetJoinTolerance());
     offset.AddPaths(normalised, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
@@ -417,7 +442,17 @@ bool OffsetMayHoldPassages(TArea& area, double distance)
 
     // The lengths in the areas' integer units.
     const double perMm = ClipperUnitsPerDrawingUnit / (AppConfig().Unit ? 1.0 : 25.4);
-    const double slack = std::round(kLooseSlack * perMm);
+    // Where the areas' step is coarser than the finder's (a drawing in
+    // inches: 0.0001", the chain tolerance), the offset's cleaning and
+    // rounding take the pass a few of those steps nearer the walls (where an
+    // arc meets a straight wall's offset at a small angle): the pass nearest
+    // the walls is made at the finder's step.
+    const bool coarse = perMm < kUnitsPerMm;
+    if (coarse && !solution.empty())
+        return true;
+    // No less than four of the areas' steps (a drawing in inches: 0.01 mm),
+    // which the chords and the rounding take off a passage's width.
+    const double slack = std::max(std::round(kLooseSlack * perMm), 4.0);
     const double least = kPassageLeast / kUnitsPerMm * perMm;
     std::vector<TPiece> wide, holes;
     for (const Path& path : solution) {
@@ -441,11 +476,32 @@ bool OffsetMayHoldPassages(TArea& area, double distance)
         owner->Holes.push_back(std::move(hole.Outer));
         owner->Length += hole.Length;
     }
-    if (std::any_of(wide.begin(), wide.end(),
-                    [&](const TPiece& piece) { return MeanWidth(piece) < kNarrowWidth / kUnitsPerMm * perMm; }))
+    // A narrow piece that bands would cross more than once, or any narrow
+    // piece where the areas' step is coarser than the finder's (in inches):
+    // a ring round it at that step strays from the walls.
+    const double narrow = kNarrowWidth / kUnitsPerMm * perMm;
+    const double crossed = bandStep > 0.0 ? bandStep * ClipperUnitsPerDrawingUnit / std::numbers::sqrt2
+                                          : std::numeric_limits<double>::infinity();
+    if (std::any_of(wide.begin(), wide.end(), [&](const TPiece& piece) {
+            return MeanWidth(piece) < narrow && (coarse || double(piece.Extent()) >= crossed);
+        }))
         return true;
+    // Nothing in the slimmer offset either where no outline leaves room
+    // for its disc.
+    const double across = 2.0 * (reach - slack);
+    if (wide.empty() && std::none_of(normalised.begin(), normalised.end(), [&](const Path& path) {
+            if (!ClipperLib::Orientation(path))
+                return false;
+            TPiece outline;
+            outline.Outer = path;
+            Measure(outline);
+            return double(std::min(outline.MaxX - outline.MinX, outline.MaxY - outline.MinY)) >= across;
+        }))
+        return false;
+    ClipperLib::ClipperOffset slim(2.0, std::max(offset.ArcTolerance, 0.25 * ChainTol() * ClipperUnitsPerDrawingUnit));
+    slim.AddPaths(slimInput.empty() ? normalised : slimInput, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
     ClipperLib::PolyTree tree;
-    offset.Execute(tree, -(reach - slack));
+    slim.Execute(tree, -(reach - slack));
     std::vector<TPiece> sliver = PiecesOf(tree);
     std::vector<int> count(sliver.size(), 0);
     std::vector<size_t> which(sliver.size(), 0);

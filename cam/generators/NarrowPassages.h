@@ -38,7 +38,9 @@ TNarrowPassages FindNarrowPassages(const TListaDiCurve& chains, double distance,
 // The first look, made on the pass's own offset: the area := the area
 // offset inward by the distance, as TArea::OffsetClosed(-distance) makes it
 // at AreaTolerance; true when it may hold a passage about as wide as the
-// tool (FindNarrowPassages looks then): a piece of it is narrow on the
-// mean (a tenth of a millimetre), or the offset by 0.05 mm less is not its
-// pieces grown back but for the tips of sharp corners.
-bool OffsetMayHoldPassages(TArea& area, double distance);
+// tool (FindNarrowPassages looks then): the offset by 0.005 mm less is not
+// its pieces grown back but for the tips of sharp corners, or, for bands
+// of the step (0: rings, no bands), a piece narrow on the mean (a tenth of
+// a millimetre) reaches across more than one band. A narrow piece in one
+// piece is cut round by a ring as the finder would cut it.
+bool OffsetMayHoldPassages(TArea& area, double distance, double bandStep);

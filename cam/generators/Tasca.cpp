@@ -8,6 +8,8 @@
 #include "cam/curves/Span.h"
 #include "core/geometry/Tolerance.h"
 #include "core/model/CADSysException.h"
+#include "core/settings/AppConfig.h"
+#include "cad/edit/QVClipperOffset.h"
 #include "core/model/UserNotifier.h"
 #include "core/settings/Language.h"
 
@@ -19,8 +21,17 @@
 
 namespace {
 
-// Points on a band line, and strips that follow each other.
-constexpr double kBandTol = 0.002;
+// Points on a band line, and strips that follow each other: 0.002 mm in
+// the drawing's unit, and no less than the areas' integer step (in a
+// drawing in inches 0.0001", 0.00254 mm), by which a point of a band line
+// moves in the clipping. A margin of 0.002 drawing units would be 0.05 mm in
+// inches: chords of an island's wall that near a band line would be taken
+// for cuts along it.
+double BandTol()
+{
+    const double mm = AppConfig().Unit ? 1.0 : 1.0 / 25.4;
+    return std::max(0.002 * mm, 1.0 / ClipperUnitsPerDrawingUnit);
+}
 
 TVector2D Turned(const TVector2D& p, double s, double c)
 {
@@ -58,7 +69,7 @@ private:
 
 bool OnLevel(const TVector2D& p, double level)
 {
-    return std::fabs(p.Y - level) < kBandTol;
+    return std::fabs(p.Y - level) < BandTol();
 }
 
 // The straight moves along the level among the walk's first vertices.
@@ -124,7 +135,7 @@ bool TTasca::HatchArea(TArea& area, double step)
     // The last band reaches over the top and its strips go round their
     // pieces, so the top gets its pass at most a step above the one before,
     // also when the height is a whole number of steps.
-    const double bands = std::max(1.0, std::ceil((height - kBandTol) / step));
+    const double bands = std::max(1.0, std::ceil((height - BandTol()) / step));
     if (!(bands <= kMaxRasterLines))
         throw ECADSysException("TTasca.HatchArea: the step-over is too small for the area.");
     const int n = static_cast<int>(bands);
@@ -226,7 +237,7 @@ std::vector<TAVertice> TTasca::BandPieceWalk(const TACurva& piece, double yBotto
             sweep = 2.0 * std::numbers::pi;
         const double toBottom = e.Kind > 0 ? turn(down - start) : turn(start - down);
         const double y = e.Centre.Y - radius;
-        if (toBottom < sweep && y < lowest - kBandTol) {
+        if (toBottom < sweep && y < lowest - BandTol()) {
             lowest = y;
             lowSegment = s;
             inArc = true;
@@ -349,7 +360,7 @@ void TTasca::GroupStrips()
     for (auto& strip : m_Strips) {
         const TVector2D start = strip->Vertices.front().EndPoint;
         auto joins = std::find_if(groups.begin(), groups.end(), [&](const auto& group) {
-            return SamePoint(group.back()->Vertices.back().EndPoint, start, kBandTol);
+            return SamePoint(group.back()->Vertices.back().EndPoint, start, BandTol());
         });
         if (joins != groups.end())
             joins->push_back(std::move(strip));
@@ -530,7 +541,7 @@ bool TTasca::OffsetChainArea(const TListaDiCurve& chains, double distance, bool 
     }
     // The pass nearest the walls: where it has no width it would fall apart
     // into pieces, each cut on its own and most of the passage left.
-    if (!OffsetMayHoldPassages(*m_WorkArea, distance))
+    if (!OffsetMayHoldPassages(*m_WorkArea, distance, m_BandStep))
         return !m_WorkArea->Curves.empty();
     fine.reset();
     const TFineTolerance tolerance;
@@ -696,7 +707,10 @@ bool TTasca::CalculateParallel()
         ResetPassCounters();
         // A group too narrow for the passes still gets its finishing rings,
         // as the ring strategy gives them.
-        if (OffsetChainArea(collection, FinishDistance(), true)) {
+        m_BandStep = step;
+        const bool left = OffsetChainArea(collection, FinishDistance(), true);
+        m_BandStep = 0.0;
+        if (left) {
             // A break ends the bands of this group only: the strips made so
             // far are cut and the next group follows.
             HatchArea(*m_WorkArea, step);

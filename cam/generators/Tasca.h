@@ -133,6 +133,8 @@ private:
     bool m_Alternate = true;
     // The offset rings of the ring strategy are being made.
     bool m_RingLoop = false;
+    // The step of the bands that will cross the offset being made; 0 for a ring.
+    double m_BandStep = 0.0;
 };
 
 // The path maker of the 3D finishing over the first chain of the list

@@ -20,6 +20,7 @@
 #include "cam/chains/EntXCatena.h"
 #include "cam/ops/OpManager.h"
 #include "cam/ui/frmCncTab.h"
+#include "core/entities/Cerchio2D.h"
 #include "core/entities/Frame2D.h"
 #include "core/model/QV_01Cmp2D.h"
 #include "core/settings/LangKeys.h"
@@ -51,6 +52,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -190,6 +192,53 @@ TEST_F(MachiningRoad, VariantsPostTheirGoldenPrograms)
         Click(variant.Calculate);
         ASSERT_FALSE(Tool().isVisible());
         ExpectGolden(variant.Name, Posted());
+    }
+}
+
+// Round pockets a hair wider than the 6 mm tool, drawn as circles and
+// pocketed from the menu in rings and in zig-zag: the tool fits, so
+// Calculate lists a toolpath whose centre stays within the chain tolerance
+// and half the last written digit of the radius from the wall, and no
+// message tells the user that nothing is to be machined. A circle 0.004 mm
+// narrower than the tool is refused with that message.
+TEST_F(MachiningRoad, RoundPocketsAHairWiderThanTheToolAreCut)
+{
+    constexpr double kTool = 6.0;
+    constexpr double kAllowance = 0.0025 + 0.0005;
+    for (const int type : {1, 0}) {
+        for (const double radius : {2.998, 3.0, 3.0005, 3.001, 3.0015, 3.002, 3.0025, 3.003}) {
+            SCOPED_TRACE(std::string(type ? "rings" : "zig-zag") + ", R" + std::to_string(radius));
+            Menu().DeleteAllOperations();
+            Doc().DeleteAllObjects();
+            Doc().AddObject(-1, std::make_unique<TCerchio2D>(-1, Point2D(10, 10), Point2D(10 + radius, 10)));
+            Notifier.Clear();
+            TOpManagerField& op = Machining("mnuCncPocket");
+            Find<QLineEdit>("txtDiametro").setText("6");
+            Compensation(op, 2, "3");
+            Find<QComboBox>("cboPocType").setCurrentIndex(type);
+            Click("sbtPocCalculate");
+            if (radius < kTool / 2) {
+                ASSERT_EQ(Notifier.Messages().size(), 1u);
+                EXPECT_EQ(Notifier.Messages()[0].Text, LangText(NothingToMachine));
+                Click("sbtPocCancel");
+                continue;
+            }
+            EXPECT_TRUE(Notifier.Messages().empty()) << Notifier.Messages()[0].Text;
+            ASSERT_FALSE(Tool().isVisible());
+            ASSERT_EQ(OpManager().Count(), 1);
+            const TOpManagerField& listed = OpManager().Operation(0);
+            EXPECT_GT(listed.ToolpathVertexCount(), 0);
+            double lowest = 0.0;
+            for (const auto& curve : listed.Toolpaths) {
+                for (const TAVertice3d& v : curve->Vertices) {
+                    lowest = std::min(lowest, v.EndPoint.Z);
+                    if (v.EndPoint.Z < 0.0)
+                        EXPECT_LE(std::hypot(v.EndPoint.X - 10, v.EndPoint.Y - 10), radius - kTool / 2 + kAllowance)
+                            << "at " << v.EndPoint.X << " " << v.EndPoint.Y << " " << v.EndPoint.Z;
+                }
+            }
+            EXPECT_LT(lowest, 0.0);
+        }
     }
 }
 

@@ -80,7 +80,9 @@ struct TShape {
     std::vector<TCutLoop> (*Part)(double w, double u);
     // The passage, away from where it opens into a chamber.
     bool (*InPassage)(const TVector2D& p, double u);
-    bool InchesToo = true;
+    // Cut in zig-zag in a drawing in inches too (the neck is not: there the
+    // bands work at the areas' step of 0.0001", the chain tolerance).
+    bool InchZigZag = true;
 };
 
 const TShape kShapes[] = {{"slot", Slot, [](const TVector2D&, double) { return true; }},
@@ -98,7 +100,7 @@ struct TStrategy {
 const TStrategy kStrategies[] = {{"rings", 1, 0}, {"zig-zag", 0, 0}, {"zig-zag 30", 0, 30}};
 
 // The widths over the tool's, in mm.
-const double kWidths[] = {-0.003, -0.0025, -0.001, 0, 0.0005, 0.001, 0.002, 0.0025, 0.003, 0.005, 0.01, 0.05};
+const double kWidths[] = {-0.003, -0.0025, -0.001, 0, 0.0005, 0.001, 0.002, 0.0025, 0.003, 0.004, 0.005, 0.01, 0.05};
 
 // What the program cuts, read from its toolpath: per level (the lowest Z
 // of a run, in thousandths) the runs below the stock top (from a plunge to
@@ -221,9 +223,9 @@ TEST_F(PocketPassageWidthTest, WidthsAroundTheToolsAreCutInOnePieceWithinTheRadi
         // The levels cut, in thousandths of the drawing's unit.
         const std::set<long> levels{std::lround(-1000 * u), std::lround(-2000 * u)};
         for (const TShape& shape : kShapes) {
-            if (!unit.Millimetres && !shape.InchesToo)
-                continue;
             for (const TStrategy& strategy : kStrategies) {
+                if (!unit.Millimetres && strategy.PocketType == 0 && !shape.InchZigZag)
+                    continue;
                 for (int finish : {0, 1}) {
                     for (double delta : kWidths) {
                         const double w = unit.Tool + delta * u;
