@@ -347,9 +347,10 @@ TEST_F(OperationPages, EmptyPocketReportsAndStaysUncalculated)
 }
 
 // A generator that raises (here the zig-zag pocket, whose step-over would
-// need millions of passes) frees the new operation; the pages are idle
-// again for the next one.
-TEST_F(OperationPages, AnExceptionDiscardsANewOperationAndLeavesThePagesIdle)
+// need millions of passes) lists nothing; the new operation stays on the
+// page, so a Calculate with sound values lists it, and the pages still open
+// another kind afterwards.
+TEST_F(OperationPages, AnExceptionListsNothingAndTheNextSoundCalculateListsTheOperation)
 {
     TOpManagerField* op = Pages->Context().SetNewOperation(std::make_unique<TOpManagerField>(OpKind::Pocket));
     op->Chains.AddChain(kbtest::Square(0, 0, 20000));
@@ -359,14 +360,20 @@ TEST_F(OperationPages, AnExceptionDiscardsANewOperationAndLeavesThePagesIdle)
     Click("sbtPocCalculate");
     ASSERT_EQ(Notifier.Messages().size(), 1u);
     EXPECT_EQ(Notifier.Messages()[0].Text, LangText(ToolBadNumber));
-    EXPECT_EQ(Pages->Context().NewOperation(), nullptr);
     EXPECT_EQ(OpManager().Count(), 0);
+
+    Notifier.Clear();
+    Find<QLineEdit>("txtDiametro").setText("6");
+    Type("txtPocStepOverPer", "50");
+    Click("sbtPocCalculate");
+    EXPECT_TRUE(Notifier.Messages().empty());
+    EXPECT_EQ(OpManager().Count(), 1);
 
     Notifier.Clear();
     Open(OpKind::Contour);
     Click("sbtConCalculate");
     EXPECT_TRUE(Notifier.Messages().empty());
-    EXPECT_EQ(OpManager().Count(), 1);
+    EXPECT_EQ(OpManager().Count(), 2);
 }
 
 // A listed operation opened again whose new Calculate does not succeed (a
