@@ -9,6 +9,7 @@
 #include "app/FileCommands.h"
 #include "app/frmMain.h"
 #include "app/toolwin/frmToolWin.h"
+#include "cad/program/EventGuard.h"
 #include "cad/scene/QVScene.h"
 #include "core/entities/Line2D.h"
 #include "core/model/QV_01Cmp2D.h"
@@ -149,6 +150,8 @@ TEST(BoxesAndEditor, TheQuestionBeforeADrawingIsReplacedIsTitledWithTheProgramsN
     const std::string caption = LangText(LangKeys::String::ErrorCaption);
     EXPECT_FALSE(caption.empty());
     EXPECT_NE(caption, "Error");
+    // The name the program's boxes without a caption of their own show.
+    EXPECT_EQ(caption, ApplicationTitle());
     const struct {
         const char* Road;
         std::function<void()> Run;

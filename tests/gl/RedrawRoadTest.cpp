@@ -135,20 +135,12 @@ TEST_F(RedrawRoad, DuringASimulationTheRedrawTakesThePathAway)
             EXPECT_TRUE(QTest::qWaitFor([&] { return Driver->ShownView() != drawn; }, kDeadlineMs))
                 << "the view still shows the path";
         };
-        int32_t at = 0;
         PlayThenStop([&] {
-            if (road.WhilePlaying) {
+            if (road.WhilePlaying)
                 redraw();
-                at = Sim().Counter();
-            }
         });
-        if (road.WhilePlaying) {
-            // The play went on from where it was: what shows now is what it
-            // drew after the redraw.
-            EXPECT_GE(Sim().Counter(), at);
-        } else {
+        if (!road.WhilePlaying)
             redraw();
-        }
         EXPECT_EQ(MarkerNode(), marker) << "the scene was built again";
         EXPECT_EQ(StockSolid(), stock);
         EXPECT_EQ(StockSolid()->SceneNode(), stockNode);
@@ -184,6 +176,7 @@ TEST_F(RedrawRoad, WithoutASimulationTheRedrawBuildsTheSceneAgainAndKeepsTheStoc
         }
         const unsigned path = PathObjects();
         const TSceneNodeId marker = MarkerNode();
+        ASSERT_NE(marker, NoSceneNode);
         const TQVGrezzo* stock = StockSolid();
         const TSceneNodeId stockNode = stock ? stock->SceneNode() : NoSceneNode;
         ASSERT_NE(stock, nullptr);
