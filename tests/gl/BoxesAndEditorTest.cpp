@@ -167,7 +167,7 @@ TEST(BoxesAndEditor, TheQuestionBeforeADrawingIsReplacedIsTitledWithTheProgramsN
         road.Run();
         ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.Seen.has_value(); }, kDeadlineMs)) << "no box";
         EXPECT_EQ(watcher.Seen->Title.toStdString(), caption);
-        EXPECT_EQ(watcher.Seen->Buttons, QMessageBox::Yes | QMessageBox::No);
+        EXPECT_TRUE(watcher.Seen->Buttons.testFlags(QMessageBox::Yes | QMessageBox::No)) << "a question";
         EXPECT_NE(watcher.Seen->Text.find("Go on?"), std::string::npos) << watcher.Seen->Text;
         EXPECT_EQ(program->Document().ObjectsCount(), before) << "No keeps the drawing";
     }

@@ -65,18 +65,21 @@ struct RedrawRoad : kbtest::MachiningRoad {
     {
         Tree().setCurrentItem(Root()->child(0));
         Menu().mnuSimulateClick();
+        // Beside the main window, so the view shows on the screen.
+        Tool().move(Window().frameGeometry().right() + 10, Window().y());
         kbtest::TMainWindowDriver::Settle();
         Tool().findChild<QSlider*>(QStringLiteral("TrackBar1"))->setValue(5);
     }
-    // Plays from the page's button; once a few moves show, runs during()
-    // and stops with the button.
-    void PlayThenStop(const std::function<void()>& during)
+    // Plays from the page's button; once a few moves show on the screen
+    // (it differs from unplayed), runs during() and stops with the button.
+    void PlayThenStop(const QImage& unplayed, const std::function<void()>& during)
     {
         bool ended = false;
         QElapsedTimer clock;
         QTimer look;
         QObject::connect(&look, &QTimer::timeout, [&] {
-            if ((Sim().Counter() < 3 || PathObjects() == 0) && clock.elapsed() < kDeadlineMs)
+            const bool shown = Sim().Counter() >= 3 && PathObjects() > 0 && Driver->ShownView() != unplayed;
+            if (!shown && clock.elapsed() < kDeadlineMs)
                 return;
             look.stop();
             EXPECT_TRUE(Sim().InPlayLoop()) << "the play ended before a few moves were drawn";
@@ -124,18 +127,18 @@ TEST_F(RedrawRoad, DuringASimulationTheRedrawTakesThePathAway)
         SCOPED_TRACE(road.Road);
         ClickTool(Page().sbtToStart());
         ASSERT_EQ(PathObjects(), 0u);
+        const QImage rewound = Driver->ShownView();
         const TSceneNodeId marker = MarkerNode();
         const TQVGrezzo* stock = StockSolid();
         const TSceneNodeId stockNode = stock ? stock->SceneNode() : NoSceneNode;
         const auto redraw = [&] {
             ASSERT_GT(PathObjects(), 0u);
-            const QImage drawn = Driver->ShownView();
             road.Redraw(*this);
             EXPECT_EQ(PathObjects(), 0u);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return Driver->ShownView() != drawn; }, kDeadlineMs))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return Driver->ShownView() == rewound; }, kDeadlineMs))
                 << "the view still shows the path";
         };
-        PlayThenStop([&] {
+        PlayThenStop(rewound, [&] {
             if (road.WhilePlaying)
                 redraw();
         });
@@ -148,7 +151,7 @@ TEST_F(RedrawRoad, DuringASimulationTheRedrawTakesThePathAway)
     }
     // The next play draws again from where the last one stopped.
     const int32_t stopped = Sim().Counter();
-    PlayThenStop([] {});
+    PlayThenStop(Driver->ShownView(), [] {});
     EXPECT_GT(PathObjects(), 0u);
     EXPECT_GT(Sim().Counter(), stopped);
 }
@@ -169,7 +172,7 @@ TEST_F(RedrawRoad, WithoutASimulationTheRedrawBuildsTheSceneAgainAndKeepsTheStoc
         SCOPED_TRACE(road.Road);
         if (road.SimulatedBefore) {
             Simulate();
-            PlayThenStop([] {});
+            PlayThenStop(Driver->ShownView(), [] {});
             Tool().close();
             kbtest::TMainWindowDriver::Settle();
             ASSERT_FALSE(Sim().OperationPrepared());
