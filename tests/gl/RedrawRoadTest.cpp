@@ -130,7 +130,8 @@ TEST_F(RedrawRoad, DuringASimulationTheRedrawTakesThePathAway)
         const QImage rewound = Driver->ShownView();
         const TSceneNodeId marker = MarkerNode();
         const TQVGrezzo* stock = StockSolid();
-        const TSceneNodeId stockNode = stock ? stock->SceneNode() : NoSceneNode;
+        ASSERT_NE(stock, nullptr);
+        const TSceneNodeId stockNode = stock->SceneNode();
         const auto redraw = [&] {
             ASSERT_GT(PathObjects(), 0u);
             road.Redraw(*this);
@@ -181,8 +182,8 @@ TEST_F(RedrawRoad, WithoutASimulationTheRedrawBuildsTheSceneAgainAndKeepsTheStoc
         const TSceneNodeId marker = MarkerNode();
         ASSERT_NE(marker, NoSceneNode);
         const TQVGrezzo* stock = StockSolid();
-        const TSceneNodeId stockNode = stock ? stock->SceneNode() : NoSceneNode;
         ASSERT_NE(stock, nullptr);
+        const TSceneNodeId stockNode = stock->SceneNode();
         road.Redraw(*this);
         EXPECT_NE(MarkerNode(), marker) << "the scene was not built again";
         EXPECT_EQ(StockSolid(), stock) << "the stock object was made anew";
