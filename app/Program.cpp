@@ -6,6 +6,7 @@
 #include "app/machining/NcCommands.h"
 #include "app/mainwin/MachiningMenu.h"
 #include "app/mainwin/OperationsTreeEdit.h"
+#include "app/mainwin/ViewCommands.h"
 #include "app/toolwin/SimulatePage.h"
 #include "app/toolwin/frmToolWin.h"
 #include "cam/chains/ChainHooks.h"
@@ -38,6 +39,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 
 #include <cstdio>
 #include <exception>
@@ -150,7 +152,12 @@ void TProgram::Start(const TStartOptions& options)
     m_MainWindow->resize(m_Config->fWPW, m_Config->fWPH);
     m_MainWindow->SetStartupFile(options.FileToOpen);
     // The tool window's tab control owns the page.
-    new TSimulatePage(m_MainWindow->ToolWin(), m_Simulation->Simulator(), OpManager());
+    const QPointer<TSimulatePage> simulatePage =
+        new TSimulatePage(m_MainWindow->ToolWin(), m_Simulation->Simulator(), OpManager());
+    // The redraw during a simulation takes its path away instead.
+    m_MainWindow->ViewCommands().ClearSimulatedPath = [simulatePage] {
+        return simulatePage && simulatePage->ClearPathIfActive();
+    };
     m_NcCommands = std::make_unique<TNcCommands>(*m_Config, *m_Document, *m_Simulation, m_MainWindow->ToolWin(),
                                                  OpManager(), m_MainWindow.get());
     m_NcCommands->RunLayerDialog = [this] { m_MainWindow->mnuLayersClick(); };

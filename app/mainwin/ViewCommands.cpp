@@ -143,8 +143,11 @@ void TViewCommands::mnuPanClick()
 
 void TViewCommands::sbtRedrawClick()
 {
-    // No simulation path exists yet that the redraw would clear instead.
-    GuardedCall([this] { m_Scene.RebuildScene(false); });
+    GuardedCall([this] {
+        if (ClearSimulatedPath && ClearSimulatedPath())
+            return;
+        m_Scene.RebuildScene(false);
+    });
 }
 
 void TViewCommands::sbtZoomInClick()

@@ -16,8 +16,12 @@
 // - Before the popup opens: Done, Cancel and Coordinate are enabled exactly
 //   while a command runs; the zoom and pan items are disabled while a zoom
 //   window or pan runs or a command is suspended.
+// - Redraw (F3): while a simulation is under way its drawn path goes and
+//   nothing else changes; otherwise the scene is built again, the stock
+//   object kept.
 // - The toolbar's shortcuts (F2, Ctrl+F2, Shift+F2, Ctrl+F1, F3) work in the
-//   whole main window, also while the toolbar is hidden.
+//   whole main window, also while the toolbar is hidden, and while the tool
+//   window (a tool window of the main window) has the focus.
 // Main thread only.
 
 #include <QObject>
@@ -66,6 +70,9 @@ public:
 
     // The typed-coordinate command (mnuCoord); set by the window.
     std::function<void()> CoordClick;
+    // Takes the path of the simulation under way off the view; false when
+    // no simulation is under way. Set by the program.
+    std::function<bool()> ClearSimulatedPath;
 
 private:
     QAction* AddButton(const char* name, int image, const QKeySequence& shortcut, void (TViewCommands::*handler)());

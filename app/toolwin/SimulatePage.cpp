@@ -404,6 +404,16 @@ void TSimulatePage::ChangeOperation(bool next)
     MemoSetLine(2, OperationCaption(*neighbour));
 }
 
+bool TSimulatePage::ClearPathIfActive()
+{
+    // The editor's text and the machine marker use the simulator too, in
+    // its text mode: those are not this page's simulation.
+    if (!isVisible() || !m_Simulator.OperationPrepared() || m_Simulator.TextMode() || !m_Simulator.CurrentOperation())
+        return false;
+    m_Simulator.ClearPath();
+    return true;
+}
+
 void TSimulatePage::chkGCodeSimClick()
 {
     m_Simulator.SetEchoOn(m_chkGCodeSim->isChecked());

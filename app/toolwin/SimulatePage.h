@@ -105,6 +105,10 @@ public:
     void SpTBXItem3Click();
     void sbtMatSizeClick();
 
+    // While the page shows a simulation (an operation prepared, playing or
+    // not), its drawn path goes and true comes back; otherwise false.
+    bool ClearPathIfActive();
+
     // The image sbtPlay shows, and whether its click stops.
     int PlayButtonImage() const { return m_PlayImage; }
     bool PlayButtonStops() const { return m_PlayStops; }

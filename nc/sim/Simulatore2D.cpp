@@ -483,6 +483,10 @@ void TSimulatore2D::ClearPath()
     if (m_View)
         m_View->ClearSceneGroup(Group());
     m_LaserShown = false;
+    // The dots went with the group: a play that goes on draws only the
+    // dots still to come.
+    m_LaserNode = NoSceneNode;
+    m_Dots.clear();
     CloseStrips();
 }
 

@@ -83,6 +83,8 @@ public:
     // Clears the running flag; a running loop ends after its current move.
     void Stop() { m_Running = false; }
     void Rewind();
+    // Takes the drawn path of the operation off the view; a play under way
+    // goes on drawing from its next move.
     void ClearPath();
     void Finish();
     // The drawing the simulations left in the view goes (the operation's

@@ -137,7 +137,7 @@ TfrmPstEdit::~TfrmPstEdit() = default;
 void TfrmPstEdit::FormShow()
 {
     setWindowTitle(PstText(LangKeys::PstEdit::Caption));
-    grpBtn->setTitle(PstText(LangKeys::PstEdit::grpBtn) + ' ' + QString::fromStdString(m_PostName));
+    ShowPostName();
     while (m_Tabs->count() > 0)
         m_Tabs->removeTab(0);
     const std::filesystem::path folder = std::filesystem::path(m_ConfigFolder) / "pst";
@@ -267,7 +267,14 @@ void TfrmPstEdit::sbtPstSaveAsClick()
     }
     m_PostName = std::filesystem::path(chosen).stem().string();
     AppConfig().Pst = m_PostName;
+    // The group names the file the edits now go to.
+    ShowPostName();
     sbtPstTest->setEnabled(true);
+}
+
+void TfrmPstEdit::ShowPostName()
+{
+    grpBtn->setTitle(PstText(LangKeys::PstEdit::grpBtn) + ' ' + QString::fromStdString(m_PostName));
 }
 
 void TfrmPstEdit::SbtPstTestClick()

@@ -51,6 +51,8 @@ public:
 
 private:
     void FormShow();
+    // grpBtn's title: its text and the name of the post being edited.
+    void ShowPostName();
     void CellChanged();
     void SetChanged();
 

@@ -3,6 +3,7 @@
 // language file with the texts the tool records ask for.
 
 #include "cam/tools/ToolPage.h"
+#include "core/settings/LangKeys.h"
 #include "core/settings/Language.h"
 
 #include <map>
@@ -76,7 +77,7 @@ public:
     TToolLanguage()
     {
         auto ini = std::make_unique<TIniFile>();
-        ini->LoadFromString("[String]\n450=Error\n453=unreadable\n465=Bad number\n751=R\n752=D\n"
+        ini->LoadFromString("[String]\n450=Kestrabel\n453=unreadable\n465=Bad number\n751=R\n752=D\n"
                             "3100=Geometry\n3103=Name\n3104=Rhombic\n3105=Triangular\n3109=Type\n"
                             "3110=Radius\n3115=Variant\n3116=Standard\n3117=Mirrored\n");
         SetLanguageIni(std::move(ini));

@@ -9,7 +9,10 @@
 #include "app/FileCommands.h"
 #include "app/frmMain.h"
 #include "app/toolwin/frmToolWin.h"
+#include "cad/program/EventGuard.h"
 #include "cad/scene/QVScene.h"
+#include "core/entities/Line2D.h"
+#include "core/model/QV_01Cmp2D.h"
 #include "core/settings/AppConfig.h"
 #include "core/settings/LangKeys.h"
 #include "core/settings/Language.h"
@@ -65,13 +68,15 @@ struct TBoxSeen {
     QWindow* TransientParent = nullptr;
     bool Visible = false;
     std::string Text;
+    QString Title;
+    QMessageBox::StandardButtons Buttons;
 };
 
 // Watches for the next message box from now on: notes what it was like and
-// presses its OK. Gives up after the deadline.
+// presses its answer (OK unless told). Gives up after the deadline.
 class TBoxWatcher {
 public:
-    TBoxWatcher()
+    explicit TBoxWatcher(QMessageBox::StandardButton answer = QMessageBox::Ok) : m_Answer(answer)
     {
         m_Timer.setInterval(20);
         QObject::connect(&m_Timer, &QTimer::timeout, [this] { Look(); });
@@ -90,11 +95,15 @@ private:
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed())
             return;
-        Seen = TBoxSeen{box->parentWidget(), box->windowHandle()->transientParent(), box->isVisible(),
-                        box->text().toStdString()};
-        box->button(QMessageBox::Ok)->click();
+        Seen = TBoxSeen{box->parentWidget(),      box->windowHandle()->transientParent(), box->isVisible(),
+                        box->text().toStdString(), box->windowTitle(),                    box->standardButtons()};
+        if (QAbstractButton* answer = box->button(m_Answer))
+            answer->click();
+        else
+            box->reject();
     }
 
+    QMessageBox::StandardButton m_Answer;
     QTimer m_Timer;
     QElapsedTimer m_Deadline;
 };
@@ -123,6 +132,47 @@ TEST(BoxesAndEditor, APartlyReadPictureWarnsOverThePlacementPage)
     EXPECT_EQ(watcher.Seen->Parent.data(), &tool);
     EXPECT_EQ(watcher.Seen->TransientParent, tool.windowHandle());
     tool.hide();
+}
+
+// The question before New and Open replace a drawing is titled like every
+// box of the program: with the language's text for box captions, which
+// names the program instead of calling a question an error.
+TEST(BoxesAndEditor, TheQuestionBeforeADrawingIsReplacedIsTitledWithTheProgramsName)
+{
+    kbtest::TTempDir config;
+    kbtest::TTempDir dir;
+    const auto program = Start(config, true);
+    TfrmMain& window = program->MainWindow();
+    const std::string other = dir.File("other.kvx");
+    {
+        TQV_01Cmp2D saved;
+        saved.AddObject(-1, std::make_unique<TLine2D>(0, Point2D(0, 0), Point2D(5, 5)));
+        saved.SaveToFile(other);
+    }
+    const std::string caption = LangText(LangKeys::String::ErrorCaption);
+    EXPECT_FALSE(caption.empty());
+    EXPECT_NE(caption, "Error");
+    // The name the program's boxes without a caption of their own show.
+    EXPECT_EQ(caption, ApplicationTitle());
+    const struct {
+        const char* Road;
+        std::function<void()> Run;
+    } roads[] = {
+        {"File/New", [&] { window.findChild<QAction*>(QStringLiteral("mnuNew"))->trigger(); }},
+        {"open", [&] { window.FileCommands().OpenGeo(other, false); }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.Road);
+        program->Document().AddObject(-1, std::make_unique<TLine2D>(0, Point2D(0, 0), Point2D(10, 0)));
+        const int32_t before = program->Document().ObjectsCount();
+        TBoxWatcher watcher(QMessageBox::No);
+        road.Run();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.Seen.has_value(); }, kDeadlineMs)) << "no box";
+        EXPECT_EQ(watcher.Seen->Title.toStdString(), caption);
+        EXPECT_TRUE(watcher.Seen->Buttons.testFlags(QMessageBox::Yes | QMessageBox::No)) << "a question";
+        EXPECT_NE(watcher.Seen->Text.find("Go on?"), std::string::npos) << watcher.Seen->Text;
+        EXPECT_EQ(program->Document().ObjectsCount(), before) << "No keeps the drawing";
+    }
 }
 
 struct EditorPath : ::testing::Test {

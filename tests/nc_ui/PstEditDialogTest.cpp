@@ -5,6 +5,7 @@
 #include "tests/support/RecordingNotifier.h"
 
 #include <QAction>
+#include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -154,6 +155,46 @@ TEST_F(PstEditDialog, EveryButtonShowsWholeAndSaveAsTakesItsClick)
     EXPECT_EQ(Notifier.LastFileRequest().DefaultSuffix, "pst");
     EXPECT_NE(Slurp(Folder + "/pst/Q.pst").find("PostName=Q"), std::string::npos);
     EXPECT_EQ(AppConfig().Pst, "Q");
+}
+
+// The button group names the post the edits go to: the one opened, then
+// after each Save As the one saved (a cancelled Save As changes nothing),
+// as the window shows it and as the settings take it.
+TEST_F(PstEditDialog, TheGroupNamesThePostAfterEverySaveAs)
+{
+    std::ofstream(Folder + "/pst/P.pst") << "[Post]\nPostName=P\n[Start_of_file]\n1=%\n";
+    TfrmPstEdit form(Folder, "P");
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto& group = *form.findChild<QGroupBox*>("grpBtn");
+    auto& saveAs = *form.findChild<QPushButton*>("sbtPstSaveAs");
+    const QString text = QString::fromStdString(ReadLangText("PstEdit", "grpBtn"));
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_EQ(group.title(), text + " P");
+
+    const struct {
+        std::string Chosen; // empty: the dialog cancelled
+        const char* Named;
+    } steps[] = {
+        {Folder + "/pst/MyPost.pst", "MyPost"},
+        {"", "MyPost"},
+        {Folder + "/pst/Other.pst", "Other"},
+        {Folder + "/pst/Other.pst", "Other"}, // over itself
+        {Folder + "/pst/MyPost.pst", "MyPost"},
+    };
+    std::string current = AppConfig().Pst;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Chosen);
+        form.Grid()->item(0, 0)->setText(QString::fromLatin1(step.Named));
+        ASSERT_TRUE(saveAs.isEnabled());
+        Notifier.QueueFileName(step.Chosen);
+        QTest::mouseClick(&saveAs, Qt::LeftButton);
+        EXPECT_EQ(group.title(), text + " " + QString::fromLatin1(step.Named));
+        if (!step.Chosen.empty())
+            current = step.Named;
+        EXPECT_EQ(AppConfig().Pst, current) << "the current post";
+    }
+    EXPECT_NE(Slurp(Folder + "/pst/Other.pst").find("PostName=Other"), std::string::npos);
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "core/geometry/Matrix4.h"
 #include "core/entities/Polyline2D.h"
 #include "tests/cad/EntityEditRig.h"
+#include "core/settings/LangKeys.h"
+#include "core/settings/Language.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +141,7 @@ TEST_F(EditCommands, DivideOfAnotherKindWarnsAndChangesNothing)
     EXPECT_TRUE(Journal.Steps().empty());
     ASSERT_EQ(Notifier.Messages().size(), 1u);
     EXPECT_EQ(Notifier.Messages()[0].Kind, EMessageKind::Warning);
-    EXPECT_EQ(Notifier.Messages()[0].Caption, "Error");
+    EXPECT_EQ(Notifier.Messages()[0].Caption, LangText(LangKeys::String::ErrorCaption));
     EXPECT_EQ(Notifier.Messages()[0].Text,
               "The selected object cannot be used by this command.\r\nSelect lines, arcs or circles.");
 }
@@ -203,7 +205,7 @@ TEST(JoinRefusals, EachRefusalShowsItsTextAndChangesNothing)
         std::vector<std::string> texts;
         for (const auto& m : rig.Notifier.Messages()) {
             texts.push_back(m.Text);
-            EXPECT_EQ(m.Caption, "Error");
+            EXPECT_EQ(m.Caption, LangText(LangKeys::String::ErrorCaption));
         }
         EXPECT_EQ(texts, c.Texts);
     }

@@ -124,7 +124,7 @@ TEST_F(Constructions, PerpendicularToAnotherKindWarnsAndToAVanishedEntityDoesNot
     ASSERT_EQ(Notifier.Messages().size(), 1u);
     EXPECT_EQ(Notifier.Messages()[0].Kind, EMessageKind::Warning);
     EXPECT_EQ(Notifier.Messages()[0].Text, WrongKindText());
-    EXPECT_EQ(Notifier.Messages()[0].Caption, "Error");
+    EXPECT_EQ(Notifier.Messages()[0].Caption, LangText(LangKeys::String::ErrorCaption));
     EXPECT_EQ(Doc.ObjectsCount(), 1);
 
     // The entity is deleted while the point is being picked.

@@ -124,7 +124,7 @@ TEST(ToolLibrary, DamagedFilesKeepWhatWasReadAndSayWhich)
         EXPECT_EQ(static_cast<int>(list.Captions.size()), c.KeptRecords);
         ASSERT_EQ(notifier.Messages().size(), 1u);
         EXPECT_EQ(notifier.Messages()[0].Text, file + " unreadable");
-        EXPECT_EQ(notifier.Messages()[0].Caption, "Error");
+        EXPECT_EQ(notifier.Messages()[0].Caption, LangText(LangKeys::String::ErrorCaption));
         EXPECT_EQ(notifier.Messages()[0].Kind, EMessageKind::Warning);
         EXPECT_EQ(AppConfig().ToolsLib + AppConfig().LatheLib + AppConfig().LaserLib, "beforebeforebefore");
     }

@@ -231,7 +231,7 @@ TEST(ToolRecord, MillPageRoundTripAndBadNumberLeavesRecordUnchanged)
     EXPECT_EQ(read.ToolNumber, 4);
     ASSERT_EQ(notifier.Messages().size(), 1u);
     EXPECT_EQ(notifier.Messages()[0].Text, "Bad number");
-    EXPECT_EQ(notifier.Messages()[0].Caption, "Error");
+    EXPECT_EQ(notifier.Messages()[0].Caption, LangText(LangKeys::String::ErrorCaption));
     EXPECT_EQ(notifier.Messages()[0].Kind, EMessageKind::Warning);
 }
 

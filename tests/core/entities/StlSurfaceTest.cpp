@@ -4,6 +4,7 @@
 
 #include "core/model/CADSysException.h"
 #include "core/entities/EntityRegistration.h"
+#include "core/settings/LangKeys.h"
 #include "core/settings/Language.h"
 #include "core/entities/Line3D.h"
 #include "core/entities/QVGrezzo.h"
@@ -251,6 +252,7 @@ TEST_F(StlSurface, FacetsWithNonFiniteVerticesAreLeftOutAndReported)
     Stl(ObjectHead(record, 1, 0, Identity), facets, 12).I16(30); // the next object's class id
     TMemoryStream in(record.Data());
     TQV_STLSurf surface(in, "QV-3.6");
+    const std::string caption = LangText(LangKeys::String::ErrorCaption);
     SetLanguageIni(nullptr);
 
     EXPECT_EQ(in.Position(), in.Size() - 2);
@@ -259,7 +261,7 @@ TEST_F(StlSurface, FacetsWithNonFiniteVerticesAreLeftOutAndReported)
     ASSERT_EQ(notifier.Messages().size(), 1u);
     EXPECT_EQ(notifier.Messages()[0].Kind, EMessageKind::Warning);
     EXPECT_EQ(notifier.Messages()[0].Text.rfind("2 facet", 0), 0u) << notifier.Messages()[0].Text;
-    EXPECT_EQ(notifier.Messages()[0].Caption, "Error");
+    EXPECT_EQ(notifier.Messages()[0].Caption, caption);
 }
 
 TEST_F(StlSurface, BoxAndSceneMeshFollowEveryTransform)

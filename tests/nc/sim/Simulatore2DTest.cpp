@@ -650,6 +650,32 @@ TEST_F(Sim2DTest, EveryPumpOfAPlayFollowsARepaintRequest)
     }
 }
 
+// Laser dots taken off the view in the middle of a simulation (the redraw
+// does that) stay off: what is drawn afterwards holds only the dots still
+// to come.
+TEST_F(Sim2DTest, ClearedLaserDotsDoNotComeBack)
+{
+    auto laser = Op(8);
+    laser->Tool->Diameter = 0.2;
+    laser->AddCurve({{0, 0, -1}, {1, 0, -1}, {2, 0, -1}}, 79);
+    laser->AddCurve({{5, 5, -1}, {6, 5, -1}}, 79);
+    Sim.SelectOperation(laser.get());
+    while (Sim.CurveIndex() == 0 && !Sim.Finished())
+        Sim.StepMove();
+    ASSERT_EQ(Objects<TScenePoints>(*laser).size(), 1u) << "the first curve's dots";
+    Sim.ClearPath();
+    EXPECT_TRUE(View.Scene.Children(laser->Group).empty());
+    EXPECT_FALSE(Sim.LaserDotsShown());
+    for (int step = 0; step < 10 && !Sim.Finished(); ++step)
+        Sim.StepMove();
+    const auto dots = Objects<TScenePoints>(*laser);
+    ASSERT_EQ(dots.size(), 1u);
+    ASSERT_FALSE(dots[0]->Positions.empty());
+    for (const TVector3D& p : dots[0]->Positions)
+        EXPECT_EQ(p.Y, 5.0) << "a dot of the first curve came back at " << p.X;
+    EXPECT_TRUE(Sim.LaserDotsShown());
+}
+
 TEST_F(Sim2DTest, StopResumesAtTheNextVertexAndTheEndBlocksUntilRewind)
 {
     auto op = Op(1);
