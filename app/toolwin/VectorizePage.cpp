@@ -79,8 +79,7 @@ constexpr int Defaults[3] = {128, 127, 126};
 // the report.
 QString CenterlineNote()
 {
-    return QStringLiteral("Centre-line tracing is not done: the outlines of the black areas are traced, "
-                          "unsmoothed (the smoothing iterations are not applied either).");
+    return AnsiToQString(LangText(LangKeys::String::CenterlineNotDone));
 }
 
 } // namespace

@@ -653,6 +653,8 @@
     X(String, PictureNoMemory, "PictureNoMemory")                                                     \
     /* An open that found nothing to draw in the file (empty, or nothing before its damage). */       \
     X(String, NothingRead, "NothingRead")                                                             \
+    /* The vectorise page's note while centre-line tracing (which the tracer lacks) is ticked. */     \
+    X(String, CenterlineNotDone, "CenterlineNotDone")                                                 \
     /* The title's mark of a file read only in part; an open that left out the file's operations. */  \
     X(String, PartlyReadTitle, "PartlyReadTitle")                                                     \
     X(String, OperationsKept, "OpsKept")                                                              \
