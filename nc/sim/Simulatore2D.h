@@ -189,6 +189,7 @@ public:
 
     // The single moves, each from the last position.
     void SimRapid(const TAVertice3d& vertex, bool echo, double z);
+    void CutStock(const TVector3D& from, const TVector3D& to, bool rapid);
     void SimZMove(bool rapid, double z);
     void SimLine(const TAVertice3d& from, const TAVertice3d& vertex, bool echo);
     void SimArc(const TAVertice3d& from, const TAVertice3d& vertex, bool echo);
