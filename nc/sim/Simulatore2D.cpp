@@ -859,6 +859,9 @@ void TSimulatore2D::SimDrillHole(const TAVertice3d& vertex, int32_t cycle, int32
     else
         ExtendBounds(vertex);
     Stroke(TPen::Rapid, {At(m_Last.EndPoint, zr), At(vertex.EndPoint, zr)});
+    // The rapid to the hole and the hole itself, as the machine cuts them.
+    CutStock(At(m_Last.EndPoint, zr), At(vertex.EndPoint, zr), true);
+    CutStock(At(vertex.EndPoint, zr), vertex.EndPoint, false);
     const double w = m_Op->CompOffset();
     TSceneBuilder* scene = ViewServices().Scene;
     if (scene && !IsSameValue(w, 0.0)) {

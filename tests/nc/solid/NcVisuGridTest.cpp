@@ -1,7 +1,6 @@
 #include "nc/solid/NcVisuGrid.h"
 #include "nc/solid/NcVisuMesh.h"
 
-#include "core/geometry/ArcGeometry.h"
 #include "core/geometry/Vertice.h"
 
 #include <gtest/gtest.h>
@@ -235,18 +234,23 @@ TEST(NcVisuGrid, CutsAgreeWithTheStampedReference)
             case 2: b.Z = a.Z - 3; break;
             case 3: b.Z = a.Z + 2; break;
             }
-            if (kind == 4) { // an arc about a: its chords, level at the end height
+            if (kind == 4) { // an arc about a from b's height down or up to a's
                 TAVertice3d start, arc;
                 start.EndPoint = b;
                 arc.Kind = move % 2 ? 1 : -1;
                 arc.Centre = a;
-                const double angle = std::atan2(b.Y - a.Y, b.X - a.X) + 2.0;
+                const double startAngle = std::atan2(b.Y - a.Y, b.X - a.X);
                 const double radius = std::hypot(b.X - a.X, b.Y - a.Y);
-                arc.EndPoint = {a.X + radius * std::cos(angle), a.Y + radius * std::sin(angle), a.Z};
+                arc.EndPoint = {a.X + radius * std::cos(startAngle + 2.0), a.Y + radius * std::sin(startAngle + 2.0), a.Z};
                 grid.CutArc(start, arc);
-                std::vector<TVector3D> path{{b.X, b.Y, a.Z}};
-                for (const TPoint2D& p : ArcToPoints({a.X, a.Y}, {b.X, b.Y}, {arc.EndPoint.X, arc.EndPoint.Y}, arc.Kind == -1))
-                    path.push_back({p.X, p.Y, a.Z});
+                // The helix the machine runs, Z in step with the angle,
+                // traced finely enough for the chords the cut takes.
+                const double sweep = arc.Kind == 1 ? 2.0 : 2.0 - 2 * M_PI;
+                std::vector<TVector3D> path;
+                for (int k = 0; k <= 400; ++k) {
+                    const double t = k / 400.0, angle = startAngle + t * sweep;
+                    path.push_back({a.X + radius * std::cos(angle), a.Y + radius * std::sin(angle), b.Z + t * (a.Z - b.Z)});
+                }
                 ExpectMatchesReference(before, grid, path, 60);
                 continue;
             }
@@ -407,9 +411,10 @@ TEST(NcVisuGrid, CutsToTheBottomCount)
     }
 }
 
-TEST(NcVisuGrid, ArcChordsAreLevelCutsAtTheEndHeight)
+TEST(NcVisuGrid, ArcChordsRunFromTheStartHeightToTheEndHeight)
 {
-    TNcVisuGrid grid = Stock(Tool(ECutToolType::Ball, 2), 100);
+    const double R = 2;
+    TNcVisuGrid grid = Stock(Tool(ECutToolType::Ball, R), 100);
     TAVertice3d start, arc;
     start.EndPoint = {15, 10, 8};
     arc.Kind = 1;
@@ -419,10 +424,10 @@ TEST(NcVisuGrid, ArcChordsAreLevelCutsAtTheEndHeight)
     EXPECT_EQ(grid.Cell(0, 0).Height, 10);
     const double c = 5 * M_SQRT1_2 + 10;
     const TStockCell& onArc = grid.Cell(static_cast<int>(std::lround(c * 5)), static_cast<int>(std::lround(c * 5)));
-    // The chord runs level at the end height 6; the cell's centre lies a few
-    // hundredths off the tool's path, which the ball of radius 1 raises by
-    // less than a hundredth.
-    EXPECT_NEAR(onArc.Height, 6.0, 0.01);
+    // Half way round the tool is at 7; a ball going down a slope k reaches
+    // R (sqrt(1 + k^2) - 1) lower over the point it passes.
+    const double k = 2 / (5 * M_PI / 2);
+    EXPECT_NEAR(onArc.Height, 7 - R * (std::sqrt(1 + k * k) - 1), 0.01);
     EXPECT_EQ(onArc.Colour, kFeed);
     EXPECT_EQ(grid.Cell(50, 50).Height, 10); // the centre stays
 }
