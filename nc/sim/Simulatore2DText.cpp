@@ -64,6 +64,7 @@ void TSimulatore2D::PrepareText()
     m_Finished = false;
     m_AtCurveStart = true;
     m_TextLineIndex = 0;
+    m_Unplayed.clear();
     m_TotalMoves = 0;
     m_Counter = -1;
     ShowCounter();
@@ -157,8 +158,10 @@ void TSimulatore2D::SimTextLine(const std::string& line, bool latheMoves, bool s
         else
             SimLine(m_Last, v, false);
     } else if (code == 2 || code == 3) {
-        if (!ReaderArcToVertex(v, code))
+        if (!ReaderArcToVertex(v, code)) {
+            m_Unplayed.push_back({m_TextLineIndex, EUnplayed::RadiusArcWithoutCentre});
             return;
+        }
         if (latheMoves)
             SimLatheArc(m_Last, v);
         else
