@@ -1,6 +1,7 @@
 #include "nc/solid/NcVisuGrid.h"
 #include "nc/solid/NcVisuMesh.h"
 
+#include "core/geometry/ArcGeometry.h"
 #include "core/geometry/Vertice.h"
 
 #include <gtest/gtest.h>
@@ -243,13 +244,15 @@ TEST(NcVisuGrid, CutsAgreeWithTheStampedReference)
                 const double radius = std::hypot(b.X - a.X, b.Y - a.Y);
                 arc.EndPoint = {a.X + radius * std::cos(startAngle + 2.0), a.Y + radius * std::sin(startAngle + 2.0), a.Z};
                 grid.CutArc(start, arc);
-                // The helix the machine runs, Z in step with the angle,
-                // traced finely enough for the chords the cut takes.
-                const double sweep = arc.Kind == 1 ? 2.0 : 2.0 - 2 * M_PI;
-                std::vector<TVector3D> path;
-                for (int k = 0; k <= 400; ++k) {
-                    const double t = k / 400.0, angle = startAngle + t * sweep;
-                    path.push_back({a.X + radius * std::cos(angle), a.Y + radius * std::sin(angle), b.Z + t * (a.Z - b.Z)});
+                // The chords of the arc in the plane (the drawing's rule,
+                // the same points for a part of a turn), Z in step with
+                // the angle along them.
+                const TArrayOfPoint2d chords =
+                    ArcToPoints({a.X, a.Y}, {b.X, b.Y}, {arc.EndPoint.X, arc.EndPoint.Y}, arc.Kind == -1);
+                std::vector<TVector3D> path{b};
+                for (size_t k = 0; k < chords.size(); ++k) {
+                    const double t = double(k + 1) / chords.size();
+                    path.push_back({chords[k].X, chords[k].Y, b.Z + t * (a.Z - b.Z)});
                 }
                 ExpectMatchesReference(before, grid, path, 60);
                 continue;
@@ -391,6 +394,39 @@ TEST(NcVisuGrid, CellsTakeTheLowestHeightOfTheToolAlongTheMove)
                 }
                 EXPECT_GT(cut, 100);
             }
+        }
+    }
+}
+
+// The bull nose's inclined moves, worked out in closed form, against the
+// search above on seeded random moves: corners from a twentieth of the
+// radius to the whole radius, slopes from a thousandth to five, moves from
+// a twentieth of a millimetre to ten, each from a fresh stock.
+TEST(NcVisuGrid, BullNoseInclinedMovesAgreeWithTheSearchOnRandomMoves)
+{
+    std::mt19937 random(20261213);
+    std::uniform_real_distribution<double> xy(4, 16), z(3, 8), angle(0, 2 * M_PI), logLength(std::log(0.05), std::log(10.0)),
+        logSlope(std::log(1e-3), std::log(5.0));
+    for (double rc : {0.15, 1.0, 2.2, 3.0}) {
+        const TCutTool tool = Tool(ECutToolType::Toro, 3, rc);
+        for (int move = 0; move < 6; ++move) {
+            const double a = angle(random), length = std::exp(logLength(random));
+            const double slope = std::exp(logSlope(random)) * (move % 2 ? 1 : -1);
+            const TVector3D from{xy(random), xy(random), z(random)};
+            const TVector3D to{from.X + length * std::cos(a), from.Y + length * std::sin(a), from.Z + slope * length};
+            SCOPED_TRACE(testing::Message() << "corner " << rc << ", length " << length << ", slope " << slope);
+            TNcVisuGrid grid = Stock(tool, 100);
+            grid.CutSegment(from, to, false);
+            for (int i = 0; i < grid.Columns(); ++i)
+                for (int j = 0; j < grid.Rows(); ++j) {
+                    const TSearched low = LowestBySearch(tool, from, to, i * grid.CellSize(), j * grid.CellSize());
+                    if (std::fabs(low.Nearest - tool.R) < 1e-6)
+                        continue;
+                    if (low.Nearest > tool.R || low.Height > 10)
+                        ASSERT_EQ(grid.Cell(i, j).Height, 10) << i << "," << j;
+                    else
+                        ASSERT_NEAR(grid.Cell(i, j).Height, low.Height, 1e-6) << i << "," << j;
+                }
         }
     }
 }
