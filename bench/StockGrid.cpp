@@ -226,11 +226,12 @@ const std::vector<TWalkMove>& MillionInclined()
 // Processor and wall seconds of the program above with one tool.
 std::pair<double, double> RunMillionInclined(const TCutTool& tool)
 {
+    const std::vector<TWalkMove>& moves = MillionInclined();
     TNcVisuGrid grid = Stock(10);
     grid.SetTool(tool);
     const auto wall0 = std::chrono::steady_clock::now();
     const double cpu0 = ThreadSeconds();
-    for (const TWalkMove& m : MillionInclined())
+    for (const TWalkMove& m : moves)
         grid.CutSegment(m.From, m.To, false);
     const double cpu = ThreadSeconds() - cpu0;
     benchmark::DoNotOptimize(grid.Cell(250, 250).Height);
