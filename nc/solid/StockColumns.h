@@ -547,9 +547,11 @@ struct TInclinedBallHeights {
 // the square of its error, never lowers it below the tool).
 struct TInclinedToroHeights {
     static constexpr int kNewtonSteps = 6;
-    // A root whose last step was longer than this (a lane in a thousand or
-    // fewer) goes on alone until it settles.
-    static constexpr double kSettled = 1e-5;
+    // A root whose contact still misses the cell by more than this across
+    // the move after the steps (few lanes, near the rim of the flat part on
+    // gentle slopes) goes on alone until it settles; the last step taken
+    // after it leaves far less.
+    static constexpr double kSettled = 1e-4;
     double AZ, Slope, Steepness, L, R, Inner, Rc, Rc2, LowZ;
 
     // One Newton step's pieces at t: sigma, and the step itself.
@@ -597,8 +599,11 @@ struct TInclinedToroHeights {
     template <class T>
     T At(T u, T e, T) const
     {
-        const T zero{};
-        const T ea = e < zero ? zero - e : e;
+        // Cells beyond reach (which the caller leaves alone) take the rim's
+        // root, so that every lane settles.
+        const T zero{}, rim = zero + R;
+        T ea = e < zero ? zero - e : e;
+        ea = rim < ea ? rim : ea;
         // From the rim, y falls nearly in step with v = cot(corner angle)
         // squared, the variable in which the contact steepens least there:
         // one step from the rim in v gives a second start.
