@@ -4,7 +4,8 @@
 // beside it; 10,000 moves over a grid of 1001 x 1001 cells beside the floor
 // of one min-update per cell over the same cut boxes; solid runs of a pocket (R 3 on 100 x 100) and of 100,000 short
 // ball-tool segments through the simulator with no view; the mesh built for
-// the view at quality 4 and 10 and its refresh after one cut.
+// the view at quality 4 and 10 and its refresh after one cut; 1,000,000
+// short inclined moves of the flat, the ball and the bull nose at 500 cells.
 
 #include "bench/BenchSimOperation.h"
 #include "bench/CpuClock.h"
@@ -18,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -196,6 +198,66 @@ void Walks(benchmark::State& state)
     TNcVisuGrid::LimitVectorBits(TNcVisuGrid::kAnyVectorBits);
 }
 
+// 1,000,000 short inclined moves (0.2 to 1 long, each rising or falling up
+// to 0.3) wandering over the 100 x 100 stock at 500 cells a side, as a
+// finishing program gives them.
+const std::vector<TWalkMove>& MillionInclined()
+{
+    static const std::vector<TWalkMove> moves = [] {
+        std::mt19937 random(6901);
+        std::uniform_real_distribution<double> angle(0, 2 * M_PI), length(0.2, 1.0), rise(-0.3, 0.3);
+        std::vector<TWalkMove> result;
+        result.reserve(1000000);
+        TVector3D at{50, 50, 19};
+        for (int k = 0; k < 1000000; ++k) {
+            const double a = angle(random), l = length(random);
+            TVector3D next{std::clamp(at.X + l * std::cos(a), 0.0, 100.0), std::clamp(at.Y + l * std::sin(a), 0.0, 100.0),
+                           std::clamp(at.Z + rise(random), 1.0, 19.5)};
+            if (next.Z == at.Z)
+                next.Z -= 0.01;
+            result.push_back({at, next});
+            at = next;
+        }
+        return result;
+    }();
+    return moves;
+}
+
+// Processor and wall seconds of the program above with one tool.
+std::pair<double, double> RunMillionInclined(const TCutTool& tool)
+{
+    const std::vector<TWalkMove>& moves = MillionInclined();
+    TNcVisuGrid grid = Stock(10);
+    grid.SetTool(tool);
+    const auto wall0 = std::chrono::steady_clock::now();
+    const double cpu0 = ThreadSeconds();
+    for (const TWalkMove& m : moves)
+        grid.CutSegment(m.From, m.To, false);
+    const double cpu = ThreadSeconds() - cpu0;
+    benchmark::DoNotOptimize(grid.Cell(250, 250).Height);
+    return {cpu, std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count()};
+}
+
+// The program with the flat, the ball and the bull nose, in processor time
+// beside the wall clock, each against the ball's processor time (run once,
+// first).
+void MillionInclinedMoves(benchmark::State& state)
+{
+    static const double ballCpu = RunMillionInclined(kTools[2]).first;
+    const int toolIndex = static_cast<int>(state.range(0));
+    double cpu = 0, wall = 0;
+    for (auto _ : state) {
+        const auto [c, w] = RunMillionInclined(kTools[toolIndex]);
+        state.SetIterationTime(c);
+        cpu += c, wall += w;
+    }
+    const double n = double(state.iterations());
+    state.counters["cpu s"] = cpu / n;
+    state.counters["wall s"] = wall / n;
+    state.counters["x ball"] = cpu / n / ballCpu;
+    state.SetLabel(kToolNames[toolIndex]);
+}
+
 // A pocket of 100 x 100: concentric squares 4.5 apart at depths 2 and 4.
 std::unique_ptr<TBenchSimOperation> Pocket()
 {
@@ -278,6 +340,7 @@ BENCHMARK(Walks)
     ->Args({0, 0, 10000, 256})->Args({0, 1, 10000, 256})->Args({2, 0, 10000, 256})->Args({2, 1, 10000, 256})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
+BENCHMARK(MillionInclinedMoves)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(StampedReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(SolidRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Mesh)->Arg(4)->Arg(10)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,5 @@
 #include "nc/sim/Simulatore2D.h"
 
-#include "cam/curves/AArco.h"
 #include "cam/curves/Span.h"
 #include "cam/toolpath/ToolpathCurves.h"
 #include "cam/tools/DatiUtBase.h"
@@ -13,6 +12,7 @@
 #include "core/settings/NumberText.h"
 #include "nc/gcode/LeggeGCode.h"
 #include "nc/sim/TextOperation.h"
+#include "nc/solid/MachineArc.h"
 #include "nc/solid/NcVisu.h"
 #include "nc/writer/ScriveGCode.h"
 
@@ -45,6 +45,11 @@ double Distance(const TVector3D& a, const TVector3D& b)
 
 TVector3D At(const TVector3D& p, double z) { return {p.X, p.Y, z}; }
 TVector2D XY(const TVector3D& p) { return {p.X, p.Y}; }
+
+TMachineArc MachineArcOf(const TVector3D& from, const TAVertice3d& vertex)
+{
+    return MachineArc(from, vertex.EndPoint, vertex.Centre.X, vertex.Centre.Y, vertex.Kind == -1);
+}
 
 void AppendArc(std::vector<TVector3D>& out, const TVector2D& centre, const TVector2D& start, const TVector2D& end,
                bool clockwise, double z, double tolerance)
@@ -666,12 +671,12 @@ void TSimulatore2D::FeedTo(const TVector3D& p)
 
 void TSimulatore2D::DrawArc(const TVector3D& from, const TAVertice3d& vertex)
 {
-    const double cz = vertex.Centre.Z;
-    std::vector<TVector3D> nodes{At(from, cz)};
-    AppendArc(nodes, XY(vertex.Centre), XY(from), XY(vertex.EndPoint), vertex.Kind == -1, cz, SimTolerance());
-    // The last chord ends where the arc's points put it; the next arc starts
-    // at the arc's end point.
-    Stroke(TPen::Arc, std::move(nodes), At(vertex.EndPoint, cz));
+    // Z runs along the arc as the machine moves it; an arc ending where it
+    // starts is one full turn.
+    std::vector<TVector3D> nodes{from};
+    for (const TVector3D& p : MachineArcPoints(MachineArcOf(from, vertex), SimTolerance()))
+        nodes.push_back(p);
+    Stroke(TPen::Arc, std::move(nodes));
 }
 
 void TSimulatore2D::AddTime(double length, bool rapid)
@@ -696,6 +701,7 @@ void TSimulatore2D::SimRapid(const TAVertice3d& vertex, bool echo, double z)
         return;
     ExtendBounds(vertex);
     Stroke(TPen::Rapid, {m_Last.EndPoint, At(vertex.EndPoint, z)});
+    CutStock(m_Last.EndPoint, At(vertex.EndPoint, z), true);
     PlaceTool(vertex.EndPoint.X, vertex.EndPoint.Y, z);
     AddTime(Distance(m_Last.EndPoint, vertex.EndPoint), true);
     if (echo && m_EchoWriter)
@@ -717,6 +723,7 @@ void TSimulatore2D::SimZMove(bool rapid, double z)
         Stroke(TPen::Rapid, {m_Last.EndPoint, target});
     else
         FeedTo(target);
+    CutStock(m_Last.EndPoint, target, rapid);
     PlaceTool(target.X, target.Y, target.Z);
     AddTime(std::abs(z - m_Last.EndPoint.Z), rapid);
     m_Last.EndPoint.Z = z;
@@ -732,13 +739,20 @@ void TSimulatore2D::SimLine(const TAVertice3d& from, const TAVertice3d& vertex, 
     const double w = m_Op->CompOffset();
     if (m_TrueWidth && !IsSameValue(w, 0.0))
         LineWidth(from.EndPoint, vertex.EndPoint, w);
-    if (m_Solid && !IsSameValue(w, 0.0))
-        m_Solid->CutMove(from.EndPoint, vertex.EndPoint, false);
+    CutStock(from.EndPoint, vertex.EndPoint, false);
     PlaceTool(vertex.EndPoint.X, vertex.EndPoint.Y, vertex.EndPoint.Z);
     AddTime(Distance(from.EndPoint, vertex.EndPoint), false);
     if (echo && m_EchoWriter)
         EchoGCode(m_EchoWriter->XYZMove(vertex));
     m_Last = vertex;
+}
+
+// Every straight move of a play cuts the stock model, rapids in their own
+// colour, where the operation has a tool width to cut with.
+void TSimulatore2D::CutStock(const TVector3D& from, const TVector3D& to, bool rapid)
+{
+    if (m_Solid && m_Op && !IsSameValue(m_Op->CompOffset(), 0.0))
+        m_Solid->CutMove(from, to, rapid);
 }
 
 void TSimulatore2D::LineWidth(const TVector3D& from, const TVector3D& to, double w)
@@ -779,13 +793,20 @@ void TSimulatore2D::SimArc(const TAVertice3d& from, const TAVertice3d& vertex, b
     const double cz = vertex.Centre.Z;
     DrawArc(from.EndPoint, vertex);
     const double w = m_Op->CompOffset();
-    if (m_TrueWidth && !IsSameValue(w, 0.0))
-        ArcWidth(start, end, centre, clockwise, cz, w);
+    if (m_TrueWidth && !IsSameValue(w, 0.0)) {
+        if (MachineArcOf(from.EndPoint, vertex).FullTurn) {
+            // A full turn's band in two halves, through the opposite point.
+            const TVector2D opposite{2.0 * centre.X - start.X, 2.0 * centre.Y - start.Y};
+            ArcWidth(start, opposite, centre, clockwise, cz, w);
+            ArcWidth(opposite, end, centre, clockwise, cz, w);
+        } else {
+            ArcWidth(start, end, centre, clockwise, cz, w);
+        }
+    }
     if (m_Solid && !IsSameValue(w, 0.0))
         m_Solid->CutArc(from, vertex);
     PlaceTool(vertex.EndPoint.X, vertex.EndPoint.Y, vertex.EndPoint.Z);
-    const TAArco arc = TAArco::CreateFrom3D(from.EndPoint, vertex.EndPoint, vertex.Centre, vertex.Kind == 1, 0);
-    AddTime(arc.Radius() * arc.SweepAngle(), false);
+    AddTime(MachineArcLength(MachineArcOf(from.EndPoint, vertex)), false);
     if (echo && m_EchoWriter)
         EchoGCode(m_EchoWriter->XYMove(vertex, false));
     m_Last = vertex;
@@ -842,6 +863,9 @@ void TSimulatore2D::SimDrillHole(const TAVertice3d& vertex, int32_t cycle, int32
     else
         ExtendBounds(vertex);
     Stroke(TPen::Rapid, {At(m_Last.EndPoint, zr), At(vertex.EndPoint, zr)});
+    // The rapid to the hole and the hole itself, as the machine cuts them.
+    CutStock(At(m_Last.EndPoint, zr), At(vertex.EndPoint, zr), true);
+    CutStock(At(vertex.EndPoint, zr), vertex.EndPoint, false);
     const double w = m_Op->CompOffset();
     TSceneBuilder* scene = ViewServices().Scene;
     if (scene && !IsSameValue(w, 0.0)) {
@@ -955,8 +979,7 @@ void TSimulatore2D::SimLatheArc(const TAVertice3d& from, const TAVertice3d& vert
     ExtendBounds(vertex);
     DrawArc(from.EndPoint, vertex);
     PlaceLatheTool(vertex.EndPoint);
-    const TAArco arc = TAArco::CreateFrom3D(from.EndPoint, vertex.EndPoint, vertex.Centre, vertex.Kind == 1, 0);
-    AddTime(arc.Radius() * arc.SweepAngle(), false);
+    AddTime(MachineArcLength(MachineArcOf(from.EndPoint, vertex)), false);
     // The lathe block: a milling block would write the axis as X.
     if (m_Echo && m_EchoWriter)
         EchoGCode(m_EchoWriter->LatheMove(vertex, false));
@@ -1053,6 +1076,10 @@ void TSimulatore2D::ExtendBounds(const TAVertice3d& vertex)
     TABox box;
     if (vertex.Kind == 0) {
         box.AddPoint(XY(vertex.EndPoint));
+    } else if (const TMachineArc arc = MachineArcOf(m_Last.EndPoint, vertex); arc.FullTurn) {
+        const double r = std::max(arc.StartRadius, arc.EndRadius);
+        box.AddPoint({arc.CentreX - r, arc.CentreY - r});
+        box.AddPoint({arc.CentreX + r, arc.CentreY + r});
     } else {
         TAVertice v2 = TAVertice::CreateFull(vertex.Kind, XY(vertex.EndPoint), XY(vertex.Centre), 0);
         ExtendBoxBySegment(XY(m_Last.EndPoint), v2, box);

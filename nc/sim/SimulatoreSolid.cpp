@@ -16,6 +16,8 @@ namespace {
 // The fastest solid run shows the stock every this many moves.
 constexpr int32_t kSolidRepaintMoves = 100;
 
+TVector3D At(const TVector3D& p, double z) { return {p.X, p.Y, z}; }
+
 } // namespace
 
 void TSimulatore2D::CreateSolid()
@@ -117,8 +119,18 @@ void TSimulatore2D::SolidLoop()
             } else if (v.Kind != 0) {
                 m_Solid->CutArc(m_Last, v);
             } else if (vi == 0) {
+                // The approach at the height the play takes it, every rapid
+                // cutting what it passes through.
+                const double travel = op->RetractOn() ? op->RetractZ() : op->ZRapid();
+                const TVector3D across{v.EndPoint.X, v.EndPoint.Y, travel};
                 const TVector3D above{v.EndPoint.X, v.EndPoint.Y, op->ZRapid()};
-                m_Solid->CutMove(m_Last.EndPoint, above, true);
+                TVector3D from = m_Last.EndPoint;
+                if (op->RetractOn()) {
+                    m_Solid->CutMove(from, At(from, travel), true);
+                    from = At(from, travel);
+                }
+                m_Solid->CutMove(from, across, true);
+                m_Solid->CutMove(across, above, true);
                 m_Solid->CutMove(above, v.EndPoint, false);
             } else {
                 m_Solid->CutMove(m_Last.EndPoint, v.EndPoint, false);
@@ -132,7 +144,7 @@ void TSimulatore2D::SolidLoop()
         }
         if (m_Drilling && curve.VertexCount() > 0)
             SimDrillHole(curve.Vertices.back(), curve.Code - DrillCodeBase, 2, m_Echo);
-        m_Last.EndPoint.Z = op->ZRapid();
+        m_Last.EndPoint.Z = op->RetractOn() ? op->RetractZ() : op->ZRapid();
         m_VertexIndex = 0;
     }
     EndOfRun(true);

@@ -1,7 +1,8 @@
 #include "nc/solid/NcVisuGrid.h"
 #include "nc/solid/StockColumns.h"
 
-#include "core/geometry/ArcGeometry.h"
+#include "core/settings/AppConfig.h"
+#include "nc/solid/MachineArc.h"
 #include "core/geometry/Geometry.h"
 #include "core/geometry/Vertice.h"
 
@@ -99,13 +100,14 @@ bool TNcVisuGrid::CutMove(const TVector3D& from, const TVector3D& to, bool rapid
 
 void TNcVisuGrid::CutArc(const TAVertice3d& start, const TAVertice3d& arc)
 {
-    const TArrayOfPoint2d points =
-        ArcToPoints(TVector2D{arc.Centre.X, arc.Centre.Y}, TVector2D{start.EndPoint.X, start.EndPoint.Y},
-                    TVector2D{arc.EndPoint.X, arc.EndPoint.Y}, arc.Kind == -1);
-    const double z = arc.EndPoint.Z - m_Origin.Z;
-    TVector3D previous{start.EndPoint.X - m_Origin.X, start.EndPoint.Y - m_Origin.Y, z};
-    for (const TPoint2D& p : points) {
-        const TVector3D next{p.X - m_Origin.X, p.Y - m_Origin.Y, z};
+    const TMachineArc machine =
+        MachineArc(start.EndPoint, arc.EndPoint, arc.Centre.X, arc.Centre.Y, arc.Kind == -1);
+    const auto local = [&](const TVector3D& p) {
+        return TVector3D{p.X - m_Origin.X, p.Y - m_Origin.Y, p.Z - m_Origin.Z};
+    };
+    TVector3D previous = local(start.EndPoint);
+    for (const TVector3D& p : MachineArcPoints(machine, AppConfig().SimulTol)) {
+        const TVector3D next = local(p);
         Cut(previous, next, false, kPlungeDrillK);
         previous = next;
     }
@@ -134,7 +136,7 @@ void TNcVisuGrid::Cut(const TVector3D& from, const TVector3D& to, bool rapid, do
     const bool travels = (to.X - from.X) * (to.X - from.X) + (to.Y - from.Y) * (to.Y - from.Y) > 0;
     const bool inclined = travels && from.Z != to.Z;
     if (m_Tool.Type == ECutToolType::Flat || m_Tool.Type == ECutToolType::Ball ||
-        (m_Tool.Type == ECutToolType::Toro && !inclined)) {
+        m_Tool.Type == ECutToolType::Toro) {
         CutInColumns(move, inclined, colour);
         return;
     }
@@ -145,7 +147,7 @@ void TNcVisuGrid::Cut(const TVector3D& from, const TVector3D& to, bool rapid, do
     CutAtOneHeight<TLoops<0, 2, true>>(move, std::min(from.Z, to.Z), TShapeRise{m_Tool, drillK}, colour);
 }
 
-// The flat and the ball tool, and the bull nose on level moves and plunges,
+// The flat, the ball and the bull nose tool
 // cut by loops built for the widest vectors the processor has (chosen once).
 void TNcVisuGrid::CutInColumns(const TToolMove& move, bool inclined, int32_t colour)
 {
@@ -233,8 +235,11 @@ void TNcVisuGrid::CutInColumnsAt(const TToolMove& move, bool inclined, int32_t c
     };
     if (flat)
         lower(TInclinedFlatHeights{move.AZ, m.Slope, m.Steepness, m.R2, m.LowZ});
-    else
+    else if (m_Tool.Type == ECutToolType::Ball)
         lower(TInclinedBallHeights{move.AZ, m.Slope, m.L, m.Lag, m.R, m.R2});
+    else
+        lower(TInclinedToroHeights{move.AZ, m.Slope, m.Steepness, m.L, m.R, m.R - m_Tool.Rc, m_Tool.Rc,
+                                   m_Tool.Rc * m_Tool.Rc, m.LowZ});
 }
 
 // The cells within reach, each lowered to the move's height plus the tool's

@@ -70,8 +70,9 @@ public:
     // A straight move in drawing coordinates (the stock origin is taken off).
     bool CutMove(const TVector3D& from, const TVector3D& to, bool rapid);
     // An arc from the start vertex's end point to the arc vertex's end point
-    // about its centre (clockwise for kind -1), cut as level chords at the
-    // arc vertex's end height.
+    // about its centre (clockwise for kind -1), cut as chords along which Z
+    // runs from the start height to the end height (MachineArc.h: an arc
+    // ending where it starts is a full turn).
     void CutArc(const TAVertice3d& start, const TAVertice3d& arc);
     // A straight move in stock coordinates, chosen by tool and move kind:
     // same X-Y going up cuts nothing; the drill's point height is 60 for a

@@ -533,4 +533,126 @@ struct TInclinedBallHeights {
     }
 };
 
+// The bull nose over a cell along an inclined move. Its corner touches the
+// swept surface where the corner's normal is square to the move: at the
+// angle phi about the axis from the move's direction, with t = sin(phi),
+// the contact lies y(t) = t (Inner + Rc sigma) across the move and
+// sqrt(1 - t^2) (Inner + Rc sigma) along it, downhill of the axis, with
+// sigma = |slope| / sqrt(1 - t^2 + slope^2) the sine of the corner's angle
+// there. y grows and is convex over 0..1 (from 0 to R) with a slope that
+// stays finite at 1, so Newton's steps from t = e / R (left of the root)
+// pass it once and then close in from the right. The axis there, kept on
+// the move, gives the lowest height over the cell, worked out exactly at
+// that axis position (so that a root a little off raises the height by
+// the square of its error, never lowers it below the tool).
+struct TInclinedToroHeights {
+    static constexpr int kNewtonSteps = 6;
+    // A root whose contact still misses the cell by more than this across
+    // the move after the steps (few lanes, near the rim of the flat part on
+    // gentle slopes) goes on alone until it settles; the last step taken
+    // after it leaves far less.
+    static constexpr double kSettled = 1e-4;
+    double AZ, Slope, Steepness, L, R, Inner, Rc, Rc2, LowZ;
+
+    // One Newton step's pieces at t: sigma, and the step itself.
+    template <class T>
+    void Step(T t, T ea, T& sigma, T& step, T& miss) const
+    {
+        const T q = NotBelowZero((1.0 + Steepness * Steepness) - t * t); // at least slope^2 while t <= 1
+        const T overS = 1.0 / Sqrt(q);
+        sigma = Steepness * overS;
+        const T reach = Inner + Rc * sigma;
+        miss = t * reach - ea;
+        step = miss / (reach + Rc * t * t * sigma * (overS * overS));
+    }
+    template <class T>
+    static bool Settled(T miss)
+    {
+        if constexpr (std::is_same_v<T, double>) {
+            return std::fabs(miss) <= kSettled;
+        } else {
+            bool settled = true;
+            for (size_t k = 0; k < sizeof(T) / sizeof(double); ++k)
+                settled &= std::fabs(miss[k]) <= kSettled;
+            return settled;
+        }
+    }
+    template <class T>
+    static T Clamp01(T t)
+    {
+        const T zero{}, one = zero + 1.0;
+        t = t < zero ? zero : t;
+        return one < t ? one : t;
+    }
+    double Settle(double t, double ea) const
+    {
+        double sigma, step, miss;
+        for (int k = 0; k < 100; ++k) {
+            Step(t, ea, sigma, step, miss);
+            const double next = Clamp01(t - step);
+            if (next == t)
+                break;
+            t = next;
+        }
+        return t;
+    }
+    template <class T>
+    T At(T u, T e, T) const
+    {
+        // Cells beyond reach (which the caller leaves alone) take the rim's
+        // root, so that every lane settles.
+        const T zero{}, rim = zero + R;
+        T ea = e < zero ? zero - e : e;
+        ea = rim < ea ? rim : ea;
+        // From the rim, y falls nearly in step with v = cot(corner angle)
+        // squared, the variable in which the contact steepens least there:
+        // one step from the rim in v gives a second start.
+        const double s2 = Steepness * Steepness;
+        const T fromRim = (2.0 / (s2 * R + Rc)) * NotBelowZero(R - ea);
+        const T tRim = Sqrt(NotBelowZero(1.0 - s2 * fromRim));
+        T t = Clamp01(ea * (1.0 / R)), sigma, step, miss;
+        for (int k = 0;; ++k) {
+            Step(t, ea, sigma, step, miss);
+            if (k == kNewtonSteps || (k > 1 && Settled(miss)))
+                break;
+            t = t - step;
+            if (k == 0)
+                t = tRim < t ? tRim : t; // the nearer of the two, both right of the root
+            t = Clamp01(t);
+        }
+        if constexpr (std::is_same_v<T, double>) {
+            if (!(std::fabs(miss) <= kSettled)) {
+                t = Settle(t, ea);
+                Step(t, ea, sigma, step, miss);
+            }
+        } else {
+            bool settled = true;
+            for (size_t k = 0; k < sizeof(T) / sizeof(double); ++k)
+                if (!(std::fabs(miss[k]) <= kSettled))
+                    t[k] = Settle(t[k], ea[k]), settled = false;
+            if (!settled)
+                Step(t, ea, sigma, step, miss);
+        }
+        // The last step, whose length is about the square of the one before.
+        t = Clamp01(t - step);
+        sigma = Steepness / Sqrt(NotBelowZero((1.0 + s2) - t * t));
+        const T x = (Inner + Rc * sigma) * Sqrt(NotBelowZero(1.0 - t * t));
+        T axis = Slope > 0 ? u - x : u + x;
+        axis = axis < zero ? zero : axis;
+        axis = L < axis ? zero + L : axis;
+        const T w = u - axis;
+        return AZ + Slope * axis + TToroRise{R, Inner, Rc, Rc2}(w * w + e * e);
+    }
+    // No more than that: the axis within R of the cell along the move, and
+    // the move never below its lower end.
+    template <class T>
+    T Below(T u, T, T) const
+    {
+        const double slack = BelowSlack(AZ, R);
+        const T h = (AZ - slack) + u * Slope - Steepness * R;
+        const T low = T{} + (LowZ - slack);
+        return h < low ? low : h;
+    }
+};
+
 } // namespace StockColumns

@@ -154,7 +154,7 @@ TEST_F(SimSolidTest, PlayCutsFeedLinesOnlyWithACompensationOffset)
     }
 }
 
-TEST_F(SimSolidTest, SolidRunRapidsAtTheRapidPlaneThenPlungesAndTimesHolesWithoutCutting)
+TEST_F(SimSolidTest, SolidRunRapidsAtTheRapidPlaneThenPlungesAndCutsAndTimesHoles)
 {
     auto op = Op();
     op->Top = 0;
@@ -178,8 +178,9 @@ TEST_F(SimSolidTest, SolidRunRapidsAtTheRapidPlaneThenPlungesAndTimesHolesWithou
     EXPECT_EQ(At(10, 18).Colour, feed);
     EXPECT_EQ(At(10, 2).Height, 0);
     EXPECT_EQ(At(10, 2).Colour, feed);
-    // The hole: drawn (its circle) and timed, not cut.
-    EXPECT_EQ(At(5, 12).Height, 3);
+    // The hole: drawn (its circle), timed and cut to its depth.
+    EXPECT_EQ(At(5, 12).Height, 0);
+    EXPECT_EQ(At(5, 12).Colour, feed);
     EXPECT_GT(View.Scene.Children(op->Group).size(), drawnBefore);
     EXPECT_NE(SimView.InfoText, LangText(LangKeys::String::SimMachiningTime) + SecondsToHMS(0));
     EXPECT_EQ(SimView.InfoText.rfind(LangText(LangKeys::String::SimMachiningTime), 0), 0u);

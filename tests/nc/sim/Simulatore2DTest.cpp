@@ -117,19 +117,32 @@ TEST_F(Sim2DTest, FeedLinesShareAStripRapidsAndArcsStandAlone)
     ASSERT_EQ(lines.size(), 4u) << "a rapid closes the feed strip";
     EXPECT_EQ(lines[3].Nodes.size(), 2u);
 
-    // Arcs at different heights are strips of their own, each at its
-    // centre's height.
+    // Arcs are drawn as the machine moves them: Z runs from where the arc
+    // starts to its end in step with the angle (the centre's height plays
+    // no part); an arc from where the last one ended goes on with its
+    // strip, one from elsewhere starts another.
     Sim.SimArc(Sim.LastPosition(), Arc(1, {-10, 10, 1}, {-10, 0, 2}), false);
     Sim.SimArc(Sim.LastPosition(), Arc(-1, {-20, 20, 1}, {-20, 10, 3}), false);
     lines = Strips(*op);
-    ASSERT_EQ(lines.size(), 6u);
-    for (const TVector3D& n : lines[4].Nodes)
-        EXPECT_EQ(n.Z, 2.0);
-    for (const TVector3D& n : lines[5].Nodes)
-        EXPECT_EQ(n.Z, 3.0);
-    EXPECT_GT(lines[4].Nodes.size(), 3u);
-    EXPECT_NEAR(lines[4].Nodes.back().X, -10.0, 1e-9);
-    EXPECT_NEAR(lines[4].Nodes.back().Y, 10.0, 1e-9);
+    ASSERT_EQ(lines.size(), 5u);
+    const std::vector<TVector3D>& arcs = lines[4].Nodes;
+    ASSERT_GT(arcs.size(), 6u);
+    EXPECT_EQ(arcs.front().Z, 5.0);
+    for (size_t k = 1; k < arcs.size(); ++k)
+        EXPECT_LE(arcs[k].Z, arcs[k - 1].Z);
+    const auto quarter = std::find_if(arcs.begin(), arcs.end(), [](const TVector3D& n) { return n.X == -10.0; });
+    ASSERT_NE(quarter, arcs.end());
+    EXPECT_EQ(quarter->Z, 1.0);
+    EXPECT_NEAR(quarter->Y, 10.0, 1e-9);
+    EXPECT_EQ(arcs.back().Z, 1.0);
+    EXPECT_NEAR(arcs.back().X, -20.0, 1e-9);
+    EXPECT_NEAR(arcs.back().Y, 20.0, 1e-9);
+    // Half way round the first arc (a quarter turn from (0, 0) about
+    // (-10, 0)), half way down from 5 to 1.
+    const double half = -10 + 10 * std::cos(std::numbers::pi / 4);
+    for (const TVector3D& n : arcs)
+        if (std::fabs(n.X - half) < 1e-9 && n.Y > 0)
+            EXPECT_NEAR(n.Z, 3.0, 1e-9);
 }
 
 // A run of arcs from (0, 0), each starting where the one before ends: half
@@ -257,14 +270,14 @@ TEST_F(Sim2DTest, ArcRunVerticesLieOnTheArcsAtTheChordTolerance)
 
 // An arc that starts exactly where the arc pen's last arc ended, at its
 // height, grows that run, whatever other pens drew between (the run's end
-// and the arc's start are one point: no segment is added); an arc at
+// and the arc's start are one point: no segment is added); an arc from
 // another height starts a run of its own. The other pens never join the
 // arc's run.
 TEST_F(Sim2DTest, ArcRunsJoinOnlyWhereTheArcsMeet)
 {
     const TAVertice3d half = Arc(1, {20, 0, -1}, {15, 0, -1});       // from (10, 0)
     const TAVertice3d back = Arc(-1, {10, 0, -1}, {15, 0, -1});      // from (20, 0)
-    const TAVertice3d higher = Arc(-1, {10, 0, -1}, {15, 0, 0});     // from (20, 0), at 0
+    const TAVertice3d higher = Arc(-1, {10, 0, 0}, {15, 0, 0});      // from (20, 0), at 0
     struct TCase {
         const char* Name;
         std::function<void(TSimulatore2D&)> Between; // after the first half, before the return
@@ -273,7 +286,7 @@ TEST_F(Sim2DTest, ArcRunsJoinOnlyWhereTheArcsMeet)
     };
     const std::vector<TCase> cases{
         {"arc after arc", [](TSimulatore2D&) {}, &back, 1},
-        {"another height", [](TSimulatore2D&) {}, &higher, 2},
+        {"another height", [](TSimulatore2D& sim) { sim.SimZMove(false, 0.0); }, &higher, 2},
         {"a line there and back between",
          [](TSimulatore2D& sim) {
              sim.SimLine(sim.LastPosition(), TAVertice3d::CreateAt({20, 5, -1}), false);
@@ -306,7 +319,7 @@ TEST_F(Sim2DTest, ArcRunsJoinOnlyWhereTheArcsMeet)
         // The last arc run ends with the return arc, at its height.
         EXPECT_NEAR(arcs.back().Nodes.back().X, 10.0, 1e-9) << c.Name;
         EXPECT_NEAR(arcs.back().Nodes.back().Y, 0.0, 1e-9) << c.Name;
-        EXPECT_EQ(arcs.back().Nodes.back().Z, c.Return->Centre.Z) << c.Name;
+        EXPECT_EQ(arcs.back().Nodes.back().Z, c.Return->EndPoint.Z) << c.Name;
         // Every node lies on the circle about (15, 0) of radius 5: nothing
         // joins the arcs but the arcs.
         for (const TSceneLines& run : arcs)

@@ -52,16 +52,70 @@ TEST_F(TextSimulation, RadiusArcsTakeTheShortArcForAPositiveRadius)
     }
 }
 
-TEST_F(TextSimulation, RadiusArcBackToItsStartIsSkipped)
+TEST_F(TextSimulation, RadiusArcBackToItsStartIsSkippedAndReported)
 {
     UsePost("GRBL_mm");
-    Text.Lines = {"G1 X5 Y5", "G2 X5 Y5 R3", "G1 X6 Y5"};
+    Text.Lines = {"G1 X5 Y5", "G2 X5 Y5 R3", "G1 X6 Y5", "G3 X6 Y5 R-3 Z-1"};
     StepAll();
     EXPECT_EQ(Sim.LastPosition().Kind, 0);
     EXPECT_EQ(Sim.LastPosition().EndPoint.X, 6.0);
+    ASSERT_EQ(Sim.UnplayedLines().size(), 2u);
+    EXPECT_EQ(Sim.UnplayedLines()[0].Line, 1);
+    EXPECT_EQ(Sim.UnplayedLines()[1].Line, 3);
+    EXPECT_EQ(Sim.UnplayedLines()[0].Why, TSimulatore2D::EUnplayed::RadiusArcWithoutCentre);
+    // A fresh preparation starts without them.
+    Sim.PrepareText();
+    EXPECT_TRUE(Sim.UnplayedLines().empty());
     for (const TSceneLines* strip : Drawn<TSceneLines>())
         for (const TVector3D& p : strip->Nodes)
             EXPECT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y));
+}
+
+// An arc with its centre that ends where it starts is one full turn, drawn
+// and timed, a helix when Z changes; one ending a hundredth away is the
+// short or the long arc its direction gives.
+TEST_F(TextSimulation, CentreArcsBackToTheirStartAreFullTurns)
+{
+    struct TCase {
+        const char* Line;
+        double MaxX;   // the drawn arc's reach to the right (centre (8, 5), radius 3)
+        double Length; // the tool's travel along the arc, Z included
+    };
+    const double turn = 2 * M_PI * 3;
+    const double shortArc = 3 * std::atan2(0.01, 3.0);
+    const TCase cases[] = {
+        {"G2 X5 Y5 I3 J0", 11, turn},
+        {"G3 X5 Y5 I3 J0", 11, turn},
+        {"G3 X5 Y5 Z-2 I3 J0", 11, std::hypot(turn, 2)},
+        {"G2 X5 Y5 Z-0.5 I3", 11, std::hypot(turn, 0.5)},
+        {"G2 X5 Y5.01 I3 J0", 5, shortArc},
+        {"G3 X5 Y5.01 I3 J0", 11, turn - shortArc},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Line);
+        UsePost("GRBL_mm");
+        Sim.TextOperation().Tool().Feed = 600; // 10 mm a second
+        Text.Lines = {"G1 X5 Y5", c.Line};
+        Text.Caret = 0;
+        Sim.StepText(Text);
+        const double before = Sim.FeedSeconds();
+        Sim.StepText(Text);
+        EXPECT_NEAR(Sim.FeedSeconds() - before, c.Length / 10, 1e-3 * c.Length / 10 + 1e-9);
+        const auto strips = Strips();
+        ASSERT_FALSE(strips.empty());
+        const std::vector<TVector3D>& nodes = strips.back().Nodes;
+        const TVector3D far = *std::max_element(nodes.begin(), nodes.end(),
+                                                [](const TVector3D& a, const TVector3D& b) { return a.X < b.X; });
+        EXPECT_NEAR(far.X, c.MaxX, 0.05);
+        // Z runs with the angle: half way round, half way down.
+        const double endZ = Sim.LastPosition().EndPoint.Z;
+        if (c.MaxX == 11 && c.Length >= turn) {
+            EXPECT_NEAR(far.Z, endZ / 2, 0.05);
+        }
+        EXPECT_EQ(nodes.back().X, 5);
+        EXPECT_EQ(nodes.back().Z, endZ);
+        Sim.EndTextSimulation();
+    }
 }
 
 TEST_F(TextSimulation, ToolLineSetsTheBandWidthAndGoesToTheRapidPlane)

@@ -235,18 +235,25 @@ TEST(NcVisuGrid, CutsAgreeWithTheStampedReference)
             case 2: b.Z = a.Z - 3; break;
             case 3: b.Z = a.Z + 2; break;
             }
-            if (kind == 4) { // an arc about a: its chords, level at the end height
+            if (kind == 4) { // an arc about a from b's height down or up to a's
                 TAVertice3d start, arc;
                 start.EndPoint = b;
                 arc.Kind = move % 2 ? 1 : -1;
                 arc.Centre = a;
-                const double angle = std::atan2(b.Y - a.Y, b.X - a.X) + 2.0;
+                const double startAngle = std::atan2(b.Y - a.Y, b.X - a.X);
                 const double radius = std::hypot(b.X - a.X, b.Y - a.Y);
-                arc.EndPoint = {a.X + radius * std::cos(angle), a.Y + radius * std::sin(angle), a.Z};
+                arc.EndPoint = {a.X + radius * std::cos(startAngle + 2.0), a.Y + radius * std::sin(startAngle + 2.0), a.Z};
                 grid.CutArc(start, arc);
-                std::vector<TVector3D> path{{b.X, b.Y, a.Z}};
-                for (const TPoint2D& p : ArcToPoints({a.X, a.Y}, {b.X, b.Y}, {arc.EndPoint.X, arc.EndPoint.Y}, arc.Kind == -1))
-                    path.push_back({p.X, p.Y, a.Z});
+                // The chords of the arc in the plane (the drawing's rule,
+                // the same points for a part of a turn), Z in step with
+                // the angle along them.
+                const TArrayOfPoint2d chords =
+                    ArcToPoints({a.X, a.Y}, {b.X, b.Y}, {arc.EndPoint.X, arc.EndPoint.Y}, arc.Kind == -1);
+                std::vector<TVector3D> path{b};
+                for (size_t k = 0; k < chords.size(); ++k) {
+                    const double t = double(k + 1) / chords.size();
+                    path.push_back({chords[k].X, chords[k].Y, b.Z + t * (a.Z - b.Z)});
+                }
                 ExpectMatchesReference(before, grid, path, 60);
                 continue;
             }
@@ -391,6 +398,39 @@ TEST(NcVisuGrid, CellsTakeTheLowestHeightOfTheToolAlongTheMove)
     }
 }
 
+// The bull nose's inclined moves, worked out in closed form, against the
+// search above on seeded random moves: corners from a twentieth of the
+// radius to the whole radius, slopes from a thousandth to five, moves from
+// a twentieth of a millimetre to ten, each from a fresh stock.
+TEST(NcVisuGrid, BullNoseInclinedMovesAgreeWithTheSearchOnRandomMoves)
+{
+    std::mt19937 random(20261213);
+    std::uniform_real_distribution<double> xy(4, 16), z(3, 8), angle(0, 2 * M_PI), logLength(std::log(0.05), std::log(10.0)),
+        logSlope(std::log(1e-3), std::log(5.0));
+    for (double rc : {0.15, 1.0, 2.2, 3.0}) {
+        const TCutTool tool = Tool(ECutToolType::Toro, 3, rc);
+        for (int move = 0; move < 6; ++move) {
+            const double a = angle(random), length = std::exp(logLength(random));
+            const double slope = std::exp(logSlope(random)) * (move % 2 ? 1 : -1);
+            const TVector3D from{xy(random), xy(random), z(random)};
+            const TVector3D to{from.X + length * std::cos(a), from.Y + length * std::sin(a), from.Z + slope * length};
+            SCOPED_TRACE(testing::Message() << "corner " << rc << ", length " << length << ", slope " << slope);
+            TNcVisuGrid grid = Stock(tool, 100);
+            grid.CutSegment(from, to, false);
+            for (int i = 0; i < grid.Columns(); ++i)
+                for (int j = 0; j < grid.Rows(); ++j) {
+                    const TSearched low = LowestBySearch(tool, from, to, i * grid.CellSize(), j * grid.CellSize());
+                    if (std::fabs(low.Nearest - tool.R) < 1e-6)
+                        continue;
+                    if (low.Nearest > tool.R || low.Height > 10)
+                        ASSERT_EQ(grid.Cell(i, j).Height, 10) << i << "," << j;
+                    else
+                        ASSERT_NEAR(grid.Cell(i, j).Height, low.Height, 1e-6) << i << "," << j;
+                }
+        }
+    }
+}
+
 // A cut down to the stock bottom counts for every tool, and a tool below
 // the bottom leaves negative heights.
 TEST(NcVisuGrid, CutsToTheBottomCount)
@@ -407,9 +447,10 @@ TEST(NcVisuGrid, CutsToTheBottomCount)
     }
 }
 
-TEST(NcVisuGrid, ArcChordsAreLevelCutsAtTheEndHeight)
+TEST(NcVisuGrid, ArcChordsRunFromTheStartHeightToTheEndHeight)
 {
-    TNcVisuGrid grid = Stock(Tool(ECutToolType::Ball, 2), 100);
+    const double R = 2;
+    TNcVisuGrid grid = Stock(Tool(ECutToolType::Ball, R), 100);
     TAVertice3d start, arc;
     start.EndPoint = {15, 10, 8};
     arc.Kind = 1;
@@ -419,10 +460,10 @@ TEST(NcVisuGrid, ArcChordsAreLevelCutsAtTheEndHeight)
     EXPECT_EQ(grid.Cell(0, 0).Height, 10);
     const double c = 5 * M_SQRT1_2 + 10;
     const TStockCell& onArc = grid.Cell(static_cast<int>(std::lround(c * 5)), static_cast<int>(std::lround(c * 5)));
-    // The chord runs level at the end height 6; the cell's centre lies a few
-    // hundredths off the tool's path, which the ball of radius 1 raises by
-    // less than a hundredth.
-    EXPECT_NEAR(onArc.Height, 6.0, 0.01);
+    // Half way round the tool is at 7; a ball going down a slope k reaches
+    // R (sqrt(1 + k^2) - 1) lower over the point it passes.
+    const double k = 2 / (5 * M_PI / 2);
+    EXPECT_NEAR(onArc.Height, 7 - R * (std::sqrt(1 + k * k) - 1), 0.01);
     EXPECT_EQ(onArc.Colour, kFeed);
     EXPECT_EQ(grid.Cell(50, 50).Height, 10); // the centre stays
 }
