@@ -117,6 +117,7 @@ struct TMidpointSampling {
     const TAdapDropCutter& Flatness;
     double Largest, Smallest;
     int64_t Points = 0;
+    mutable int64_t Drops = 0;
 
     TCLPoint At(const TDropPath::TSpan& span, double t) const
     {
@@ -124,6 +125,7 @@ struct TMidpointSampling {
         span.PointAt(t, p);
         TCLPoint cl(p[0], p[1], p[2]);
         Drop.DropCL(cl);
+        ++Drops;
         return cl;
     }
     void Split(const TDropPath::TSpan& span, const TCLPoint& cs, const TCLPoint& ce, double ts, double te)
@@ -176,16 +178,18 @@ void BM_StretchCheck(benchmark::State& state)
     op.SetPath(&path);
     const auto& drop = *static_cast<const TPointDropCutter*>(op.SubOperation(0));
     TTimes checked, reference;
-    int64_t points = 0, referencePoints = 0;
+    int64_t points = 0, referencePoints = 0, drops = 0, referenceDrops = 0;
     for (auto _ : state) {
         const TTimes r = Timed([&] {
             TMidpointSampling sampling{drop, op, op.Sampling(), op.MinSampling()};
             sampling.Run(path);
             referencePoints = sampling.Points;
+            referenceDrops = sampling.Drops;
         });
         const TTimes c = Timed([&] {
             op.RunPath();
             points = static_cast<int64_t>(op.CLList().size());
+            drops = op.DropCount();
         });
         reference.Cpu += r.Cpu;
         reference.Wall += r.Wall;
@@ -203,6 +207,9 @@ void BM_StretchCheck(benchmark::State& state)
     state.counters["wall_ratio"] = checked.Wall / reference.Wall;
     state.counters["points"] = static_cast<double>(points);
     state.counters["ref_points"] = static_cast<double>(referencePoints);
+    // Cutter locations of the sampling itself (the check's own drops apart).
+    state.counters["drops"] = static_cast<double>(drops);
+    state.counters["ref_drops"] = static_cast<double>(referenceDrops);
     op.SetPath(nullptr);
     op.SetSTL(nullptr);
 }

@@ -167,9 +167,10 @@ double TAdapDropCutter::CheckStep() const
     return std::clamp(std::sqrt(8.0 * c * sag), 0.05, 0.3);
 }
 
-bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& ce, float level, float& top) const
+bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& cm, const TCLPoint& ce, float level,
+                                   float& top) const
 {
-    top = std::max(cs.Z, ce.Z);
+    top = std::max({cs.Z, cm.Z, ce.Z});
     const auto& dropper = *static_cast<const TPointDropCutter*>(SubOperation(0));
     const TMillCutter& cutter = *dropper.Cutter();
     const double ax = cs.X, ay = cs.Y, az = cs.Z;
@@ -183,10 +184,15 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& ce, float
     // the sag of a rounded drop (CheckStep), and where the drop jumps the
     // rise of the line within the last piece of a step halved below.
     const double allowed = 0.6 * kGougeLimit * l3 / l;
-    double h = CheckStep();
-    // Only a flat end mill's drop jumps (at a wall's top edge); the others
-    // rise at most as steeply as their flank or corner.
-    const int n = std::max(2, static_cast<int>(std::ceil(l / h)));
+    const double lineAtMiddle = az + 0.5 * dz;
+    const bool finest = l <= std::min(kFinestStretch, m_MinSampling);
+    // The middle's drop is known: a stretch that bulges there fails without
+    // a drop of its own (below the finest length every point is tried, for
+    // the highest drop).
+    if (!finest && cm.Z - lineAtMiddle > allowed)
+        return false;
+    // An even count of steps, so that the middle is one of the points.
+    const int n = 2 * std::max(1, static_cast<int>(std::ceil(l / (2.0 * CheckStep()))));
     const double du = 1.0 / n; // the step in the stretch's parameter
 
     // The triangles within the cutter's reach of the stretch (one step
@@ -228,13 +234,16 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& ce, float
     }
     if (suspects.empty())
         return true;
+    // Highest first: a drop is done once the next triangle's top is not
+    // above it.
+    std::sort(suspects.begin(), suspects.end(),
+              [](const TTri* a, const TTri* b) { return a->Box.Max[2] > b->Box.Max[2]; });
 
     // The drop at u = (i - 1) du, i = 0..n + 2, against the suspects; the
     // ends are the stretch's own points.
     // Each drop starts a little below the line: what lies lower cannot cut,
     // and only the triangles that reach above the start are tried. Below
     // the finest length every point is tried, for the highest drop.
-    const bool finest = l <= std::min(kFinestStretch, m_MinSampling);
     const double below = kGougeLimit;
     const auto lineAt = [&](double u) { return az + u * dz; };
     double rimOf = 0.0;
@@ -243,11 +252,11 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& ce, float
         TCLPoint cl(x, y, std::max(level, static_cast<float>(lineAt(u) - below)));
         for (const TTri* t : suspects) {
             if (!cl.Below(*t))
-                continue;
+                break;
             const double ex = std::max({0.0, double(t->Box.Min[0]) - x, x - double(t->Box.Max[0])});
             const double ey = std::max({0.0, double(t->Box.Min[1]) - y, y - double(t->Box.Max[1])});
-            const double reachR = std::hypot(ex, ey);
-            if (reachR > r || t->Box.Max[2] - cutter.Height(reachR) <= cl.Z)
+            const double reach2 = ex * ex + ey * ey;
+            if (reach2 > r * r || t->Box.Max[2] - cutter.Height(std::sqrt(reach2)) <= cl.Z)
                 continue;
             cutter.DropOnTriangle(cl, *t);
         }
@@ -262,9 +271,12 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& ce, float
     bool clear = true;
     for (int i = 0; i <= n + 2; ++i) {
         const double u = (i - 1) * du;
-        if (i == 1 || i == n + 1) {
-            drop[i] = i == 1 ? cs.Z : ce.Z;
-            rim[i] = contactR(i == 1 ? cs : ce);
+        if (i == 1 || i == n / 2 + 1 || i == n + 1) {
+            const TCLPoint& known = i == 1 ? cs : i == n + 1 ? ce : cm;
+            drop[i] = known.Z;
+            rim[i] = contactR(known);
+            if (i != 1 && i != n + 1 && known.Z - lineAt(0.5) > allowed)
+                clear = false;
         } else {
             drop[i] = dropAt(u);
             rim[i] = rimOf;
@@ -349,7 +361,7 @@ void TAdapDropCutter::Adaptive(const TDropPath::TSpan& span, const TCLPoint& cs,
         float level[3];
         span.PointAt(0.0, level);
         float top = 0.0f;
-        if (StretchClear(cs, ce, level[2], top)) {
+        if (StretchClear(cs, cm, ce, level[2], top)) {
             out.push_back(ce);
             return;
         }

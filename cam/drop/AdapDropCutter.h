@@ -154,13 +154,13 @@ private:
     void Adaptive(const TDropPath::TSpan& span, const TCLPoint& cs, const TCLPoint& ce, double ts, double te,
                   std::vector<TCLPoint>& out, int64_t& drops) const;
     TCLPoint DroppedAt(const TDropPath::TSpan& span, double t) const;
-    // The straight move cs-ce leaves the surface the cutter's drop describes
+    // The straight move cs-ce (cm the drop at its middle) leaves the surface the cutter's drop describes
     // uncut within kGougeLimit, measured across the move in its vertical
     // plane: the drop is tried at points along it (and one step beyond each
     // end, for the slopes about a crease between two points) against the
     // triangles that could reach above it. top := the highest drop seen,
     // at least the higher end.
-    bool StretchClear(const TCLPoint& cs, const TCLPoint& ce, float level, float& top) const;
+    bool StretchClear(const TCLPoint& cs, const TCLPoint& cm, const TCLPoint& ce, float level, float& top) const;
     // The largest step between the points StretchClear tries, from the
     // cutter's shape.
     double CheckStep() const;
