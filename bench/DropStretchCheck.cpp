@@ -2,11 +2,12 @@
 // a raster of X lines sampled by TAdapDropCutter (midpoint sampling and the
 // check that no move cuts into the surface) against the midpoint sampling
 // alone (largest step 20 x resolution, smallest the resolution, flatness
-// cosine 0.999), written out here with the same point drop. Both on one
-// thread, on a hemisphere R20 on a plate (about 3,500 facets) and on wavy
-// surfaces of about 15,000 and 200,000 facets, at resolution 0.25 and 0.1,
-// with a ball of 6 mm. Reported: process CPU and wall seconds of each, and
-// their ratios (the goal: at most 3).
+// cosine 0.999), written out here with the plain point drop that tries
+// every triangle the tree finds near the location. Both on one thread, on a
+// hemisphere R20 on a plate (about 3,500 facets) and on wavy surfaces of
+// about 15,000 and 200,000 facets, at resolution 0.25 and 0.1, with a ball
+// of 6 mm. Reported: process CPU and wall seconds of each, and their ratios
+// (the goal: at most 3).
 
 #include "bench/CpuClock.h"
 #include "cam/drop/AdapDropCutter.h"
@@ -124,7 +125,10 @@ struct TMidpointSampling {
         float p[3];
         span.PointAt(t, p);
         TCLPoint cl(p[0], p[1], p[2]);
-        Drop.DropCL(cl);
+        // Every triangle the tree finds near the location.
+        for (const TTri* t : Drop.KDTree().TrianglesNear(*Drop.Cutter(), cl))
+            if (Drop.Cutter()->Overlaps(cl, *t) && cl.Below(*t))
+                Drop.Cutter()->DropOnTriangle(cl, *t);
         ++Drops;
         return cl;
     }
