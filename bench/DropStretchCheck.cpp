@@ -6,8 +6,9 @@
 // every triangle the tree finds near the location. Both on one thread, on a
 // hemisphere R20 on a plate (about 3,500 facets) and on wavy surfaces of
 // about 15,000 and 200,000 facets, at resolution 0.25 and 0.1, with a ball
-// of 6 mm. Reported: process CPU and wall seconds of each, and their ratios
-// (the goal: at most 3).
+// of 6 mm; three runs of each, taken in turn so that a busy machine weighs
+// on both alike. Reported: process CPU and wall seconds of each per run,
+// and their ratios (the goal: at most 3).
 
 #include "bench/CpuClock.h"
 #include "cam/drop/AdapDropCutter.h"
@@ -222,7 +223,7 @@ BENCHMARK(BM_StretchCheck)
     ->ArgNames({"surface", "res_x100"})
     ->Unit(benchmark::kSecond)
     ->UseManualTime()
-    ->Iterations(1);
+    ->Iterations(3);
 
 } // namespace
 
