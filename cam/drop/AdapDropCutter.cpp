@@ -177,6 +177,50 @@ bool TAdapDropCutter::IsFlat(const TCLPoint& a, const TCLPoint& b, const TCLPoin
     return (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (lu * lv) > m_FlatnessLimit;
 }
 
+bool TAdapDropCutter::NearestOnMove(const TTri& t, double ax, double ay, double dx, double dy, double& u)
+{
+    // Clipped to the box, the move keeps a length when it crosses it.
+    double lo = 0.0, hi = 1.0;
+    const double o[2] = {ax, ay}, d[2] = {dx, dy};
+    bool crosses = true;
+    for (int k = 0; k < 2 && crosses; ++k) {
+        const double mn = t.Box.Min[k], mx = t.Box.Max[k];
+        if (d[k] == 0.0) {
+            crosses = o[k] >= mn && o[k] <= mx;
+            continue;
+        }
+        double a = (mn - o[k]) / d[k], b = (mx - o[k]) / d[k];
+        if (a > b)
+            std::swap(a, b);
+        lo = std::max(lo, a);
+        hi = std::min(hi, b);
+        crosses = lo <= hi;
+    }
+    if (crosses)
+        return false;
+    // Apart, the two come nearest at an end of the move or at the foot of a
+    // corner of the box.
+    const double len2 = dx * dx + dy * dy;
+    double best = -1.0;
+    const auto tryAt = [&](double v) {
+        v = std::clamp(v, 0.0, 1.0);
+        const double x = ax + v * dx, y = ay + v * dy;
+        const double ex = std::max({0.0, double(t.Box.Min[0]) - x, x - double(t.Box.Max[0])});
+        const double ey = std::max({0.0, double(t.Box.Min[1]) - y, y - double(t.Box.Max[1])});
+        const double dist = ex * ex + ey * ey;
+        if (best < 0.0 || dist < best) {
+            best = dist;
+            u = v;
+        }
+    };
+    tryAt(0.0);
+    tryAt(1.0);
+    for (const double cx : {double(t.Box.Min[0]), double(t.Box.Max[0])})
+        for (const double cy : {double(t.Box.Min[1]), double(t.Box.Max[1])})
+            tryAt(((cx - ax) * dx + (cy - ay) * dy) / len2);
+    return true;
+}
+
 double TAdapDropCutter::CheckStep() const
 {
     // Between two tried points the drop can rise above the line through them
@@ -334,8 +378,11 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& cm, const
     // Where the drop jumps (the tool's side passing a wall's top edge, or
     // the end of the surface) the line can rise past it between two points:
     // the half of a step that holds most of the drop's change is tried
-    // again, until the line rises too little within it to matter. A ramp
-    // shares its change between the halves and is not split.
+    // again, until the line rises too little within it to matter or the
+    // higher of its two drops is too little above the lower end of the line.
+    // A ramp shares its change between the halves and is not split; a
+    // flank that bends (the tool's rim rounding over a narrow top beside
+    // the line) has both halves tried.
     const double stepLimit = 0.4 * kGougeLimit;
     const double sineOf = std::fabs(dz) / l3;
     struct TPiece {
@@ -348,10 +395,43 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& cm, const
     for (int i = 1; i <= n && (clear || finest); ++i)
         if (rim[i] >= rimFrom || rim[i + 1] >= rimFrom)
             pieces.push_back({(i - 1) * du, drop[i], i * du, drop[i + 1]});
+    // A triangle that only the rim reaches, over less than a step, can lift
+    // the drop between two points while neither of them meets it: it is
+    // tried where it comes nearest the move, and the two pieces about that
+    // point with the others.
+    const auto boxDistance = [&](const TTri& t, double u) {
+        const double x = ax + u * dx, y = ay + u * dy;
+        const double ex = std::max({0.0, double(t.Box.Min[0]) - x, x - double(t.Box.Max[0])});
+        const double ey = std::max({0.0, double(t.Box.Min[1]) - y, y - double(t.Box.Max[1])});
+        return std::sqrt(ex * ex + ey * ey);
+    };
+    for (size_t k = 0; k < suspects.size() && (clear || finest); ++k) {
+        const TTri& t = *suspects[k];
+        double nearest = 0.0;
+        if (!NearestOnMove(t, ax, ay, dx, dy, nearest))
+            continue; // the move crosses its box: the points along it meet it
+        const double d = boxDistance(t, nearest);
+        if (d > r || nearest <= 0.0 || nearest >= 1.0)
+            continue; // out of reach, or nearest at an end, which is tried
+        const double half = std::sqrt(r * r - d * d) / l;
+        const int i = static_cast<int>(std::floor(nearest / du)) + 1; // nearest lies in piece i
+        if (2.0 * half >= du || boxDistance(t, (i - 1) * du) <= r || boxDistance(t, i * du) <= r)
+            continue;
+        const double dm = dropAt(nearest);
+        top = std::max(top, static_cast<float>(dm));
+        if (dm - lineAt(nearest) > allowed) {
+            clear = false;
+            continue;
+        }
+        pieces.push_back({(i - 1) * du, drop[i], nearest, dm});
+        pieces.push_back({nearest, dm, i * du, drop[i + 1]});
+    }
     while (!pieces.empty() && (clear || finest)) {
         const TPiece p = pieces.back();
         pieces.pop_back();
-        if ((p.Ub - p.Ua) * l * sineOf <= stepLimit || (p.Ub - p.Ua) * l <= kFinestStretch / 8.0)
+        const double rise = std::max(p.Da, p.Db) - std::min(lineAt(p.Ua), lineAt(p.Ub));
+        if ((p.Ub - p.Ua) * l * sineOf <= stepLimit || rise * l / l3 <= kGougeLimit ||
+            (p.Ub - p.Ua) * l <= kFinestStretch / 8.0)
             continue;
         const double um = 0.5 * (p.Ua + p.Ub);
         const double dm = dropAt(um);
@@ -361,9 +441,10 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& cm, const
             continue;
         }
         const double whole = std::fabs(p.Db - p.Da);
-        if (std::fabs(dm - p.Da) > 0.6 * whole)
+        const bool bends = std::fabs(dm - 0.5 * (p.Da + p.Db)) > stepLimit;
+        if (bends || std::fabs(dm - p.Da) > 0.6 * whole)
             pieces.push_back({p.Ua, p.Da, um, dm});
-        if (std::fabs(p.Db - dm) > 0.6 * whole)
+        if (bends || std::fabs(p.Db - dm) > 0.6 * whole)
             pieces.push_back({um, dm, p.Ub, p.Db});
     }
     return clear;

@@ -161,6 +161,9 @@ private:
     // triangles that could reach above it. top := the highest drop seen,
     // at least the higher end.
     bool StretchClear(const TCLPoint& cs, const TCLPoint& cm, const TCLPoint& ce, float level, float& top) const;
+    // Where the move a + u d, u in 0..1, comes nearest the XY box of t; false
+    // (u unset) when it crosses the box.
+    static bool NearestOnMove(const TTri& t, double ax, double ay, double dx, double dy, double& u);
     // The largest step between the points StretchClear tries, from the
     // cutter's shape.
     double CheckStep() const;
