@@ -177,7 +177,8 @@ bool TAdapDropCutter::IsFlat(const TCLPoint& a, const TCLPoint& b, const TCLPoin
     return (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (lu * lv) > m_FlatnessLimit;
 }
 
-bool TAdapDropCutter::NearestOnMove(const TTri& t, double ax, double ay, double dx, double dy, double& u)
+bool TAdapDropCutter::NearestOnMove(const TTri& t, double ax, double ay, double dx, double dy, double& u,
+                                    double& distance)
 {
     // Clipped to the box, the move keeps a length when it crosses it.
     double lo = 0.0, hi = 1.0;
@@ -218,6 +219,7 @@ bool TAdapDropCutter::NearestOnMove(const TTri& t, double ax, double ay, double 
     for (const double cx : {double(t.Box.Min[0]), double(t.Box.Max[0])})
         for (const double cy : {double(t.Box.Min[1]), double(t.Box.Max[1])})
             tryAt(((cx - ax) * dx + (cy - ay) * dy) / len2);
+    distance = std::sqrt(best);
     return true;
 }
 
@@ -407,10 +409,9 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& cm, const
     };
     for (size_t k = 0; k < suspects.size() && (clear || finest); ++k) {
         const TTri& t = *suspects[k];
-        double nearest = 0.0;
-        if (!NearestOnMove(t, ax, ay, dx, dy, nearest))
+        double nearest = 0.0, d = 0.0;
+        if (!NearestOnMove(t, ax, ay, dx, dy, nearest, d))
             continue; // the move crosses its box: the points along it meet it
-        const double d = boxDistance(t, nearest);
         if (d > r || nearest <= 0.0 || nearest >= 1.0)
             continue; // out of reach, or nearest at an end, which is tried
         const double half = std::sqrt(r * r - d * d) / l;
