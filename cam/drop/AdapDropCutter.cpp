@@ -177,15 +177,15 @@ bool TAdapDropCutter::IsFlat(const TCLPoint& a, const TCLPoint& b, const TCLPoin
     return (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (lu * lv) > m_FlatnessLimit;
 }
 
-bool TAdapDropCutter::NearestOnMove(const TTri& t, double ax, double ay, double dx, double dy, double& u,
-                                    double& distance)
+bool TAdapDropCutter::NearestOnMove(const TTri& t, double ax, double ay, double dx, double dy, double grow,
+                                    double& u, double& distance)
 {
-    // Clipped to the box, the move keeps a length when it crosses it.
+    // Clipped to the grown box, the move keeps a length when it crosses it.
     double lo = 0.0, hi = 1.0;
     const double o[2] = {ax, ay}, d[2] = {dx, dy};
     bool crosses = true;
     for (int k = 0; k < 2 && crosses; ++k) {
-        const double mn = t.Box.Min[k], mx = t.Box.Max[k];
+        const double mn = t.Box.Min[k] - grow, mx = t.Box.Max[k] + grow;
         if (d[k] == 0.0) {
             crosses = o[k] >= mn && o[k] <= mx;
             continue;
@@ -407,13 +407,19 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& cm, const
         const double ey = std::max({0.0, double(t.Box.Min[1]) - y, y - double(t.Box.Max[1])});
         return std::sqrt(ex * ex + ey * ey);
     };
+    // Within this distance of the move a triangle is met over a step at
+    // least; the grown square holds only such distances.
+    const double metOverAStep = std::sqrt(std::max(0.0, r * r - 0.25 * du * l * du * l)) / std::sqrt(2.0);
+    const double lowestLine = std::min(az, az + dz);
     for (size_t k = 0; k < suspects.size() && (clear || finest); ++k) {
         const TTri& t = *suspects[k];
         double nearest = 0.0, d = 0.0;
-        if (!NearestOnMove(t, ax, ay, dx, dy, nearest, d))
-            continue; // the move crosses its box: the points along it meet it
+        if (!NearestOnMove(t, ax, ay, dx, dy, metOverAStep, nearest, d))
+            continue; // the points along the move meet it
         if (d > r || nearest <= 0.0 || nearest >= 1.0)
             continue; // out of reach, or nearest at an end, which is tried
+        if (t.Box.Max[2] - cutter.Height(d) <= lowestLine + allowed)
+            continue; // the rim cannot lift the drop above the move
         const double half = std::sqrt(r * r - d * d) / l;
         const int i = static_cast<int>(std::floor(nearest / du)) + 1; // nearest lies in piece i
         if (2.0 * half >= du || boxDistance(t, (i - 1) * du) <= r || boxDistance(t, i * du) <= r)

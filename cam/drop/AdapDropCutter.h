@@ -164,8 +164,9 @@ private:
     // highest drop seen, at least the higher end.
     bool StretchClear(const TCLPoint& cs, const TCLPoint& cm, const TCLPoint& ce, float level, float& top) const;
     // Where the move a + u d, u in 0..1, comes nearest the XY box of t, and
-    // how near; false (neither set) when it crosses the box.
-    static bool NearestOnMove(const TTri& t, double ax, double ay, double dx, double dy, double& u,
+    // how near; false (neither set) when it crosses the box grown by grow
+    // on every side.
+    static bool NearestOnMove(const TTri& t, double ax, double ay, double dx, double dy, double grow, double& u,
                               double& distance);
     // The largest step between the points StretchClear tries, from the
     // cutter's shape.
