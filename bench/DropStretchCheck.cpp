@@ -2,11 +2,13 @@
 // a raster of X lines sampled by TAdapDropCutter (midpoint sampling and the
 // check that no move cuts into the surface) against the midpoint sampling
 // alone (largest step 20 x resolution, smallest the resolution, flatness
-// cosine 0.999), written out here with the same point drop. Both on one
-// thread, on a hemisphere R20 on a plate (about 3,500 facets) and on wavy
-// surfaces of about 15,000 and 200,000 facets, at resolution 0.25 and 0.1,
-// with a ball of 6 mm. Reported: process CPU and wall seconds of each, and
-// their ratios (the goal: at most 3).
+// cosine 0.999), written out here with the plain point drop that tries
+// every triangle the tree finds near the location. Both on one thread, on a
+// hemisphere R20 on a plate (about 3,500 facets) and on wavy surfaces of
+// about 15,000 and 200,000 facets, at resolution 0.25 and 0.1, with a ball
+// of 6 mm; three runs of each, taken in turn so that a busy machine weighs
+// on both alike. Reported: process CPU and wall seconds of each per run,
+// and their ratios (the goal: at most 3).
 
 #include "bench/CpuClock.h"
 #include "cam/drop/AdapDropCutter.h"
@@ -117,13 +119,18 @@ struct TMidpointSampling {
     const TAdapDropCutter& Flatness;
     double Largest, Smallest;
     int64_t Points = 0;
+    mutable int64_t Drops = 0;
 
     TCLPoint At(const TDropPath::TSpan& span, double t) const
     {
         float p[3];
         span.PointAt(t, p);
         TCLPoint cl(p[0], p[1], p[2]);
-        Drop.DropCL(cl);
+        // Every triangle the tree finds near the location.
+        for (const TTri* t : Drop.KDTree().TrianglesNear(*Drop.Cutter(), cl))
+            if (Drop.Cutter()->Overlaps(cl, *t) && cl.Below(*t))
+                Drop.Cutter()->DropOnTriangle(cl, *t);
+        ++Drops;
         return cl;
     }
     void Split(const TDropPath::TSpan& span, const TCLPoint& cs, const TCLPoint& ce, double ts, double te)
@@ -176,16 +183,18 @@ void BM_StretchCheck(benchmark::State& state)
     op.SetPath(&path);
     const auto& drop = *static_cast<const TPointDropCutter*>(op.SubOperation(0));
     TTimes checked, reference;
-    int64_t points = 0, referencePoints = 0;
+    int64_t points = 0, referencePoints = 0, drops = 0, referenceDrops = 0;
     for (auto _ : state) {
         const TTimes r = Timed([&] {
             TMidpointSampling sampling{drop, op, op.Sampling(), op.MinSampling()};
             sampling.Run(path);
             referencePoints = sampling.Points;
+            referenceDrops = sampling.Drops;
         });
         const TTimes c = Timed([&] {
             op.RunPath();
             points = static_cast<int64_t>(op.CLList().size());
+            drops = op.DropCount();
         });
         reference.Cpu += r.Cpu;
         reference.Wall += r.Wall;
@@ -203,6 +212,9 @@ void BM_StretchCheck(benchmark::State& state)
     state.counters["wall_ratio"] = checked.Wall / reference.Wall;
     state.counters["points"] = static_cast<double>(points);
     state.counters["ref_points"] = static_cast<double>(referencePoints);
+    // Cutter locations of the sampling itself (the check's own drops apart).
+    state.counters["drops"] = static_cast<double>(drops);
+    state.counters["ref_drops"] = static_cast<double>(referenceDrops);
     op.SetPath(nullptr);
     op.SetSTL(nullptr);
 }
@@ -211,7 +223,7 @@ BENCHMARK(BM_StretchCheck)
     ->ArgNames({"surface", "res_x100"})
     ->Unit(benchmark::kSecond)
     ->UseManualTime()
-    ->Iterations(1);
+    ->Iterations(3);
 
 } // namespace
 

@@ -92,13 +92,36 @@ std::vector<double> TBaseOperazione3D::ZLevels(double step, double bottom, doubl
 
 // ---- point drop -------------------------------------------------------------
 
+namespace {
+
+// Above what the single precision of a drop can add to the height it
+// works out.
+constexpr double kDropRounding = 1e-5;
+
+} // namespace
+
 void TPointDropCutter::DropCL(TCLPoint& cl) const
 {
     if (!m_Cutter)
         return;
-    for (const TTri* t : m_KDTree.TrianglesNear(*m_Cutter, cl))
-        if (m_Cutter->Overlaps(cl, *t) && cl.Below(*t))
-            m_Cutter->DropOnTriangle(cl, *t);
+    std::vector<const TTri*> near = m_KDTree.TrianglesNear(*m_Cutter, cl);
+    // Highest first: once a triangle's top is not above the location no
+    // later one can lift it. The cutter touches only within its radius, and
+    // a triangle lifts it at most to its top less the cutter's rise at the
+    // distance of its box (a margin over that for the rounding of the drop).
+    std::sort(near.begin(), near.end(), [](const TTri* a, const TTri* b) { return a->Box.Max[2] > b->Box.Max[2]; });
+    const double r = m_Cutter->Radius();
+    const double x = cl.X, y = cl.Y;
+    for (const TTri* t : near) {
+        if (!cl.Below(*t))
+            break;
+        const double ex = std::max({0.0, double(t->Box.Min[0]) - x, x - double(t->Box.Max[0])});
+        const double ey = std::max({0.0, double(t->Box.Min[1]) - y, y - double(t->Box.Max[1])});
+        const double reach2 = ex * ex + ey * ey;
+        if (reach2 > r * r || t->Box.Max[2] - m_Cutter->Height(std::sqrt(reach2)) + kDropRounding <= cl.Z)
+            continue;
+        m_Cutter->DropOnTriangle(cl, *t);
+    }
 }
 
 // ---- adaptive drop ----------------------------------------------------------
@@ -154,6 +177,52 @@ bool TAdapDropCutter::IsFlat(const TCLPoint& a, const TCLPoint& b, const TCLPoin
     return (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (lu * lv) > m_FlatnessLimit;
 }
 
+bool TAdapDropCutter::NearestOnMove(const TTri& t, double ax, double ay, double dx, double dy, double grow,
+                                    double& u, double& distance)
+{
+    // Clipped to the grown box, the move keeps a length when it crosses it.
+    double lo = 0.0, hi = 1.0;
+    const double o[2] = {ax, ay}, d[2] = {dx, dy};
+    bool crosses = true;
+    for (int k = 0; k < 2 && crosses; ++k) {
+        const double mn = t.Box.Min[k] - grow, mx = t.Box.Max[k] + grow;
+        if (d[k] == 0.0) {
+            crosses = o[k] >= mn && o[k] <= mx;
+            continue;
+        }
+        double a = (mn - o[k]) / d[k], b = (mx - o[k]) / d[k];
+        if (a > b)
+            std::swap(a, b);
+        lo = std::max(lo, a);
+        hi = std::min(hi, b);
+        crosses = lo <= hi;
+    }
+    if (crosses)
+        return false;
+    // Apart, the two come nearest at an end of the move or at the foot of a
+    // corner of the box.
+    const double len2 = dx * dx + dy * dy;
+    double best = -1.0;
+    const auto tryAt = [&](double v) {
+        v = std::clamp(v, 0.0, 1.0);
+        const double x = ax + v * dx, y = ay + v * dy;
+        const double ex = std::max({0.0, double(t.Box.Min[0]) - x, x - double(t.Box.Max[0])});
+        const double ey = std::max({0.0, double(t.Box.Min[1]) - y, y - double(t.Box.Max[1])});
+        const double dist = ex * ex + ey * ey;
+        if (best < 0.0 || dist < best) {
+            best = dist;
+            u = v;
+        }
+    };
+    tryAt(0.0);
+    tryAt(1.0);
+    for (const double cx : {double(t.Box.Min[0]), double(t.Box.Max[0])})
+        for (const double cy : {double(t.Box.Min[1]), double(t.Box.Max[1])})
+            tryAt(((cx - ax) * dx + (cy - ay) * dy) / len2);
+    distance = std::sqrt(best);
+    return true;
+}
+
 double TAdapDropCutter::CheckStep() const
 {
     // Between two tried points the drop can rise above the line through them
@@ -167,9 +236,10 @@ double TAdapDropCutter::CheckStep() const
     return std::clamp(std::sqrt(8.0 * c * sag), 0.05, 0.3);
 }
 
-bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& ce, float level, float& top) const
+bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& cm, const TCLPoint& ce, float level,
+                                   float& top) const
 {
-    top = std::max(cs.Z, ce.Z);
+    top = std::max({cs.Z, cm.Z, ce.Z});
     const auto& dropper = *static_cast<const TPointDropCutter*>(SubOperation(0));
     const TMillCutter& cutter = *dropper.Cutter();
     const double ax = cs.X, ay = cs.Y, az = cs.Z;
@@ -183,10 +253,15 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& ce, float
     // the sag of a rounded drop (CheckStep), and where the drop jumps the
     // rise of the line within the last piece of a step halved below.
     const double allowed = 0.6 * kGougeLimit * l3 / l;
-    double h = CheckStep();
-    // Only a flat end mill's drop jumps (at a wall's top edge); the others
-    // rise at most as steeply as their flank or corner.
-    const int n = std::max(2, static_cast<int>(std::ceil(l / h)));
+    const double lineAtMiddle = az + 0.5 * dz;
+    const bool finest = l <= std::min(kFinestStretch, m_MinSampling);
+    // The middle's drop is known: a stretch that bulges there fails without
+    // a drop of its own (below the finest length every point is tried, for
+    // the highest drop).
+    if (!finest && cm.Z - lineAtMiddle > allowed)
+        return false;
+    // An even count of steps, so that the middle is one of the points.
+    const int n = 2 * std::max(1, static_cast<int>(std::ceil(l / (2.0 * CheckStep()))));
     const double du = 1.0 / n; // the step in the stretch's parameter
 
     // The triangles within the cutter's reach of the stretch (one step
@@ -228,13 +303,16 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& ce, float
     }
     if (suspects.empty())
         return true;
+    // Highest first: a drop is done once the next triangle's top is not
+    // above it.
+    std::sort(suspects.begin(), suspects.end(),
+              [](const TTri* a, const TTri* b) { return a->Box.Max[2] > b->Box.Max[2]; });
 
     // The drop at u = (i - 1) du, i = 0..n + 2, against the suspects; the
     // ends are the stretch's own points.
     // Each drop starts a little below the line: what lies lower cannot cut,
     // and only the triangles that reach above the start are tried. Below
     // the finest length every point is tried, for the highest drop.
-    const bool finest = l <= std::min(kFinestStretch, m_MinSampling);
     const double below = kGougeLimit;
     const auto lineAt = [&](double u) { return az + u * dz; };
     double rimOf = 0.0;
@@ -243,11 +321,11 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& ce, float
         TCLPoint cl(x, y, std::max(level, static_cast<float>(lineAt(u) - below)));
         for (const TTri* t : suspects) {
             if (!cl.Below(*t))
-                continue;
+                break;
             const double ex = std::max({0.0, double(t->Box.Min[0]) - x, x - double(t->Box.Max[0])});
             const double ey = std::max({0.0, double(t->Box.Min[1]) - y, y - double(t->Box.Max[1])});
-            const double reachR = std::hypot(ex, ey);
-            if (reachR > r || t->Box.Max[2] - cutter.Height(reachR) <= cl.Z)
+            const double reach2 = ex * ex + ey * ey;
+            if (reach2 > r * r || t->Box.Max[2] - cutter.Height(std::sqrt(reach2)) <= cl.Z)
                 continue;
             cutter.DropOnTriangle(cl, *t);
         }
@@ -262,9 +340,12 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& ce, float
     bool clear = true;
     for (int i = 0; i <= n + 2; ++i) {
         const double u = (i - 1) * du;
-        if (i == 1 || i == n + 1) {
-            drop[i] = i == 1 ? cs.Z : ce.Z;
-            rim[i] = contactR(i == 1 ? cs : ce);
+        if (i == 1 || i == n / 2 + 1 || i == n + 1) {
+            const TCLPoint& known = i == 1 ? cs : i == n + 1 ? ce : cm;
+            drop[i] = known.Z;
+            rim[i] = contactR(known);
+            if (i != 1 && i != n + 1 && known.Z - lineAt(0.5) > allowed)
+                clear = false;
         } else {
             drop[i] = dropAt(u);
             rim[i] = rimOf;
@@ -299,8 +380,11 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& ce, float
     // Where the drop jumps (the tool's side passing a wall's top edge, or
     // the end of the surface) the line can rise past it between two points:
     // the half of a step that holds most of the drop's change is tried
-    // again, until the line rises too little within it to matter. A ramp
-    // shares its change between the halves and is not split.
+    // again, until the line rises too little within it to matter or the
+    // higher of its two drops is too little above the lower end of the line.
+    // A ramp shares its change between the halves and is not split; a
+    // flank that bends (the tool's rim rounding over a narrow top beside
+    // the line) has both halves tried.
     const double stepLimit = 0.4 * kGougeLimit;
     const double sineOf = std::fabs(dz) / l3;
     struct TPiece {
@@ -313,10 +397,48 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& ce, float
     for (int i = 1; i <= n && (clear || finest); ++i)
         if (rim[i] >= rimFrom || rim[i + 1] >= rimFrom)
             pieces.push_back({(i - 1) * du, drop[i], i * du, drop[i + 1]});
+    // A triangle that only the rim reaches, over less than a step, can lift
+    // the drop between two points while neither of them meets it: it is
+    // tried where it comes nearest the move, and the two pieces about that
+    // point with the others.
+    const auto boxDistance = [&](const TTri& t, double u) {
+        const double x = ax + u * dx, y = ay + u * dy;
+        const double ex = std::max({0.0, double(t.Box.Min[0]) - x, x - double(t.Box.Max[0])});
+        const double ey = std::max({0.0, double(t.Box.Min[1]) - y, y - double(t.Box.Max[1])});
+        return std::sqrt(ex * ex + ey * ey);
+    };
+    // Within this distance of the move a triangle is met over a step at
+    // least; the grown square holds only such distances.
+    const double metOverAStep = std::sqrt(std::max(0.0, r * r - 0.25 * du * l * du * l)) / std::sqrt(2.0);
+    const double lowestLine = std::min(az, az + dz);
+    for (size_t k = 0; k < suspects.size() && (clear || finest); ++k) {
+        const TTri& t = *suspects[k];
+        double nearest = 0.0, d = 0.0;
+        if (!NearestOnMove(t, ax, ay, dx, dy, metOverAStep, nearest, d))
+            continue; // the points along the move meet it
+        if (d > r || nearest <= 0.0 || nearest >= 1.0)
+            continue; // out of reach, or nearest at an end, which is tried
+        if (t.Box.Max[2] - cutter.Height(d) <= lowestLine + allowed)
+            continue; // the rim cannot lift the drop above the move
+        const double half = std::sqrt(r * r - d * d) / l;
+        const int i = static_cast<int>(std::floor(nearest / du)) + 1; // nearest lies in piece i
+        if (2.0 * half >= du || boxDistance(t, (i - 1) * du) <= r || boxDistance(t, i * du) <= r)
+            continue;
+        const double dm = dropAt(nearest);
+        top = std::max(top, static_cast<float>(dm));
+        if (dm - lineAt(nearest) > allowed) {
+            clear = false;
+            continue;
+        }
+        pieces.push_back({(i - 1) * du, drop[i], nearest, dm});
+        pieces.push_back({nearest, dm, i * du, drop[i + 1]});
+    }
     while (!pieces.empty() && (clear || finest)) {
         const TPiece p = pieces.back();
         pieces.pop_back();
-        if ((p.Ub - p.Ua) * l * sineOf <= stepLimit || (p.Ub - p.Ua) * l <= kFinestStretch / 8.0)
+        const double rise = std::max(p.Da, p.Db) - std::min(lineAt(p.Ua), lineAt(p.Ub));
+        if ((p.Ub - p.Ua) * l * sineOf <= stepLimit || rise * l / l3 <= kGougeLimit ||
+            (p.Ub - p.Ua) * l <= kFinestStretch / 8.0)
             continue;
         const double um = 0.5 * (p.Ua + p.Ub);
         const double dm = dropAt(um);
@@ -326,9 +448,10 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& ce, float
             continue;
         }
         const double whole = std::fabs(p.Db - p.Da);
-        if (std::fabs(dm - p.Da) > 0.6 * whole)
+        const bool bends = std::fabs(dm - 0.5 * (p.Da + p.Db)) > stepLimit;
+        if (bends || std::fabs(dm - p.Da) > 0.6 * whole)
             pieces.push_back({p.Ua, p.Da, um, dm});
-        if (std::fabs(p.Db - dm) > 0.6 * whole)
+        if (bends || std::fabs(p.Db - dm) > 0.6 * whole)
             pieces.push_back({um, dm, p.Ub, p.Db});
     }
     return clear;
@@ -349,7 +472,7 @@ void TAdapDropCutter::Adaptive(const TDropPath::TSpan& span, const TCLPoint& cs,
         float level[3];
         span.PointAt(0.0, level);
         float top = 0.0f;
-        if (StretchClear(cs, ce, level[2], top)) {
+        if (StretchClear(cs, cm, ce, level[2], top)) {
             out.push_back(ce);
             return;
         }

@@ -154,13 +154,20 @@ private:
     void Adaptive(const TDropPath::TSpan& span, const TCLPoint& cs, const TCLPoint& ce, double ts, double te,
                   std::vector<TCLPoint>& out, int64_t& drops) const;
     TCLPoint DroppedAt(const TDropPath::TSpan& span, double t) const;
-    // The straight move cs-ce leaves the surface the cutter's drop describes
-    // uncut within kGougeLimit, measured across the move in its vertical
-    // plane: the drop is tried at points along it (and one step beyond each
-    // end, for the slopes about a crease between two points) against the
-    // triangles that could reach above it. top := the highest drop seen,
-    // at least the higher end.
-    bool StretchClear(const TCLPoint& cs, const TCLPoint& ce, float level, float& top) const;
+    // The straight move cs-ce (cm the drop at its middle) leaves the surface
+    // the cutter's drop describes uncut within kGougeLimit, measured across
+    // the move in its vertical plane: the drop is tried at points along it
+    // (and one step beyond each end, for the slopes about a crease between
+    // two points), where a triangle that only the tool's rim reaches comes
+    // nearest it, and between points where the drop jumps or bends at the
+    // rim, against the triangles that could reach above it. top := the
+    // highest drop seen, at least the higher end.
+    bool StretchClear(const TCLPoint& cs, const TCLPoint& cm, const TCLPoint& ce, float level, float& top) const;
+    // Where the move a + u d, u in 0..1, comes nearest the XY box of t, and
+    // how near; false (neither set) when it crosses the box grown by grow
+    // on every side.
+    static bool NearestOnMove(const TTri& t, double ax, double ay, double dx, double dy, double grow, double& u,
+                              double& distance);
     // The largest step between the points StretchClear tries, from the
     // cutter's shape.
     double CheckStep() const;

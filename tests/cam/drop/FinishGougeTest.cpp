@@ -308,3 +308,30 @@ TEST(FinishGougeTest, PointsLieOnTheDropOrAboveIt)
     }
     EXPECT_EQ(onDrop, static_cast<int>(points.size()));
 }
+
+// A pin 0.05 square and 5 high beside the line, so far off it that only the
+// tool's rim reaches its top, over less than the distance between two
+// points the check tries: the drop rises over it as a narrow bump that the
+// moves must not clip, at positions across a whole step along the line.
+TEST(FinishGougeTest, PinThatOnlyTheRimReachesIsNotClipped)
+{
+    const TDatiUtFresa tools[] = {Mill(2, 6), Mill(2, 3), Mill(1, 6, 1), Mill(0, 6)};
+    const struct {
+        double Resolution;
+        float Inset; // how far the pin's near side lies within the tool's radius
+    } cases[] = {{0.25, 0.001f}, {0.25, 0.01f}, {0.1, 0.05f}, {1, 0.001f}};
+    for (const TDatiUtFresa& tool : tools)
+        for (const auto& c : cases)
+            for (int k = 0; k < 12; ++k) {
+                const float x = -1.0f + 0.0191f * k;
+                const float side = static_cast<float>(tool.Diameter / 2) - c.Inset;
+                TMesh pin;
+                Plate(pin, -15, -15, 15, 15, 0);
+                Box(pin, x, side, x + 0.05f, side + 0.05f, 0, 5);
+                const std::vector<TCLPoint> points = Sampled(pin, tool, c.Resolution, 0.0f, -5.0f);
+                std::string where;
+                EXPECT_LE(DeepestCut(tool, pin, points, -5.0, where), 0.01 + 1e-4)
+                    << ToolText(tool) << ", resolution " << c.Resolution << ", inset " << c.Inset << ", pin at "
+                    << x << " " << where;
+            }
+}
