@@ -98,6 +98,29 @@ namespace {
 // works out.
 constexpr double kDropRounding = 1e-5;
 
+// Clips the parameters [lo, hi] of the move from (ax, ay) along (dx, dy) to
+// the triangle's box grown by grow; false when nothing of it is left.
+bool ClipToGrownBox(const TTri& t, double ax, double ay, double dx, double dy, double grow, double& lo, double& hi)
+{
+    const double o[2] = {ax, ay}, d[2] = {dx, dy};
+    for (int k = 0; k < 2; ++k) {
+        const double mn = t.Box.Min[k] - grow, mx = t.Box.Max[k] + grow;
+        if (d[k] == 0.0) {
+            if (o[k] < mn || o[k] > mx)
+                return false;
+            continue;
+        }
+        double a = (mn - o[k]) / d[k], b = (mx - o[k]) / d[k];
+        if (a > b)
+            std::swap(a, b);
+        lo = std::max(lo, a);
+        hi = std::min(hi, b);
+        if (lo > hi)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void TPointDropCutter::DropCL(TCLPoint& cl) const
@@ -182,22 +205,7 @@ bool TAdapDropCutter::NearestOnMove(const TTri& t, double ax, double ay, double 
 {
     // Clipped to the grown box, the move keeps a length when it crosses it.
     double lo = 0.0, hi = 1.0;
-    const double o[2] = {ax, ay}, d[2] = {dx, dy};
-    bool crosses = true;
-    for (int k = 0; k < 2 && crosses; ++k) {
-        const double mn = t.Box.Min[k] - grow, mx = t.Box.Max[k] + grow;
-        if (d[k] == 0.0) {
-            crosses = o[k] >= mn && o[k] <= mx;
-            continue;
-        }
-        double a = (mn - o[k]) / d[k], b = (mx - o[k]) / d[k];
-        if (a > b)
-            std::swap(a, b);
-        lo = std::max(lo, a);
-        hi = std::min(hi, b);
-        crosses = lo <= hi;
-    }
-    if (crosses)
+    if (ClipToGrownBox(t, ax, ay, dx, dy, grow, lo, hi))
         return false;
     // Apart, the two come nearest at an end of the move or at the foot of a
     // corner of the box.
@@ -279,21 +287,7 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& cm, const
     const auto reach = [&](const TTri& t, double& lo, double& hi) {
         lo = u0;
         hi = u1;
-        const double o[2] = {ax, ay}, d[2] = {dx, dy};
-        for (int k = 0; k < 2; ++k) {
-            const double mn = t.Box.Min[k] - r, mx = t.Box.Max[k] + r;
-            if (d[k] == 0.0) {
-                if (o[k] < mn || o[k] > mx)
-                    return false;
-                continue;
-            }
-            double a = (mn - o[k]) / d[k], b = (mx - o[k]) / d[k];
-            if (a > b)
-                std::swap(a, b);
-            lo = std::max(lo, a);
-            hi = std::min(hi, b);
-        }
-        return lo <= hi;
+        return ClipToGrownBox(t, ax, ay, dx, dy, r, lo, hi);
     };
     std::vector<const TTri*> suspects;
     for (const TTri* t : near) {

@@ -363,6 +363,9 @@ TEST_F(OperationPages, AnExceptionListsNothingAndTheNextSoundCalculateListsTheOp
     EXPECT_EQ(OpManager().Count(), 0);
 
     Notifier.Clear();
+    ASSERT_EQ(Pages->Context().NewOperation(), op);
+    op->Chains.ClearAll();
+    op->Chains.AddChain(kbtest::Square(0, 0, 50));
     Find<QLineEdit>("txtDiametro").setText("6");
     Type("txtPocStepOverPer", "50");
     Click("sbtPocCalculate");

@@ -7,6 +7,7 @@
 #include "core/settings/LangKeys.h"
 #include "tests/nc/sim/TextSimulationFixture.h"
 #include "tests/nc/writer/GoldenDocuments.h"
+#include "tests/nc/writer/ProgramText.h"
 #include "tests/support/RecordingNotifier.h"
 #include "tests/support/TestSupport.h"
 
@@ -23,22 +24,7 @@ namespace replaynotes {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t eol = text.find('\n', start);
-        if (eol == std::string::npos)
-            eol = text.size();
-        std::string line = text.substr(start, eol - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-        start = eol + 1;
-    }
-    return lines;
-}
+using kbtest::programtext::Lines;
 
 std::string SkippedNotice(int count, int lineNumber, const std::string& text)
 {

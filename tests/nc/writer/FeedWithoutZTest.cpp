@@ -14,6 +14,7 @@
 #include "nc/writer/ScriveGCode.h"
 #include "platform/IniFile.h"
 #include "tests/cam/generators/GeneratorTestSupport.h"
+#include "tests/nc/writer/ProgramText.h"
 #include "tests/nc/writer/WriterTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -31,35 +32,15 @@
 
 namespace FeedWithoutZ {
 
+using kbtest::programtext::Number;
+using kbtest::programtext::Lines;
+
 // One move as written, with the position in force at its end.
 struct TMove {
     double X = 0, Y = 0, Z = 0;
     bool Feed = false;
     int Line = 0; // 1-based
 };
-
-double Number(std::string_view text)
-{
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    double value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
-        ADD_FAILURE() << "not a number: " << text;
-    return value;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // ISO words (the ISO posts and XIL): G0 rapid, G1 to G3 feed, modal;
 // comments in brackets.

@@ -24,6 +24,7 @@
 #include "nc/writer/ProgramGeneration.h"
 #include "nc/writer/ScriveGCode.h"
 #include "tests/support/RecordingNotifier.h"
+#include "tests/nc/writer/ProgramText.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,9 @@
 
 namespace ShippedSamplePrograms {
 
+using kbtest::programtext::Number;
+using kbtest::programtext::Lines;
+
 // One move of a program, in millimetres, with what is in force at its end.
 struct TMove {
     double X = 0, Y = 0, Z = 0; // as written: a lathe's X is its diameter
@@ -52,30 +56,6 @@ struct TMove {
     int Tool = -1;    // the tool called (SBO: none)
     int Line = 0;     // 1-based line of the program
 };
-
-double Number(std::string_view text)
-{
-    // Not stod: the tests may run under a locale with a decimal comma.
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    double value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
-        ADD_FAILURE() << "not a number: " << text;
-    return value;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // ISO words: G0 to G3 moves, G20/G70 inch and G21/G71 millimetres, the
 // drilling cycles G81 to G83 (Z the depth, each hole a feed to it) until
