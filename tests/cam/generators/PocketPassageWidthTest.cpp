@@ -80,16 +80,12 @@ struct TShape {
     std::vector<TCutLoop> (*Part)(double w, double u);
     // The passage, away from where it opens into a chamber.
     bool (*InPassage)(const TVector2D& p, double u);
-    // Cut in zig-zag in a drawing in inches too (the neck is not: there the
-    // bands work at the areas' step of 0.0001", the chain tolerance).
-    bool InchZigZag = true;
 };
 
 const TShape kShapes[] = {{"slot", Slot, [](const TVector2D&, double) { return true; }},
                           {"groove", Groove, [](const TVector2D&, double) { return true; }},
                           {"round pocket", RoundPocket, [](const TVector2D&, double) { return true; }},
-                          {"neck", Neck, [](const TVector2D& p, double u) { return p.X > 22 * u && p.X < 28 * u; },
-                           false}};
+                          {"neck", Neck, [](const TVector2D& p, double u) { return p.X > 22 * u && p.X < 28 * u; }}};
 
 struct TStrategy {
     const char* Name;
@@ -99,8 +95,10 @@ struct TStrategy {
 
 const TStrategy kStrategies[] = {{"rings", 1, 0}, {"zig-zag", 0, 0}, {"zig-zag 30", 0, 30}};
 
-// The widths over the tool's, in mm.
-const double kWidths[] = {-0.003, -0.0025, -0.001, 0, 0.0005, 0.001, 0.002, 0.0025, 0.003, 0.004, 0.005, 0.01, 0.05};
+// The widths over the tool's, in mm (0.015 and 0.02: either side of where a
+// neck in inches stops being cut as a passage and is cut by the bands).
+const double kWidths[] = {-0.003, -0.0025, -0.001, 0,     0.0005, 0.001, 0.002,
+                          0.0025, 0.003,   0.004, 0.005, 0.01,   0.015, 0.02, 0.05};
 
 // What the program cuts, read from its toolpath: per level (the lowest Z
 // of a run, in thousandths) the runs below the stock top (from a plunge to
@@ -224,8 +222,6 @@ TEST_F(PocketPassageWidthTest, WidthsAroundTheToolsAreCutInOnePieceWithinTheRadi
         const std::set<long> levels{std::lround(-1000 * u), std::lround(-2000 * u)};
         for (const TShape& shape : kShapes) {
             for (const TStrategy& strategy : kStrategies) {
-                if (!unit.Millimetres && strategy.PocketType == 0 && !shape.InchZigZag)
-                    continue;
                 for (int finish : {0, 1}) {
                     for (double delta : kWidths) {
                         const double w = unit.Tool + delta * u;
