@@ -58,21 +58,37 @@ std::vector<TCutLoop> RoundPocket(double w, double)
     return {CircleLoop(0, 0, w / 2)};
 }
 
-// Two 20 x 20 chambers 10 apart, joined at mid-height by a neck w wide.
-std::vector<TCutLoop> Neck(double w, double u)
+// A part round the corners (mm); at x = 20 to 30 it is w wide at mid-height,
+// where the Y of -1 and -2 stand for the lower and the upper wall.
+std::vector<TCutLoop> Chambered(double w, double u, std::vector<TVector2D> corners)
 {
     const double lo = 10 * u - w / 2, hi = 10 * u + w / 2;
-    std::vector<TVector2D> corners{{0, 0},  {20, 0},  {20, lo}, {30, lo}, {30, 0},  {50, 0},
-                                   {50, 20}, {30, 20}, {30, hi}, {20, hi}, {20, 20}, {0, 20}};
     for (TVector2D& p : corners) {
-        p.X *= u;
-        if (p.Y != lo && p.Y != hi)
+        if (p.Y == -1)
+            p.Y = lo;
+        else if (p.Y == -2)
+            p.Y = hi;
+        else
             p.Y *= u;
+        p.X *= u;
     }
     TCutLoop loop;
     for (size_t k = 0; k < corners.size(); ++k)
         loop.push_back(Line(corners[k], corners[(k + 1) % corners.size()]));
     return {loop};
+}
+
+// Two 20 x 20 chambers 10 apart, joined at mid-height by a neck w wide.
+std::vector<TCutLoop> Neck(double w, double u)
+{
+    return Chambered(w, u, {{0, 0}, {20, 0}, {20, -1}, {30, -1}, {30, 0}, {50, 0},
+                            {50, 20}, {30, 20}, {30, -2}, {20, -2}, {20, 20}, {0, 20}});
+}
+
+// A 20 x 20 chamber with a slot w wide and 10 long leading out of it.
+std::vector<TCutLoop> Spur(double w, double u)
+{
+    return Chambered(w, u, {{0, 0}, {20, 0}, {20, -1}, {30, -1}, {30, -2}, {20, -2}, {20, 20}, {0, 20}});
 }
 
 struct TShape {
@@ -85,7 +101,8 @@ struct TShape {
 const TShape kShapes[] = {{"slot", Slot, [](const TVector2D&, double) { return true; }},
                           {"groove", Groove, [](const TVector2D&, double) { return true; }},
                           {"round pocket", RoundPocket, [](const TVector2D&, double) { return true; }},
-                          {"neck", Neck, [](const TVector2D& p, double u) { return p.X > 22 * u && p.X < 28 * u; }}};
+                          {"neck", Neck, [](const TVector2D& p, double u) { return p.X > 22 * u && p.X < 28 * u; }},
+                          {"spur", Spur, [](const TVector2D& p, double u) { return p.X > 22 * u && p.X < 28 * u; }}};
 
 struct TStrategy {
     const char* Name;
