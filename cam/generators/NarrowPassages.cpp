@@ -62,6 +62,13 @@ constexpr cInt kPassageLeast = 500;
 // both edges.
 constexpr double kPassageAlong = 2 * kPassageSlack + 5;
 
+// Where the areas' integer step is coarser than the finder's (a drawing in
+// inches), a part of a wide piece less than this many of those steps across
+// (the neck between two chambers a hair wider than the tool) would be lost
+// or bent toward its walls when bands are cut out of the area at that step:
+// it is taken out of the piece and cut along its edges as a passage.
+constexpr double kThinSteps = 6;
+
 // Drawing coordinates to the finder's integer points and back.
 class TFrame {
 public:
@@ -299,6 +306,59 @@ bool GrownBy(const TPiece& sliver, const TPiece& piece, double slack, double lim
     return std::fabs(sliver.Length - expected) <= limit;
 }
 
+// The pieces' parts less than twice the half width across that reach
+// farther than a sharp corner's tip leave them (a wide piece may fall
+// apart); pieces narrow on the mean are left whole, they are cut along
+// their edges anyway.
+void TakeOutThinParts(std::vector<TPiece>& pieces, double half, double arcTolerance)
+{
+    std::vector<TPiece> kept;
+    for (TPiece& piece : pieces) {
+        Paths paths;
+        piece.AddTo(paths);
+        ClipperLib::ClipperOffset shrink(2.0, arcTolerance);
+        shrink.AddPaths(paths, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+        ClipperLib::PolyTree tree;
+        shrink.Execute(tree, -half);
+        const std::vector<TPiece> core = PiecesOf(tree);
+        if (MeanWidth(piece) < kNarrowWidth
+            || (core.size() == 1 && GrownBy(piece, core.front(), half, 0.5 * kPassageLeast))) {
+            kept.push_back(std::move(piece));
+            continue;
+        }
+        // The piece opened: its core grown back; what the opening takes
+        // off is thin, and a part of it that reaches far is a passage.
+        Paths opened;
+        for (const TPiece& c : core)
+            c.AddTo(opened);
+        ClipperLib::ClipperOffset grow(2.0, arcTolerance);
+        grow.AddPaths(opened, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+        grow.Execute(opened, half);
+        ClipperLib::Clipper thinClipper;
+        thinClipper.AddPaths(paths, ClipperLib::ptSubject, true);
+        thinClipper.AddPaths(opened, ClipperLib::ptClip, true);
+        thinClipper.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftEvenOdd, ClipperLib::pftNonZero);
+        Paths thin;
+        for (const TPiece& part : PiecesOf(tree)) {
+            if (part.Extent() >= kPassageLeast)
+                part.AddTo(thin);
+        }
+        if (thin.empty()) {
+            kept.push_back(std::move(piece));
+            continue;
+        }
+        ClipperLib::Clipper rest;
+        rest.AddPaths(paths, ClipperLib::ptSubject, true);
+        rest.AddPaths(thin, ClipperLib::ptClip, true);
+        rest.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+        for (TPiece& part : PiecesOf(tree)) {
+            if (MeanWidth(part) >= kFragmentWidth)
+                kept.push_back(std::move(part));
+        }
+    }
+    pieces = std::move(kept);
+}
+
 // The paths along one passage.
 void AddLoops(const TPiece& piece, const TFrame& frame, std::vector<std::unique_ptr<TACurva>>& loops)
 {
@@ -343,6 +403,9 @@ TNarrowPassages FindNarrowPassages(const TListaDiCurve& chains, double distance,
     offset.Execute(tree, -reach);
     std::vector<TPiece> wide = PiecesOf(tree);
     std::erase_if(wide, [](const TPiece& piece) { return MeanWidth(piece) < kFragmentWidth; });
+    const double areaStep = frame.Scale() / ClipperUnitsPerDrawingUnit;
+    if (areaStep > 1.0)
+        TakeOutThinParts(wide, 0.5 * kThinSteps * areaStep, offset.ArcTolerance);
 
     // The pieces of the offset in each piece of the sliver. One with none
     // is a passage on its own; one that is its offset piece grown by the

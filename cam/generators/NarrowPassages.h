@@ -15,9 +15,11 @@
 
 struct TNarrowPassages {
     // The offset by the distance without its passages (its pieces of some
-    // width, as the plain offset gives them), arcs fitted; null when the
-    // offset by the distance less the slack leaves nothing (then the plain
-    // offset leaves nothing either).
+    // width, as the plain offset gives them; in a drawing whose areas' step
+    // is coarser than the finder's, in inches, without their parts only a
+    // few of those steps across, which are passages), arcs fitted; null
+    // when the offset by the distance less the slack leaves nothing (then
+    // the plain offset leaves nothing either).
     std::unique_ptr<TNcArea> Wide;
     // One closed path per passage: round its sliver once, along its middle
     // where it is a ring as wide as the tool, or along both edges of a

@@ -55,17 +55,43 @@ bool SamePoint(const TVector2D& a, const TVector2D& b, double tol)
 // area and fitting their arcs again strays as much once more. The pocket's
 // areas work at a tenth of it while this lives; the tolerance of what comes
 // after is put back.
+// Areas drawn at a scale work at the tolerance scaled alike.
 class TFineTolerance {
 public:
-    TFineTolerance() : m_Saved(AreaTolerance) { AreaTolerance = 0.1 * m_Saved; }
+    explicit TFineTolerance(double scale = 1.0) : m_Saved(AreaTolerance), m_Fine(0.1 * m_Saved * scale)
+    {
+        AreaTolerance = m_Fine;
+    }
     ~TFineTolerance() { AreaTolerance = m_Saved; }
     TFineTolerance(const TFineTolerance&) = delete;
     TFineTolerance& operator=(const TFineTolerance&) = delete;
-    double Fine() const { return 0.1 * m_Saved; }
+    double Fine() const { return m_Fine; }
 
 private:
     double m_Saved;
+    double m_Fine;
 };
+
+// The bands are cut out of the area at the integer step of a drawing in
+// millimetres, 0.0001 mm: in one in inches the areas' step, 0.0001", is as
+// large as the chain tolerance, and the cleaning of a result at that step
+// takes the chords of a wall a few steps nearer the wall where an arc runs
+// into a straight at a small angle. There the area is scaled up for the
+// cutting and each band back down.
+double BandCutScale()
+{
+    return AppConfig().Unit ? 1.0 : 25.4;
+}
+
+void ScaleArea(TArea& area, double factor)
+{
+    for (auto& curve : area.Curves) {
+        for (TAVertice& v : curve->Vertices) {
+            v.EndPoint = {v.EndPoint.X * factor, v.EndPoint.Y * factor};
+            v.Centre = {v.Centre.X * factor, v.Centre.Y * factor};
+        }
+    }
+}
 
 bool OnLevel(const TVector2D& p, double level)
 {
@@ -139,7 +165,10 @@ bool TTasca::HatchArea(TArea& area, double step)
     if (!(bands <= kMaxRasterLines))
         throw ECADSysException("TTasca.HatchArea: the step-over is too small for the area.");
     const int n = static_cast<int>(bands);
-    const TFineTolerance tolerance;
+    const double scale = BandCutScale();
+    if (scale != 1.0)
+        ScaleArea(area, scale);
+    const TFineTolerance tolerance(scale);
     double y = box.MinY;
     m_Alternate = true;
     m_Strips.clear();
@@ -158,10 +187,12 @@ bool TTasca::HatchArea(TArea& area, double step)
         auto rect = std::make_unique<TACurva>();
         for (const TVector2D& p : {TVector2D{lo, y0}, TVector2D{lo, top}, TVector2D{hi, top}, TVector2D{hi, y0},
                                    TVector2D{lo, y0}})
-            rect->AddVertex(TAVertice::CreateAt(p, 0));
+            rect->AddVertex(TAVertice::CreateAt({p.X * scale, p.Y * scale}, 0));
         rect->Closed = 1;
         band.AddCurve(std::move(rect));
         band.Intersection(area);
+        if (scale != 1.0)
+            ScaleArea(band, 1.0 / scale);
         const double upper = last ? std::numeric_limits<double>::infinity() : y;
         std::vector<TBandWalk> walks;
         for (auto& curve : band.Curves)

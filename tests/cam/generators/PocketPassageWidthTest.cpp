@@ -58,16 +58,19 @@ std::vector<TCutLoop> RoundPocket(double w, double)
     return {CircleLoop(0, 0, w / 2)};
 }
 
-// Two 20 x 20 chambers 10 apart, joined at mid-height by a neck w wide.
-std::vector<TCutLoop> Neck(double w, double u)
+// A part round the corners (mm); at x = 20 to 30 it is w wide at mid-height,
+// where the Y of -1 and -2 stand for the lower and the upper wall.
+std::vector<TCutLoop> Chambered(double w, double u, std::vector<TVector2D> corners)
 {
     const double lo = 10 * u - w / 2, hi = 10 * u + w / 2;
-    std::vector<TVector2D> corners{{0, 0},  {20, 0},  {20, lo}, {30, lo}, {30, 0},  {50, 0},
-                                   {50, 20}, {30, 20}, {30, hi}, {20, hi}, {20, 20}, {0, 20}};
     for (TVector2D& p : corners) {
-        p.X *= u;
-        if (p.Y != lo && p.Y != hi)
+        if (p.Y == -1)
+            p.Y = lo;
+        else if (p.Y == -2)
+            p.Y = hi;
+        else
             p.Y *= u;
+        p.X *= u;
     }
     TCutLoop loop;
     for (size_t k = 0; k < corners.size(); ++k)
@@ -75,21 +78,31 @@ std::vector<TCutLoop> Neck(double w, double u)
     return {loop};
 }
 
+// Two 20 x 20 chambers 10 apart, joined at mid-height by a neck w wide.
+std::vector<TCutLoop> Neck(double w, double u)
+{
+    return Chambered(w, u, {{0, 0}, {20, 0}, {20, -1}, {30, -1}, {30, 0}, {50, 0},
+                            {50, 20}, {30, 20}, {30, -2}, {20, -2}, {20, 20}, {0, 20}});
+}
+
+// A 20 x 20 chamber with a slot w wide and 10 long leading out of it.
+std::vector<TCutLoop> Spur(double w, double u)
+{
+    return Chambered(w, u, {{0, 0}, {20, 0}, {20, -1}, {30, -1}, {30, -2}, {20, -2}, {20, 20}, {0, 20}});
+}
+
 struct TShape {
     const char* Name;
     std::vector<TCutLoop> (*Part)(double w, double u);
     // The passage, away from where it opens into a chamber.
     bool (*InPassage)(const TVector2D& p, double u);
-    // Cut in zig-zag in a drawing in inches too (the neck is not: there the
-    // bands work at the areas' step of 0.0001", the chain tolerance).
-    bool InchZigZag = true;
 };
 
 const TShape kShapes[] = {{"slot", Slot, [](const TVector2D&, double) { return true; }},
                           {"groove", Groove, [](const TVector2D&, double) { return true; }},
                           {"round pocket", RoundPocket, [](const TVector2D&, double) { return true; }},
-                          {"neck", Neck, [](const TVector2D& p, double u) { return p.X > 22 * u && p.X < 28 * u; },
-                           false}};
+                          {"neck", Neck, [](const TVector2D& p, double u) { return p.X > 22 * u && p.X < 28 * u; }},
+                          {"spur", Spur, [](const TVector2D& p, double u) { return p.X > 22 * u && p.X < 28 * u; }}};
 
 struct TStrategy {
     const char* Name;
@@ -99,8 +112,10 @@ struct TStrategy {
 
 const TStrategy kStrategies[] = {{"rings", 1, 0}, {"zig-zag", 0, 0}, {"zig-zag 30", 0, 30}};
 
-// The widths over the tool's, in mm.
-const double kWidths[] = {-0.003, -0.0025, -0.001, 0, 0.0005, 0.001, 0.002, 0.0025, 0.003, 0.004, 0.005, 0.01, 0.05};
+// The widths over the tool's, in mm (0.015 and 0.02: either side of where a
+// neck in inches stops being cut as a passage and is cut by the bands).
+const double kWidths[] = {-0.003, -0.0025, -0.001, 0,     0.0005, 0.001, 0.002,
+                          0.0025, 0.003,   0.004, 0.005, 0.01,   0.015, 0.02, 0.05};
 
 // What the program cuts, read from its toolpath: per level (the lowest Z
 // of a run, in thousandths) the runs below the stock top (from a plunge to
@@ -224,8 +239,6 @@ TEST_F(PocketPassageWidthTest, WidthsAroundTheToolsAreCutInOnePieceWithinTheRadi
         const std::set<long> levels{std::lround(-1000 * u), std::lround(-2000 * u)};
         for (const TShape& shape : kShapes) {
             for (const TStrategy& strategy : kStrategies) {
-                if (!unit.Millimetres && strategy.PocketType == 0 && !shape.InchZigZag)
-                    continue;
                 for (int finish : {0, 1}) {
                     for (double delta : kWidths) {
                         const double w = unit.Tool + delta * u;
