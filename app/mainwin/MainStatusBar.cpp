@@ -178,7 +178,7 @@ void TMainStatusBar::BuildSnapMenu()
 
     m_mnuSBSnap2Grid = NewAction(this, "mnuSBSnap2Grid", true);
     m_SnapMenu->addAction(m_mnuSBSnap2Grid);
-    connect(m_mnuSBSnap2Grid, &QAction::triggered, this, [this](bool on) {
+    connect(m_mnuSBSnap2Grid, &QAction::triggered, this, [](bool on) {
         if (GridSetter().SnapSetterReady())
             GuardedCall([on] { GridSetter().SetSnapToGrid(on); });
     });

@@ -351,13 +351,13 @@ std::unique_ptr<TFakeSimOperation> MixedPath(TSceneBuilder& scene, int cuts, TVe
         const double z = -1.0 - c % 2;
         TVector3D p{12.0 * c, 3.0 * (c % 3), z};
         TCurvaNci3d& curve = op->AddCurve({p});
-        moves.push_back({TPathMove::Rapid, at, {p.X, p.Y, zr}});
-        moves.push_back({TPathMove::Feed, {p.X, p.Y, zr}, p});
+        moves.push_back({TPathMove::Rapid, at, {p.X, p.Y, zr}, {}});
+        moves.push_back({TPathMove::Feed, {p.X, p.Y, zr}, p, {}});
         for (int k = 0; k < 5 && i < cuts; ++k, ++i) {
             if (k % 2 == 0) {
                 const TVector3D q{p.X + 1, p.Y, z};
                 curve.AddVertex(TAVertice3d::CreateAt(q));
-                moves.push_back({TPathMove::Feed, p, q});
+                moves.push_back({TPathMove::Feed, p, q, {}});
                 p = q;
             } else {
                 const int32_t kind = (k / 2 + c) % 2 ? -1 : 1;
@@ -367,7 +367,7 @@ std::unique_ptr<TFakeSimOperation> MixedPath(TSceneBuilder& scene, int cuts, TVe
                 p = q;
             }
         }
-        moves.push_back({TPathMove::Rapid, p, {p.X, p.Y, zr}});
+        moves.push_back({TPathMove::Rapid, p, {p.X, p.Y, zr}, {}});
         at = {p.X, p.Y, zr};
     }
     return op;
