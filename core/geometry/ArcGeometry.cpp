@@ -19,12 +19,14 @@ double PositiveAngle(const TVector2D& v)
     return a < 0.0 ? a + kTwoPi : a;
 }
 
+} // namespace
+
 // Number of chords for the sweep at radius r within the tolerance. The
 // largest angle whose chord stays within tol of the arc is 2 acos((r - tol) / r);
 // when that is not a number (r = 0, or r < tol / 2) one chord is enough to
 // describe the arc. Computed in double so that infinities and NaN never
 // reach an integer conversion.
-int SegmentCount(double sweep, double r, double tol)
+int ArcChordCount(double sweep, double r, double tol)
 {
     const double h = 2.0 * std::acos((r - tol) / r);
     const double n = std::ceil(std::fabs(sweep) / h);
@@ -34,8 +36,6 @@ int SegmentCount(double sweep, double r, double tol)
         return static_cast<int>(kMaxArcSegments);
     return static_cast<int>(n);
 }
-
-} // namespace
 
 TArcInfo2D ArcInfoFromGeometry(const TArcGeometry2D& g)
 {
@@ -59,7 +59,7 @@ TArrayOfPoint2d ArcToPointsTol(const TVector2D& centre, const TVector2D& start, 
         sweep = aS <= aE ? -(aE - aS) : -(aE + (kTwoPi - aS));
 
     const double r = VectorLength2D(e);
-    const int n = SegmentCount(sweep, r, tolerance);
+    const int n = ArcChordCount(sweep, r, tolerance);
     const double step = sweep / n;
 
     TArrayOfPoint2d points(static_cast<size_t>(n));

@@ -43,6 +43,11 @@ struct TArcInfo2D {
 
 TArcInfo2D ArcInfoFromGeometry(const TArcGeometry2D& g);
 
+// The number of chords, 1 to 200, whose sag stays within tol of an arc of
+// the sweep (radians, either sign) at radius r; one where no angle fits
+// (r = 0, or r below half the tolerance).
+int ArcChordCount(double sweep, double r, double tol);
+
 // The arc from start to end about the centre, clockwise when the flag is set
 // and counter-clockwise otherwise, as n points (1 <= n <= 200) with weight 1:
 // point k lies at the start's polar angle moved by k equal steps, at the

@@ -1,27 +1,11 @@
 #include "nc/solid/MachineArc.h"
 
+#include "core/geometry/ArcGeometry.h"
 #include "core/geometry/Geometry.h"
 #include "core/settings/AppConfig.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-constexpr double kMaxChords = 200;
-
-// Chords for the sweep at radius r within the tolerance (one when the
-// tolerance leaves no angle: r = 0 or r below half the tolerance).
-int ChordCount(double sweep, double r, double tolerance)
-{
-    const double step = 2.0 * std::acos((r - tolerance) / r);
-    const double n = std::ceil(std::fabs(sweep) / step);
-    if (!(n > 1.0))
-        return 1; // also NaN
-    return static_cast<int>(std::min(n, kMaxChords));
-}
-
-} // namespace
 
 TMachineArc MachineArc(const TVector3D& start, const TVector3D& end, double centreX, double centreY, bool clockwise,
                        double tolerance)
@@ -59,7 +43,7 @@ TMachineArc MachineArc(const TVector3D& start, const TVector3D& end, double cent
 
 std::vector<TVector3D> MachineArcPoints(const TMachineArc& arc, double chordTolerance)
 {
-    const int n = ChordCount(arc.Sweep, std::max(arc.StartRadius, arc.EndRadius), chordTolerance);
+    const int n = ArcChordCount(arc.Sweep, std::max(arc.StartRadius, arc.EndRadius), chordTolerance);
     std::vector<TVector3D> points;
     points.reserve(static_cast<size_t>(n));
     for (int k = 1; k < n; ++k) {
