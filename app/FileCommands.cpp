@@ -340,12 +340,7 @@ void TFileCommands::AbandonOpen(const std::string& previousName)
         if (m_Panel && HideToolWin)
             HideToolWin();
         FreeOpenGeoPanel();
-        m_ImportedImage = QImage();
-        m_BitmapID = -1;
-        if (UndoJournal())
-            UndoJournal()->Clear();
-        m_Document.DeleteAllObjects();
-        ResetLayers(m_Document, m_Config.ConfigFolder(), m_Config.DefLayers);
+        ForgetDrawing();
         if (ClearSimulations)
             ClearSimulations();
         if (m_Replaced.OperationsFromFile) {
@@ -818,7 +813,7 @@ void TFileCommands::sbtVectClick()
         StartVectorize(*bitmap, m_ImportedImage);
 }
 
-void TFileCommands::ClearDrawing()
+void TFileCommands::ForgetDrawing()
 {
     m_ImportedImage = QImage();
     m_BitmapID = -1;
@@ -826,6 +821,11 @@ void TFileCommands::ClearDrawing()
         UndoJournal()->Clear();
     m_Document.DeleteAllObjects();
     ResetLayers(m_Document, m_Config.ConfigFolder(), m_Config.DefLayers);
+}
+
+void TFileCommands::ClearDrawing()
+{
+    ForgetDrawing();
     m_View.RebuildScene(true);
 }
 

@@ -230,8 +230,10 @@ private:
     // loop, until it is kept or another open begins; then hands the heap's
     // free pages back to the system.
     void TakeInPicksLater(int delayMs);
-    // Empties the drawing for what replaces it: undo steps, objects, the
-    // layers back to their defaults, the view rebuilt.
+    // Empties the drawing for what replaces it: the imported picture, undo
+    // steps, objects, the layers back to their defaults.
+    void ForgetDrawing();
+    // ForgetDrawing, then the view rebuilt.
     void ClearDrawing();
     // Writes the document; a failure is shown and gives false.
     bool scriveKBelFile(const std::string& fileName);
