@@ -24,6 +24,20 @@ constexpr uint8_t MarkerTem = 0x01;
 // Markers that stand alone, without a length.
 bool StandsAlone(uint8_t marker) { return marker == MarkerTem || (marker >= 0xD0 && marker <= 0xD7); }
 
+// The code of the next marker from i on: 0xFF, perhaps more as fill, then
+// its code; stray bytes before it are passed over (the reader complains of
+// them itself). i ends just past the code; nothing at the end of the data.
+std::optional<uint8_t> NextMarker(const uint8_t* data, size_t size, size_t& i)
+{
+    while (i < size && data[i] != 0xFF)
+        ++i;
+    while (i < size && data[i] == 0xFF)
+        ++i;
+    if (i >= size)
+        return std::nullopt;
+    return data[i++];
+}
+
 // From i inside the coded data of a scan: the index of the 0xFF that starts
 // the next marker, or size when none follows. Stuffed bytes (0xFF 0x00) and
 // restart markers belong to the data.
@@ -163,15 +177,10 @@ bool JpegHasEnd(const uint8_t* data, size_t size)
         return true;
     size_t i = 2;
     while (i < size) {
-        // A marker: 0xFF, perhaps more as fill, then its code. Stray bytes
-        // before it are passed over (the reader complains of them itself).
-        while (i < size && data[i] != 0xFF)
-            ++i;
-        while (i < size && data[i] == 0xFF)
-            ++i;
-        if (i >= size)
+        const std::optional<uint8_t> next = NextMarker(data, size, i);
+        if (!next)
             return false;
-        const uint8_t marker = data[i++];
+        const uint8_t marker = *next;
         if (marker == MarkerEndOfImage)
             return true;
         if (StandsAlone(marker))
@@ -209,13 +218,10 @@ std::optional<TImageSize> DeclaredJpegSize(const uint8_t* data, size_t size)
         return std::nullopt;
     size_t i = 2;
     while (i < size) {
-        while (i < size && data[i] != 0xFF)
-            ++i;
-        while (i < size && data[i] == 0xFF)
-            ++i;
-        if (i >= size)
+        const std::optional<uint8_t> next = NextMarker(data, size, i);
+        if (!next)
             return std::nullopt;
-        const uint8_t marker = data[i++];
+        const uint8_t marker = *next;
         if (marker == MarkerEndOfImage || marker == MarkerStartOfScan)
             return std::nullopt;
         if (StandsAlone(marker))
