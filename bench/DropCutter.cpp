@@ -6,6 +6,7 @@
 // cores, with its peak memory and its time against its drops times the
 // single-drop time measured in the same run.
 
+#include "bench/BenchTriangles.h"
 #include "bench/CpuClock.h"
 #include "cam/drop/AdapDropCutter.h"
 #include "cam/params/ParametriOperazione.h"
@@ -24,9 +25,12 @@
 #include <new>
 #include <random>
 
+using kbbench::Tri;
+
 // Heap bytes in use and their peak, counted by the global allocation
 // functions below (the whole run's peak memory).
 namespace {
+
 std::atomic<int64_t> g_HeapInUse{0};
 std::atomic<int64_t> g_HeapPeak{0};
 
@@ -67,20 +71,6 @@ constexpr float kSize = 100.0f;
 float Height(float x, float y)
 {
     return 5.0f * std::sin(x * 0.2f) * std::cos(y * 0.15f) + 0.02f * x;
-}
-
-TTri Tri(const float (&a)[3], const float (&b)[3], const float (&c)[3])
-{
-    TTri t;
-    for (int i = 0; i < 3; ++i) {
-        t.A[i] = a[i];
-        t.B[i] = b[i];
-        t.C[i] = c[i];
-    }
-    t.ComputeNormal();
-    t.UpNormal();
-    t.UpdateBox();
-    return t;
 }
 
 const TQVStl& Surface()

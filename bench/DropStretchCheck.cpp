@@ -10,6 +10,7 @@
 // on both alike. Reported: process CPU and wall seconds of each per run,
 // and their ratios (the goal: at most 3).
 
+#include "bench/BenchTriangles.h"
 #include "bench/CpuClock.h"
 #include "cam/drop/AdapDropCutter.h"
 #include "cam/tools/DatiUtBase.h"
@@ -25,19 +26,7 @@
 
 namespace {
 
-TTri Tri(const float (&a)[3], const float (&b)[3], const float (&c)[3])
-{
-    TTri t;
-    for (int i = 0; i < 3; ++i) {
-        t.A[i] = a[i];
-        t.B[i] = b[i];
-        t.C[i] = c[i];
-    }
-    t.ComputeNormal();
-    t.UpNormal();
-    t.UpdateBox();
-    return t;
-}
+using kbbench::Tri;
 
 // 72 x 24 facets of a dome R20 about the origin on a plate of 60 x 60.
 TQVStl Hemisphere()

@@ -67,10 +67,9 @@ std::unique_ptr<TCatena> Circle(double cx, double cy, double r)
     return c;
 }
 
-// A rounded rectangle (corner radius 1.5) of 8 x 12 at (x, y).
-std::unique_ptr<TCatena> Letter(double x, double y)
+// A rounded rectangle of w x h with corner radius r at (x, y).
+std::unique_ptr<TCatena> RoundedRect(double x, double y, double w, double h, double r)
 {
-    const double w = 8, h = 12, r = 1.5;
     auto c = std::make_unique<TCatena>();
     c->AddVertex(TAVertice::CreateAt({x + r, y}, 0));
     c->AddVertex(TAVertice::CreateAt({x + w - r, y}, 0));
@@ -83,6 +82,12 @@ std::unique_ptr<TCatena> Letter(double x, double y)
     c->AddVertex(TAVertice::CreateFull(1, {x + r, y}, {x + r, y + r}, 0));
     c->Closed = 1;
     return c;
+}
+
+// A letter's outline: a rounded rectangle (corner radius 1.5) of 8 x 12 at (x, y).
+std::unique_ptr<TCatena> Letter(double x, double y)
+{
+    return RoundedRect(x, y, 8, 12, 1.5);
 }
 
 void BM_NestedContourText(benchmark::State& state)
@@ -310,18 +315,7 @@ void AddSmallPockets(TListaCatene& chains)
     const double w = 32, h = 48, r = 6;
     for (int k = 0; k < 100; ++k) {
         const double x = (k % 10) * 40.0, y = (k / 10) * 56.0;
-        auto c = std::make_unique<TCatena>();
-        c->AddVertex(TAVertice::CreateAt({x + r, y}, 0));
-        c->AddVertex(TAVertice::CreateAt({x + w - r, y}, 0));
-        c->AddVertex(TAVertice::CreateFull(1, {x + w, y + r}, {x + w - r, y + r}, 0));
-        c->AddVertex(TAVertice::CreateAt({x + w, y + h - r}, 0));
-        c->AddVertex(TAVertice::CreateFull(1, {x + w - r, y + h}, {x + w - r, y + h - r}, 0));
-        c->AddVertex(TAVertice::CreateAt({x + r, y + h}, 0));
-        c->AddVertex(TAVertice::CreateFull(1, {x, y + h - r}, {x + r, y + h - r}, 0));
-        c->AddVertex(TAVertice::CreateAt({x, y + r}, 0));
-        c->AddVertex(TAVertice::CreateFull(1, {x + r, y}, {x + r, y + r}, 0));
-        c->Closed = 1;
-        chains.AddChain(std::move(c));
+        chains.AddChain(RoundedRect(x, y, w, h, r));
         chains.AddChain(Circle(x + w / 2, y + h / 2, 5));
     }
 }
