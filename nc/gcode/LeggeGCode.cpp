@@ -13,9 +13,6 @@ constexpr std::string_view kNumberChars = "-.0123456789";
 constexpr std::string_view kUnsignedChars = ".0123456789";
 constexpr std::string_view kDigits = "0123456789";
 
-// The whole text as a single-precision number, stored as a double.
-bool ToNumber(const std::string& text, double& value) { return ReaderNumber(text, value); }
-
 bool Contains(const std::string& s, std::string_view what)
 {
     return s.find(what) != std::string::npos;
@@ -62,7 +59,7 @@ bool TLeggeGCode::ReadNumber(size_t pos, double& value)
     if (pos >= m_Line.size())
         return false;
     m_Line.erase(pos, 1);
-    if (!ToNumber(TakeRun(pos, kNumberChars), value))
+    if (!ReaderNumber(TakeRun(pos, kNumberChars), value))
         return false;
     LineKind = lkNumber;
     return true;
@@ -133,7 +130,7 @@ bool TLeggeGCode::ParseLine(std::string_view line)
         if (tag != std::string::npos) {
             m_Line.erase(tag, 6);
             double diameter = 0;
-            if (ToNumber(TakeRun(tag, kUnsignedChars), diameter)) {
+            if (ReaderNumber(TakeRun(tag, kUnsignedChars), diameter)) {
                 ToolDiameter = diameter;
                 LineKind = lkToolDiameter;
                 result = true;
