@@ -139,15 +139,6 @@ public:
     // counter-clockwise) from the last position; false when a radius arc
     // ends where it starts, which leaves its centre undetermined.
     bool ReaderArcToVertex(TAVertice3d& vertex, int32_t code) const;
-    // The lines of the text the replay could not run, and why, in the
-    // order met (lines from 0); preparing the text forgets them. A radius
-    // arc ending where it starts has no centre to turn about.
-    enum class EUnplayed { RadiusArcWithoutCentre };
-    struct TUnplayedLine {
-        int32_t Line;
-        EUnplayed Why;
-    };
-    const std::vector<TUnplayedLine>& UnplayedLines() const { return m_Unplayed; }
     // A tool change of the text: the last position and the reader at the
     // rapid plane.
     void ToolChangeHeight();
@@ -308,7 +299,6 @@ private:
     int32_t m_CurveIndex = 0;
     int32_t m_VertexIndex = 0;
     int32_t m_TextLineIndex = 0;
-    std::vector<TUnplayedLine> m_Unplayed;
     int32_t m_TotalMoves = 0;
     int32_t m_Counter = -1;
 

@@ -65,7 +65,6 @@ void TSimulatore2D::PrepareText()
     m_AtCurveStart = true;
     m_TextLineIndex = 0;
     m_TextNotes.Reset();
-    m_Unplayed.clear();
     m_TotalMoves = 0;
     m_Counter = -1;
     ShowCounter();
@@ -169,7 +168,6 @@ void TSimulatore2D::SimTextLine(int32_t index, const std::string& line, bool lat
             return;
         if (!ReaderArcToVertex(v, code)) {
             m_TextNotes.NoteSkipped(index, line);
-            m_Unplayed.push_back({m_TextLineIndex, EUnplayed::RadiusArcWithoutCentre});
             return;
         }
         if (latheMoves)

@@ -115,6 +115,29 @@ TEST_F(TextReplayNotes, ArcWithoutCentreOrRadiusDrawsNothing)
     EXPECT_EQ(Texts(), std::vector<std::string>{SkippedNotice(2, 3, "G2 X20 Y0")});
 }
 
+// A radius arc that ends where it starts, either sign, Z changing or not,
+// has no centre: it draws nothing and is told of as a skipped line; a fresh
+// preparation forgets the lines noted so far.
+TEST_F(TextReplayNotes, RadiusArcBackToItsStartIsSkippedAndReported)
+{
+    UsePost("GRBL_mm");
+    Text.Lines = {"G1 X5 Y5", "G2 X5 Y5 R3", "G1 X6 Y5", "G3 X6 Y5 R-3 Z-1"};
+    StepAll();
+    EXPECT_EQ(Sim.LastPosition().Kind, 0);
+    EXPECT_EQ(Sim.LastPosition().EndPoint.X, 6.0);
+    EXPECT_EQ(Texts(), std::vector<std::string>{SkippedNotice(2, 2, "G2 X5 Y5 R3")});
+    for (const TSceneLines* strip : Drawn<TSceneLines>())
+        for (const TVector3D& p : strip->Nodes)
+            EXPECT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y));
+
+    Text.Caret = 0;
+    Sim.StepText(Text);
+    Sim.StepText(Text);
+    EXPECT_EQ(Sim.TextNotes().SkippedCount(), 1);
+    Sim.PrepareText();
+    EXPECT_EQ(Sim.TextNotes().SkippedCount(), 0);
+}
+
 // The lines it could not read, told once when a play ends: how many, and
 // the first; a stopped play tells nothing yet, the play that goes on to the
 // end tells all; the next play tells again.

@@ -52,25 +52,6 @@ TEST_F(TextSimulation, RadiusArcsTakeTheShortArcForAPositiveRadius)
     }
 }
 
-TEST_F(TextSimulation, RadiusArcBackToItsStartIsSkippedAndReported)
-{
-    UsePost("GRBL_mm");
-    Text.Lines = {"G1 X5 Y5", "G2 X5 Y5 R3", "G1 X6 Y5", "G3 X6 Y5 R-3 Z-1"};
-    StepAll();
-    EXPECT_EQ(Sim.LastPosition().Kind, 0);
-    EXPECT_EQ(Sim.LastPosition().EndPoint.X, 6.0);
-    ASSERT_EQ(Sim.UnplayedLines().size(), 2u);
-    EXPECT_EQ(Sim.UnplayedLines()[0].Line, 1);
-    EXPECT_EQ(Sim.UnplayedLines()[1].Line, 3);
-    EXPECT_EQ(Sim.UnplayedLines()[0].Why, TSimulatore2D::EUnplayed::RadiusArcWithoutCentre);
-    // A fresh preparation starts without them.
-    Sim.PrepareText();
-    EXPECT_TRUE(Sim.UnplayedLines().empty());
-    for (const TSceneLines* strip : Drawn<TSceneLines>())
-        for (const TVector3D& p : strip->Nodes)
-            EXPECT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y));
-}
-
 // An arc with its centre that ends where it starts is one full turn, drawn
 // and timed, a helix when Z changes; one ending a hundredth away is the
 // short or the long arc its direction gives.
