@@ -82,6 +82,12 @@ public:
     int CoordDecimals() const { return m_CoordDecimals; }
     int ToolSizeDecimals() const { return m_ToolSizeDecimals; }
     const std::string& UnitWord() const { return m_UnitWord; }
+    // Millimetres in one drawing unit (1 or 25.4), and a length given in
+    // millimetres in the drawing's unit: the one place where a length limit
+    // the engines add is converted, so that it means the same on the machine
+    // in both units.
+    double MmPerUnit() const { return Unit ? 1.0 : 25.4; }
+    double FromMm(double mm) const { return mm / MmPerUnit(); }
 
     // Section "Default".
     bool Unit = true; // true = millimetres
