@@ -13,7 +13,9 @@
 // print each generator's time over its bare offsets, and each pocket's with
 // entries over its time without (see TRatioReporter for the options that
 // steady them). Pockets of drawings without a passage about as wide as the
-// tool with the passage search on and off: its cost, in CPU and wall time.
+// tool, in millimetres and in inches, with the passage search on and off by
+// turns: its cost, in CPU and wall time, and whether it leaves the toolpath
+// as it is without it.
 
 #include "cam/chains/EntXCatena.h"
 #include "cam/generators/Contorno.h"
@@ -23,6 +25,7 @@
 #include "cam/tools/DatiUtBase.h"
 #include "core/geometry/Tolerance.h"
 #include "core/model/QV_01Cmp2D.h"
+#include "core/settings/AppConfig.h"
 #include "io/dxf/DXF2DImport.h"
 
 #include <benchmark/benchmark.h>
@@ -31,6 +34,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -131,7 +136,7 @@ void AddPocketChains(TListaCatene& chains)
 // rings), the step-over and the entry moves; the operation is made outside
 // the timing. Returns it with its toolpath.
 std::unique_ptr<TOpManagerField> TimedPocket(benchmark::State& state, void (*add)(TListaCatene&), int type,
-                                             double stepOver, int entry, bool passages = true, int finish = 0)
+                                             double stepOver, int entry)
 {
     state.PauseTiming();
     auto op = Operation(OpKind::Pocket);
@@ -140,13 +145,10 @@ std::unique_ptr<TOpManagerField> TimedPocket(benchmark::State& state, void (*add
     p.StepOverPercent = stepOver;
     p.PocketEntry = entry;
     p.ZStep = 1;
-    p.FinishCount = finish;
-    p.FinishSize = 0.5;
     add(op->Chains);
     AreaTolerance = kChainTol;
     state.ResumeTiming();
     TTasca pocket(*op);
-    pocket.FindPassages = passages;
     if (type == 0)
         pocket.CalculateParallel();
     else
@@ -309,7 +311,8 @@ BENCHMARK(BM_PocketEntries)->ArgsProduct({{1, 0}, {0, 1, 2}})->Unit(benchmark::k
 // rectangles of 32 x 48 with a round island each, each a group of its own);
 // 2, the shapes of the passage tests made 4 mm wider than the tool (a ring
 // groove, a slot, a round pocket, two chambers joined by a neck); 3 and 4,
-// two sample drawings (below).
+// two sample drawings (below); 5 to 8, a pocket of 1000 x 1000 with 10, 100,
+// 300 and 1,000 round islands of radius 5 on a grid 30 apart.
 void AddSmallPockets(TListaCatene& chains)
 {
     const double w = 32, h = 48, r = 6;
@@ -363,29 +366,111 @@ template <int N> void AddSampleDrawing(TListaCatene& chains)
     TTuttoInCatena all(*document, chains);
 }
 
-void (*const kPassageFree[])(TListaCatene&) = {AddPocketChains, AddSmallPockets, AddWiderTestShapes,
-                                               AddSampleDrawing<0>, AddSampleDrawing<1>};
+template <int N> void AddIslands(TListaCatene& chains)
+{
+    chains.AddChain(Polygon({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}));
+    for (int k = 0; k < N; ++k)
+        chains.AddChain(Circle(20.0 + 30.0 * (k % 32), 20.0 + 30.0 * (k / 32), 5.0));
+}
 
-// The pocket of a drawing without passages (first argument), as rings (1)
-// and zig-zag (0), with no finishing ring (0) and one (1), with the passage
-// search on (last argument 1) and off (0): the search's cost is the ratio.
+void (*const kPassageFree[])(TListaCatene&) = {AddPocketChains,     AddSmallPockets,     AddWiderTestShapes,
+                                               AddSampleDrawing<0>, AddSampleDrawing<1>, AddIslands<10>,
+                                               AddIslands<100>,     AddIslands<300>,     AddIslands<1000>};
+const char* const kPassageFreeNames[] = {"500 x 500 with islands", "100 small pockets", "the test shapes wider",
+                                         "a3.dxf",     "pe25.dxf",   "10 islands",
+                                         "100 islands", "300 islands", "1,000 islands"};
+
+// The chains scaled (a drawing in millimetres read as one in inches at the
+// same size).
+void ScaleChains(TListaCatene& chains, double factor)
+{
+    for (const auto& chain : chains.Items) {
+        for (TAVertice& v : chain->Vertices) {
+            v.EndPoint = {v.EndPoint.X * factor, v.EndPoint.Y * factor};
+            v.Centre = {v.Centre.X * factor, v.Centre.Y * factor};
+        }
+    }
+}
+
+double Seconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// The fastest run with the search on and off of each case, in CPU and wall
+// seconds.
+struct TSearchTimes {
+    double On = 1e300, Off = 1e300, WallOn = 1e300, WallOff = 1e300;
+    size_t VerticesOn = 0, VerticesOff = 0;
+};
+std::map<std::string, TSearchTimes>& SearchTimes()
+{
+    static std::map<std::string, TSearchTimes> times;
+    return times;
+}
+
+// The pocket of a drawing without passages (first argument), in millimetres
+// (second argument 0) or the same drawing in inches (1), as rings (1) and
+// zig-zag (0), with no finishing ring (0) and one (1). Every iteration runs
+// the pocket with the passage search on and off by turns (the first of the
+// two alternating), so that both meet the same load; the search's cost is
+// the ratio of the fastest runs, made below.
 void BM_PocketPassageSearch(benchmark::State& state)
 {
     const auto add = kPassageFree[state.range(0)];
-    const int type = static_cast<int>(state.range(1));
-    const int finish = static_cast<int>(state.range(2));
-    const bool search = state.range(3) != 0;
-    if (state.range(0) >= 3 && !std::filesystem::exists(kSampleDrawings[state.range(0) - 3])) {
+    const bool inch = state.range(1) != 0;
+    const int type = static_cast<int>(state.range(2));
+    const int finish = static_cast<int>(state.range(3));
+    if (state.range(0) >= 3 && state.range(0) <= 4 && !std::filesystem::exists(kSampleDrawings[state.range(0) - 3])) {
         state.SkipWithError("librecad-data is not installed");
         return;
     }
-    size_t curves = 0;
-    for (auto _ : state)
-        curves = TimedPocket(state, add, type, 60, 0, search, finish)->Toolpaths.size();
-    state.counters["curves"] = static_cast<double>(curves);
+    TAppConfig config{std::string()};
+    config.SetUnit(!inch);
+    const double u = inch ? 1.0 / 25.4 : 1.0;
+    TSearchTimes& times = SearchTimes()[std::to_string(state.range(0)) + "/" + std::to_string(state.range(1)) + "/"
+                                        + std::to_string(state.range(2)) + "/" + std::to_string(state.range(3))];
+    bool searchFirst = true;
+    for (auto _ : state) {
+        for (const bool search : {searchFirst, !searchFirst}) {
+            auto op = Operation(OpKind::Pocket);
+            TParametriOperazione& p = *op->Parameters;
+            p.ToolData->Diameter = 6 * u;
+            p.CompOffset = 3 * u;
+            p.PassDepth = p.ZStep = 1 * u;
+            p.PocketType = type;
+            p.StepOverPercent = 60;
+            p.FinishCount = finish;
+            p.FinishSize = 0.5 * u;
+            add(op->Chains);
+            if (inch)
+                ScaleChains(op->Chains, u);
+            AreaTolerance = ChainTol();
+            const double cpu = Seconds(CLOCK_THREAD_CPUTIME_ID), wall = Seconds(CLOCK_MONOTONIC);
+            TTasca pocket(*op);
+            pocket.FindPassages = search;
+            if (type == 0)
+                pocket.CalculateParallel();
+            else
+                pocket.CalculateOffset();
+            const double cpuTime = Seconds(CLOCK_THREAD_CPUTIME_ID) - cpu, wallTime = Seconds(CLOCK_MONOTONIC) - wall;
+            size_t vertices = 0;
+            for (const auto& c : op->Toolpaths)
+                vertices += c->Vertices.size();
+            (search ? times.On : times.Off) = std::min(search ? times.On : times.Off, cpuTime);
+            (search ? times.WallOn : times.WallOff) = std::min(search ? times.WallOn : times.WallOff, wallTime);
+            (search ? times.VerticesOn : times.VerticesOff) = vertices;
+        }
+        searchFirst = !searchFirst;
+    }
+    state.counters["on/off CPU"] = times.On / times.Off;
+    state.counters["vertices on"] = static_cast<double>(times.VerticesOn);
+    state.counters["vertices off"] = static_cast<double>(times.VerticesOff);
 }
 BENCHMARK(BM_PocketPassageSearch)
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 0}, {0, 1}, {1, 0}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1}, {1, 0}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // The bare library offsets of the same integer paths at the same join
@@ -493,23 +578,20 @@ int main(int argc, char** argv)
     ratio("zig-zag pocket with ramps", "BM_PocketEntries/0/1", "BM_PocketEntries/0/0", plain);
     ratio("zig-zag pocket with helices", "BM_PocketEntries/0/2", "BM_PocketEntries/0/0", plain);
     // The passage search on drawings without passages: CPU and wall time
-    // with it over those without.
-    const char* const drawings[] = {"500 x 500 with islands", "100 small pockets", "the test shapes wider", "a3.dxf",
-                                    "pe25.dxf"};
-    for (int drawing = 0; drawing < 5; ++drawing) {
-        for (int type : {1, 0}) {
-            for (int finish : {0, 1}) {
-                const std::string name = "BM_PocketPassageSearch/" + std::to_string(drawing) + "/" + std::to_string(type)
-                                         + "/" + std::to_string(finish) + "/";
-                const auto on = reporter.Seconds.find(name + "1"), off = reporter.Seconds.find(name + "0");
-                const auto wallOn = reporter.WallSeconds.find(name + "1"), wallOff = reporter.WallSeconds.find(name + "0");
-                if (on == reporter.Seconds.end() || off == reporter.Seconds.end())
-                    continue;
-                std::cout << "passage search, " << drawings[drawing] << ", " << (type ? "rings" : "zig-zag") << ", "
-                          << finish << " finishing ring(s): " << on->second / off->second << "x CPU, "
-                          << wallOn->second / wallOff->second << "x wall (limit 1.3x)\n";
-            }
-        }
+    // with it over those without, and whether the toolpaths have as many
+    // vertices.
+    for (const auto& [name, t] : SearchTimes()) {
+        if (t.On >= 1e300 || t.Off >= 1e300)
+            continue;
+        int args[4] = {};
+        if (std::sscanf(name.c_str(), "%d/%d/%d/%d", &args[0], &args[1], &args[2], &args[3]) != 4)
+            continue;
+        std::cout << "passage search, " << kPassageFreeNames[args[0]] << (args[1] ? " (inch)" : " (mm)") << ", "
+                  << (args[2] ? "rings" : "zig-zag") << ", " << args[3] << " finishing ring(s): " << t.On / t.Off
+                  << "x CPU (" << t.On * 1e3 << " / " << t.Off * 1e3 << " ms), " << t.WallOn / t.WallOff
+                  << "x wall (limit 1.3x); vertices " << t.VerticesOn
+                  << (t.VerticesOn == t.VerticesOff ? " as without" : " against " + std::to_string(t.VerticesOff))
+                  << "\n";
     }
     return 0;
 }

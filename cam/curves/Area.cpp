@@ -121,6 +121,10 @@ void ClipAreas(TArea& self, const TArea& other, ClipperLib::ClipType clipType)
     self.FromClipperPathsClosed(solution);
 }
 
+// The areas' integer step of a drawing in millimetres (mm): a link's slot
+// is widened by as much as the drawing's step is coarser.
+constexpr double kFineStepMm = 0.0001;
+
 // A radius or half width too small to give a shape: 0.002 with its sign.
 double AtLeastTiny(double value)
 {
@@ -318,11 +322,11 @@ bool TArea::CircleLeaves(const TVector2D& centre, double r1, double r2) const
 bool TArea::SlotLeaves(const TVector2D& a, const TVector2D& b, double halfWidth) const
 {
     // The slot's chords lie inside it and its points are rounded to the
-    // integer step: in a drawing in inches that step (0.0001") is as large
-    // as the chain tolerance, and a slot a step narrower would pass walls
-    // closer than the tolerance allows; it is made a step wider there.
-    if (!AppConfig().Unit)
-        halfWidth += 1.0 / ClipperUnitsPerDrawingUnit;
+    // integer step: where that step is coarser than 0.0001 mm (a drawing in
+    // inches: 0.0001", as large as the chain tolerance) a slot a step
+    // narrower would pass walls closer than the tolerance allows; it is made
+    // wider by as much as the step is coarser.
+    halfWidth += std::max(0.0, 1.0 / ClipperUnitsPerDrawingUnit - AppConfig().FromMm(kFineStepMm));
     TArea slot = CreateSlot(a, b, halfWidth);
     slot.FitArcsOnReturn = 0;
     return !slot.DifferenceIsEmpty(*this);
@@ -474,10 +478,15 @@ bool PathInsidePath(const Path& a, const Path& b)
     return true;
 }
 
-Path CleanedPath(const Path& path)
+double CleanDistance()
+{
+    return AppConfig().FromMm(kCleanDistanceMm) * ClipperUnitsPerDrawingUnit;
+}
+
+Path CleanedPath(const Path& path, double distance)
 {
     Path clean;
-    ClipperLib::CleanPolygon(path, clean, kCleanDistance);
+    ClipperLib::CleanPolygon(path, clean, distance);
     return clean;
 }
 

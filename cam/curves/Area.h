@@ -100,12 +100,19 @@ ClipperLib::Path BooleanPath(const TACurva& curve);
 // once the results are cleaned as an area cleans them.
 bool PathInsidePath(const ClipperLib::Path& a, const ClipperLib::Path& b);
 
-// How close to its neighbours (in integer units) a point of a closed result
-// may lie before it is dropped as the library's rounding.
-inline constexpr double kCleanDistance = 2.5;
-// A closed result as every area cleans it (kCleanDistance); empty when
+// How close to its neighbours a point of a closed result may lie before it
+// is dropped as the library's rounding: 0.00025 mm, 2.5 integer units in a
+// drawing in millimetres. In one in inches that is under one unit: the
+// cleaning drops repeated points and points on the line of their
+// neighbours, and does not shave a round wall's chords by several of its
+// coarser units.
+inline constexpr double kCleanDistanceMm = 0.00025;
+// kCleanDistanceMm in the areas' integer units.
+double CleanDistance();
+// A closed result as every area cleans it (points within the distance, in
+// the path's integer units, of their neighbours' line dropped); empty when
 // nothing of it stays.
-ClipperLib::Path CleanedPath(const ClipperLib::Path& path);
+ClipperLib::Path CleanedPath(const ClipperLib::Path& path, double distance = CleanDistance());
 
 // Integer points of the library, 10000 per drawing unit (ToClipperUnits is
 // cad/QVClipperOffset.h's).

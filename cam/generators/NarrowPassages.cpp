@@ -1,6 +1,7 @@
 #include "cam/generators/NarrowPassages.h"
 
 #include "cad/edit/QVClipperOffset.h"
+#include "cam/curves/Span.h"
 #include "core/geometry/Geometry.h"
 #include "core/geometry/Tolerance.h"
 #include "core/settings/AppConfig.h"
@@ -18,56 +19,68 @@ using ClipperLib::Paths;
 namespace {
 
 // The finder's integer points: 10000 per millimetre, in a drawing in
-// inches as in one in millimetres. The lengths below are such units: they
-// are lengths of the part whatever the drawing's unit, and fine enough for
-// a passage a thousandth of a millimetre wider than the tool.
+// inches as in one in millimetres. The lengths below are given in
+// millimetres and held in such units: they are lengths of the part whatever
+// the drawing's unit, and fine enough for a passage a thousandth of a
+// millimetre wider than the tool.
 constexpr double kUnitsPerMm = 10000.0;
+constexpr double FinderUnits(double mm)
+{
+    return mm * kUnitsPerMm;
+}
 
 // How much nearer the walls than the distance the paths along a passage
 // may run: the half width of the sliver of a passage exactly as wide as the
 // tool. The chords of round walls narrow and widen a passage by a few
 // units; the sliver of the narrowest passage entered keeps its width
 // through them.
-constexpr double kPassageSlack = 15;
+constexpr double kPassageSlack = FinderUnits(0.0015);
 // A piece of the sliver is entered where a disc of this radius fits in it:
 // where the walls stand no more than 2 x (slack - this) closer than twice
 // the distance, the least width at which the sliver stays in one piece.
-constexpr double kPassageFit = 7.5;
+constexpr double kPassageFit = FinderUnits(0.00075);
 // A piece of the offset whose mean width (twice its area over its
 // perimeter) is below this is a fragment of a passage barely wider than
 // the tool, which the chords of round walls break up: the sliver takes its
 // place.
-constexpr double kFragmentWidth = 10;
+constexpr double kFragmentWidth = FinderUnits(0.001);
 // A piece of the offset narrower than this on the mean (a passage up to a
 // tenth of a millimetre wider than the tool) is cut along its edges as a
 // passage is: bands across it would be short pieces, each cut on its own.
-constexpr double kNarrowWidth = 1000;
+constexpr double kNarrowWidth = FinderUnits(0.1);
 // The first look offsets this much less than the distance (0.005 mm):
 // more than the chords of round walls at the chain tolerance narrow or
 // widen a passage the finder enters, so that one where the offset has no
 // width or falls apart shows in the slimmer offset; little enough that
 // walls a few hundredths of a millimetre closer than twice the distance
 // (cells of a drawing's frame, corners of text) do not.
-constexpr double kLooseSlack = 0.005;
+constexpr double kLooseSlackMm = 0.005;
 // The offset's pieces are grown back this much past the sliver's edge, so
 // that along the walls no hair of the sliver stays beside them.
-constexpr double kPassageOverlap = 5;
+constexpr double kPassageOverlap = FinderUnits(0.0005);
 // A piece of the sliver beside the offset's pieces is a passage when it
 // reaches farther than this: the tip of a sharp corner does not. A piece
 // apart from them (a round pocket of the tool's size) is one however small.
-constexpr cInt kPassageLeast = 500;
+constexpr double kPassageLeastMm = 0.05;
+constexpr cInt kPassageLeast = static_cast<cInt>(FinderUnits(kPassageLeastMm));
 // The two edges of a ring-shaped passage that stay this near each other
 // all the way (a groove as wide as the tool, within half a thousandth of a
 // millimetre) make one path along its middle; a wider ring is cut along
 // both edges.
-constexpr double kPassageAlong = 2 * kPassageSlack + 5;
+constexpr double kPassageAlong = 2 * kPassageSlack + FinderUnits(0.0005);
+// A piece of a result less than this across (the sliver of a round pocket
+// within a few thousandths of a millimetre of the tool's size) is too small
+// for the areas' cleaning, which would shave it down to a few of its points
+// (Cleaned).
+constexpr cInt kTinyPiece = static_cast<cInt>(FinderUnits(0.006));
 
-// Where the areas' integer step is coarser than the finder's (a drawing in
-// inches), a part of a wide piece less than this many of those steps across
-// (the neck between two chambers a hair wider than the tool) would be lost
-// or bent toward its walls when bands are cut out of the area at that step:
-// it is taken out of the piece and cut along its edges as a passage.
-constexpr double kThinSteps = 6;
+// The library's rounding leaves steps of a unit or two in its results, some
+// of them backwards, whatever the integer points stand for: the first look
+// measures the pieces of the areas' offsets cleaned of them at this
+// distance, and each of their boundaries within this many units more than
+// the limits below (the cleaning shortens a round boundary by a few units).
+constexpr double kRoundingSteps = 2.5;
+constexpr double kBoundaryNoise = 4 * kRoundingSteps;
 
 // Drawing coordinates to the finder's integer points and back.
 class TFrame {
@@ -106,6 +119,22 @@ private:
     double m_Scale;
 };
 
+// The point lies within the distance of the closed path's edges.
+bool Near(const IntPoint& p, const Path& path, double distance)
+{
+    if (!(distance > 0.0))
+        return false;
+    for (size_t i = 0, j = path.size() - 1; i < path.size(); j = i++) {
+        const double dx = double(path[i].X - path[j].X), dy = double(path[i].Y - path[j].Y);
+        const double px = double(p.X - path[j].X), py = double(p.Y - path[j].Y);
+        const double l2 = dx * dx + dy * dy;
+        const double t = l2 > 0 ? std::clamp((px * dx + py * dy) / l2, 0.0, 1.0) : 0.0;
+        if (std::hypot(px - t * dx, py - t * dy) <= distance)
+            return true;
+    }
+    return false;
+}
+
 // An outline with its holes, cleaned as the areas clean their results.
 struct TPiece {
     Path Outer;
@@ -115,14 +144,19 @@ struct TPiece {
     double Length = 0.0;
 
     cInt Extent() const { return std::max(MaxX - MinX, MaxY - MinY); }
-    bool BoxHolds(const IntPoint& p) const { return p.X >= MinX && p.X <= MaxX && p.Y >= MinY && p.Y <= MaxY; }
-    // Inside the outline and in no hole (on an edge counts as inside).
-    bool Holds(const IntPoint& p) const
+    bool BoxHolds(const IntPoint& p, double margin = 0.0) const
     {
-        if (!BoxHolds(p) || ClipperLib::PointInPolygon(p, Outer) == 0)
+        return p.X >= MinX - margin && p.X <= MaxX + margin && p.Y >= MinY - margin && p.Y <= MaxY + margin;
+    }
+    // Inside the outline and in no hole (on an edge, or within the margin
+    // of one, counts as inside).
+    bool Holds(const IntPoint& p, double margin = 0.0) const
+    {
+        if (!BoxHolds(p, margin) || (ClipperLib::PointInPolygon(p, Outer) == 0 && !Near(p, Outer, margin)))
             return false;
-        return std::none_of(Holes.begin(), Holes.end(),
-                            [&](const Path& hole) { return ClipperLib::PointInPolygon(p, hole) == 1; });
+        return std::none_of(Holes.begin(), Holes.end(), [&](const Path& hole) {
+            return ClipperLib::PointInPolygon(p, hole) == 1 && !Near(p, hole, margin);
+        });
     }
     void AddTo(Paths& paths) const
     {
@@ -162,31 +196,51 @@ void Measure(TPiece& piece)
     }
 }
 
-// A result cleaned as the areas clean theirs; a piece only a few units
-// across (the sliver of a round pocket of the tool's size), which that
-// cleaning would take for the library's rounding, is cleaned more lightly.
+// A result cleaned as the areas clean theirs, in the finder's units; a
+// piece less than kTinyPiece across loses only its repeated points.
 Path Cleaned(const Path& path)
 {
-    Path clean = CleanedPath(path);
-    if (clean.size() < 3)
-        ClipperLib::CleanPolygon(path, clean, 1.0);
+    if (path.empty())
+        return {};
+    const auto byX = [](const IntPoint& a, const IntPoint& b) { return a.X < b.X; };
+    const auto byY = [](const IntPoint& a, const IntPoint& b) { return a.Y < b.Y; };
+    const auto [left, right] = std::minmax_element(path.begin(), path.end(), byX);
+    const auto [low, high] = std::minmax_element(path.begin(), path.end(), byY);
+    const bool tiny = std::max(right->X - left->X, high->Y - low->Y) < kTinyPiece;
+    Path clean = CleanedPath(path, tiny ? 0.0 : FinderUnits(kCleanDistanceMm));
     if (clean.size() < 3 || std::fabs(ClipperLib::Area(clean)) < 1.0)
         clean.clear();
     return clean;
 }
 
-std::vector<TPiece> PiecesOf(const ClipperLib::PolyTree& tree)
+// A result of the areas' offsets as the first look measures it: cleaned of
+// the library's rounding (kRoundingSteps); a piece only a few units across,
+// which that cleaning would take for the rounding, of its repeated points
+// only.
+Path Measured(const Path& path)
+{
+    Path clean = CleanedPath(path, kRoundingSteps);
+    if (clean.size() < 3)
+        clean = CleanedPath(path, 0.0);
+    if (clean.size() < 3 || std::fabs(ClipperLib::Area(clean)) < 1.0)
+        clean.clear();
+    return clean;
+}
+
+// The outlines of the tree with their holes, cleaned (by default as the
+// finder cleans its results).
+std::vector<TPiece> PiecesOf(const ClipperLib::PolyTree& tree, Path (*clean)(const Path&) = Cleaned)
 {
     std::vector<TPiece> pieces;
     for (const ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext()) {
         if (node->IsHole())
             continue;
         TPiece piece;
-        piece.Outer = Cleaned(node->Contour);
+        piece.Outer = clean(node->Contour);
         if (piece.Outer.empty())
             continue;
         for (const ClipperLib::PolyNode* child : node->Childs) {
-            if (Path hole = Cleaned(child->Contour); !hole.empty())
+            if (Path hole = clean(child->Contour); !hole.empty())
                 piece.Holes.push_back(std::move(hole));
         }
         Measure(piece);
@@ -290,73 +344,96 @@ double CornerExcess(const Path& path, double radius)
 }
 
 // The piece of the sliver is the piece of the offset grown by the slack,
-// but for the tips of its sharp corners: the same holes, and a boundary as
-// much longer as the slack and the corners make it, within the limit. A
-// passage beside the offset's piece, where the offset has no width or
-// falls apart, lengthens the sliver's boundary by twice its length.
+// but for the tips of its sharp corners: the same holes, and each boundary
+// as much longer (the outline) or shorter (a hole) as the slack and the
+// corners make it, within the limit. A passage beside the offset's piece,
+// where the offset has no width or falls apart, lengthens a boundary of the
+// sliver by twice its length. Each boundary is weighed on its own, so that
+// the rounding of many round holes does not add up.
 bool GrownBy(const TPiece& sliver, const TPiece& piece, double slack, double limit)
 {
     if (sliver.Holes.size() != piece.Holes.size())
         return false;
-    const double turns = 1.0 - double(piece.Holes.size());
-    double expected = piece.Length + 2.0 * std::numbers::pi * slack * turns;
-    expected += CornerExcess(sliver.Outer, slack);
-    for (const Path& hole : sliver.Holes)
-        expected += CornerExcess(hole, slack);
-    return std::fabs(sliver.Length - expected) <= limit;
+    if (std::isinf(limit))
+        return true;
+    const double turn = 2.0 * std::numbers::pi * slack;
+    const auto grown = [&](const Path& larger, const Path& smaller, double sign) {
+        return std::fabs(Perimeter(larger) - (Perimeter(smaller) + sign * turn + CornerExcess(larger, slack))) <= limit;
+    };
+    if (!grown(sliver.Outer, piece.Outer, 1.0))
+        return false;
+    // Each hole of the sliver lies in the piece's hole it is that hole
+    // shrunk by the slack of: its box in that hole's box.
+    struct THoleBox {
+        cInt MinX, MinY, MaxX, MaxY;
+        size_t Index;
+    };
+    const auto boxOf = [](const Path& path, size_t index) {
+        THoleBox box{path.front().X, path.front().Y, path.front().X, path.front().Y, index};
+        for (const IntPoint& p : path) {
+            box.MinX = std::min(box.MinX, p.X), box.MaxX = std::max(box.MaxX, p.X);
+            box.MinY = std::min(box.MinY, p.Y), box.MaxY = std::max(box.MaxY, p.Y);
+        }
+        return box;
+    };
+    std::vector<THoleBox> holes;
+    holes.reserve(piece.Holes.size());
+    for (size_t h = 0; h < piece.Holes.size(); ++h)
+        holes.push_back(boxOf(piece.Holes[h], h));
+    std::sort(holes.begin(), holes.end(), [](const THoleBox& a, const THoleBox& b) { return a.MinX < b.MinX; });
+    std::vector<bool> taken(holes.size(), false);
+    const cInt reach = static_cast<cInt>(std::ceil(2.0 * slack + limit));
+    for (const Path& hole : sliver.Holes) {
+        const THoleBox box = boxOf(hole, 0);
+        auto k = std::lower_bound(holes.begin(), holes.end(), box.MinX - reach,
+                                  [](const THoleBox& a, cInt x) { return a.MinX < x; });
+        for (; k != holes.end() && k->MinX <= box.MinX + kBoundaryNoise; ++k) {
+            const size_t at = size_t(k - holes.begin());
+            if (!taken[at] && k->MinY <= box.MinY + kBoundaryNoise && k->MaxX >= box.MaxX - kBoundaryNoise
+                && k->MaxY >= box.MaxY - kBoundaryNoise)
+                break;
+        }
+        if (k == holes.end() || k->MinX > box.MinX + kBoundaryNoise || !grown(hole, piece.Holes[k->Index], -1.0))
+            return false;
+        taken[size_t(k - holes.begin())] = true;
+    }
+    return true;
 }
 
-// The pieces' parts less than twice the half width across that reach
-// farther than a sharp corner's tip leave them (a wide piece may fall
-// apart); pieces narrow on the mean are left whole, they are cut along
-// their edges anyway.
-void TakeOutThinParts(std::vector<TPiece>& pieces, double half, double arcTolerance)
+// Every piece of the larger offset holds one piece of the smaller, which
+// lies in no other, and is that piece grown by the slack (GrownBy; with an
+// infinite limit, one with as many holes).
+bool EachGrownBy(const std::vector<TPiece>& larger, const std::vector<TPiece>& smaller, double slack, double limit,
+                 double margin = 0.0)
 {
-    std::vector<TPiece> kept;
-    for (TPiece& piece : pieces) {
-        Paths paths;
-        piece.AddTo(paths);
-        ClipperLib::ClipperOffset shrink(2.0, arcTolerance);
-        shrink.AddPaths(paths, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-        ClipperLib::PolyTree tree;
-        shrink.Execute(tree, -half);
-        const std::vector<TPiece> core = PiecesOf(tree);
-        if (MeanWidth(piece) < kNarrowWidth
-            || (core.size() == 1 && GrownBy(piece, core.front(), half, 0.5 * kPassageLeast))) {
-            kept.push_back(std::move(piece));
-            continue;
-        }
-        // The piece opened: its core grown back; what the opening takes
-        // off is thin, and a part of it that reaches far is a passage.
-        Paths opened;
-        for (const TPiece& c : core)
-            c.AddTo(opened);
-        ClipperLib::ClipperOffset grow(2.0, arcTolerance);
-        grow.AddPaths(opened, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-        grow.Execute(opened, half);
-        ClipperLib::Clipper thinClipper;
-        thinClipper.AddPaths(paths, ClipperLib::ptSubject, true);
-        thinClipper.AddPaths(opened, ClipperLib::ptClip, true);
-        thinClipper.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftEvenOdd, ClipperLib::pftNonZero);
-        Paths thin;
-        for (const TPiece& part : PiecesOf(tree)) {
-            if (part.Extent() >= kPassageLeast)
-                part.AddTo(thin);
-        }
-        if (thin.empty()) {
-            kept.push_back(std::move(piece));
-            continue;
-        }
-        ClipperLib::Clipper rest;
-        rest.AddPaths(paths, ClipperLib::ptSubject, true);
-        rest.AddPaths(thin, ClipperLib::ptClip, true);
-        rest.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-        for (TPiece& part : PiecesOf(tree)) {
-            if (MeanWidth(part) >= kFragmentWidth)
-                kept.push_back(std::move(part));
-        }
+    std::vector<int> count(larger.size(), 0);
+    std::vector<size_t> which(larger.size(), 0);
+    for (size_t i = 0; i < smaller.size(); ++i) {
+        const auto k = std::find_if(larger.begin(), larger.end(),
+                                    [&](const TPiece& piece) { return piece.Holds(smaller[i].Outer.front(), margin); });
+        if (k == larger.end())
+            return false;
+        ++count[size_t(k - larger.begin())];
+        which[size_t(k - larger.begin())] = i;
     }
-    pieces = std::move(kept);
+    for (size_t k = 0; k < larger.size(); ++k) {
+        if (count[k] != 1 || !GrownBy(larger[k], smaller[which[k]], slack, limit))
+            return false;
+    }
+    return true;
+}
+
+// The tree made strictly simple: a hole that touches its outline or another
+// hole along a line (walls exactly twice the distance apart) no longer
+// does, the line of no width is left out.
+void MakeStrictlySimple(ClipperLib::PolyTree& tree)
+{
+    Paths paths;
+    ClipperLib::PolyTreeToPaths(tree, paths);
+    ClipperLib::Clipper clipper;
+    clipper.StrictlySimple(true);
+    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+    clipper.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
 }
 
 // The paths along one passage.
@@ -387,7 +464,7 @@ void AddLoops(const TPiece& piece, const TFrame& frame, std::vector<std::unique_
 TNarrowPassages FindNarrowPassages(const TListaDiCurve& chains, double distance, double tolerance)
 {
     AreaTolerance = tolerance;
-    const TFrame frame(kUnitsPerMm * (AppConfig().Unit ? 1.0 : 25.4));
+    const TFrame frame(kUnitsPerMm * AppConfig().MmPerUnit());
     const double reach = std::round(distance * frame.Scale());
     if (!(reach > kPassageSlack))
         return {};
@@ -401,11 +478,12 @@ TNarrowPassages FindNarrowPassages(const TListaDiCurve& chains, double distance,
     if (sliver.empty())
         return {};
     offset.Execute(tree, -reach);
+    // Read strictly simple, the offset of walls exactly twice the distance
+    // apart leaves out the line of no width between a hole and its outline,
+    // so that the sliver along it is a passage.
+    MakeStrictlySimple(tree);
     std::vector<TPiece> wide = PiecesOf(tree);
     std::erase_if(wide, [](const TPiece& piece) { return MeanWidth(piece) < kFragmentWidth; });
-    const double areaStep = frame.Scale() / ClipperUnitsPerDrawingUnit;
-    if (areaStep > 1.0)
-        TakeOutThinParts(wide, 0.5 * kThinSteps * areaStep, offset.ArcTolerance);
 
     // The pieces of the offset in each piece of the sliver. One with none
     // is a passage on its own; one that is its offset piece grown by the
@@ -449,6 +527,7 @@ TNarrowPassages FindNarrowPassages(const TListaDiCurve& chains, double distance,
     found.Wide = std::make_unique<TNcArea>(tolerance);
     for (const TPiece& piece : wide) {
         const bool narrow = MeanWidth(piece) < kNarrowWidth;
+        found.Narrow = found.Narrow || narrow;
         Paths paths;
         piece.AddTo(paths);
         for (const Path& path : paths) {
@@ -458,6 +537,7 @@ TNarrowPassages FindNarrowPassages(const TListaDiCurve& chains, double distance,
                 found.Wide->AddCurve(frame.Curve(path));
         }
     }
+    found.Passages = !passages.empty();
     for (const TPiece& piece : passages)
         AddLoops(piece, frame, found.Loops);
     return found;
@@ -479,7 +559,7 @@ Paths NormalisedPaths(const TArea& area)
 
 } // namespace
 
-bool OffsetMayHoldPassages(TArea& area, double distance, double bandStep)
+EOffsetLook LookForPassages(TArea& area, double distance, double bandStep)
 {
     // As TArea::OffsetClosed(-distance) makes it.
     const Paths normalised = NormalisedPaths(area);
@@ -504,23 +584,15 @@ bool OffsetMayHoldPassages(TArea& area, double distance, double bandStep)
     area.FromClipperPathsClosed(solution);
 
     // The lengths in the areas' integer units.
-    const double perMm = ClipperUnitsPerDrawingUnit / (AppConfig().Unit ? 1.0 : 25.4);
-    // Where the areas' step is coarser than the finder's (a drawing in
-    // inches: 0.0001", the chain tolerance), the offset's cleaning and
-    // rounding take the pass a few of those steps nearer the walls (where an
-    // arc meets a straight wall's offset at a small angle): the pass nearest
-    // the walls is made at the finder's step.
-    const bool coarse = perMm < kUnitsPerMm;
-    if (coarse && !solution.empty())
-        return true;
+    const double perMm = ClipperUnitsPerDrawingUnit / AppConfig().MmPerUnit();
     // No less than four of the areas' steps (a drawing in inches: 0.01 mm),
     // which the chords and the rounding take off a passage's width.
-    const double slack = std::max(std::round(kLooseSlack * perMm), 4.0);
-    const double least = kPassageLeast / kUnitsPerMm * perMm;
+    const double slack = std::max(std::round(kLooseSlackMm * perMm), 4.0);
+    const double least = kPassageLeastMm * perMm;
     std::vector<TPiece> wide, holes;
     for (const Path& path : solution) {
         TPiece piece;
-        piece.Outer = CleanedPath(path);
+        piece.Outer = Measured(path);
         if (piece.Outer.size() < 3)
             continue;
         Measure(piece);
@@ -535,20 +607,19 @@ bool OffsetMayHoldPassages(TArea& area, double distance, double bandStep)
                 owner = &piece;
         }
         if (!owner)
-            return true;
+            return EOffsetLook::MayHoldPassages;
         owner->Holes.push_back(std::move(hole.Outer));
         owner->Length += hole.Length;
     }
-    // A narrow piece that bands would cross more than once, or any narrow
-    // piece where the areas' step is coarser than the finder's (in inches):
-    // a ring round it at that step strays from the walls.
+    // A narrow piece that bands would cross more than once: a ring round it
+    // follows its edges, bands across it are short pieces, each cut on its own.
     const double narrow = kNarrowWidth / kUnitsPerMm * perMm;
     const double crossed = bandStep > 0.0 ? bandStep * ClipperUnitsPerDrawingUnit / std::numbers::sqrt2
                                           : std::numeric_limits<double>::infinity();
     if (std::any_of(wide.begin(), wide.end(), [&](const TPiece& piece) {
-            return MeanWidth(piece) < narrow && (coarse || double(piece.Extent()) >= crossed);
+            return MeanWidth(piece) < narrow && double(piece.Extent()) >= crossed;
         }))
-        return true;
+        return EOffsetLook::MayHoldPassages;
     // Nothing in the slimmer offset either where no outline leaves room
     // for its disc.
     const double across = 2.0 * (reach - slack);
@@ -560,25 +631,78 @@ bool OffsetMayHoldPassages(TArea& area, double distance, double bandStep)
             Measure(outline);
             return double(std::min(outline.MaxX - outline.MinX, outline.MaxY - outline.MinY)) >= across;
         }))
-        return false;
-    ClipperLib::ClipperOffset slim(2.0, std::max(offset.ArcTolerance, 0.25 * ChainTol() * ClipperUnitsPerDrawingUnit));
-    slim.AddPaths(slimInput.empty() ? normalised : slimInput, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+        return EOffsetLook::Plain;
+    const Paths& chords = slimInput.empty() ? normalised : slimInput;
+    ClipperLib::ClipperOffset nearby(2.0, std::max(offset.ArcTolerance, 0.25 * ChainTol() * ClipperUnitsPerDrawingUnit));
+    nearby.AddPaths(chords, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
     ClipperLib::PolyTree tree;
-    slim.Execute(tree, -(reach - slack));
-    std::vector<TPiece> sliver = PiecesOf(tree);
-    std::vector<int> count(sliver.size(), 0);
-    std::vector<size_t> which(sliver.size(), 0);
-    for (size_t i = 0; i < wide.size(); ++i) {
-        const auto k = std::find_if(sliver.begin(), sliver.end(),
-                                    [&](const TPiece& s) { return s.Holds(wide[i].Outer.front()); });
-        if (k == sliver.end())
-            return true;
-        ++count[size_t(k - sliver.begin())];
-        which[size_t(k - sliver.begin())] = i;
+    // Where the areas' step is coarser than the finder's (a drawing in
+    // inches), walls within a few of those steps of twice the distance apart
+    // may be joined or parted by the rounding alone: each piece of the
+    // offset must hold one of the offset by the slack more, with as many
+    // holes, else the finder's offset is the pass.
+    if (perMm < kUnitsPerMm) {
+        nearby.Execute(tree, -(reach + slack));
+        if (!EachGrownBy(wide, PiecesOf(tree, Measured), slack, std::numeric_limits<double>::infinity(), kBoundaryNoise))
+            return EOffsetLook::Rounded;
     }
-    for (size_t k = 0; k < sliver.size(); ++k) {
-        if (count[k] != 1 || !GrownBy(sliver[k], wide[which[k]], slack, 0.5 * least))
-            return true;
+    nearby.Execute(tree, -(reach - slack));
+    return EachGrownBy(PiecesOf(tree, Measured), wide, slack, 0.5 * least + kBoundaryNoise, kBoundaryNoise)
+               ? EOffsetLook::Plain
+               : EOffsetLook::MayHoldPassages;
+}
+
+namespace {
+
+// How far apart the boxes of the same outline in two offsets of the same
+// area may lie (mm): the chords and the rounding of the areas' step.
+constexpr double kSameOutlineMm = 0.01;
+
+struct TOutlineBox {
+    bool Hole;
+    double MinX, MinY, MaxX, MaxY;
+};
+
+void AddOutlineBoxes(const std::vector<std::unique_ptr<TACurva>>& curves, std::vector<TOutlineBox>& boxes)
+{
+    for (const auto& curve : curves) {
+        TABox box;
+        curve->ExtendBox(box);
+        if (box.Valid)
+            boxes.push_back({curve->SignedArea() > 0.0, box.MinX, box.MinY, box.MaxX, box.MaxY});
     }
-    return false;
+}
+
+} // namespace
+
+bool SameOutlines(const TNarrowPassages& found, const TArea& offset)
+{
+    std::vector<TOutlineBox> first, second;
+    if (found.Wide)
+        AddOutlineBoxes(found.Wide->Curves, first);
+    AddOutlineBoxes(found.Loops, first);
+    AddOutlineBoxes(offset.Curves, second);
+    if (first.size() != second.size())
+        return false;
+    const auto byLeft = [](const TOutlineBox& a, const TOutlineBox& b) { return a.MinX < b.MinX; };
+    std::sort(first.begin(), first.end(), byLeft);
+    std::sort(second.begin(), second.end(), byLeft);
+    const double margin = AppConfig().FromMm(kSameOutlineMm);
+    std::vector<bool> taken(second.size(), false);
+    size_t from = 0;
+    for (const TOutlineBox& box : first) {
+        while (from < second.size() && second[from].MinX < box.MinX - margin)
+            ++from;
+        bool found = false;
+        for (size_t k = from; k < second.size() && second[k].MinX <= box.MinX + margin && !found; ++k) {
+            const TOutlineBox& other = second[k];
+            found = !taken[k] && other.Hole == box.Hole && std::fabs(other.MinY - box.MinY) <= margin
+                    && std::fabs(other.MaxX - box.MaxX) <= margin && std::fabs(other.MaxY - box.MaxY) <= margin;
+            if (found)
+                taken[k] = true;
+        }
+        if (!found)
+            return false;
+    }
+    return true;
 }

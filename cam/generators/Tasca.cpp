@@ -21,16 +21,16 @@
 
 namespace {
 
-// Points on a band line, and strips that follow each other: 0.002 mm in
-// the drawing's unit, and no less than the areas' integer step (in a
-// drawing in inches 0.0001", 0.00254 mm), by which a point of a band line
-// moves in the clipping. A margin of 0.002 drawing units would be 0.05 mm in
-// inches: chords of an island's wall that near a band line would be taken
-// for cuts along it.
+// Points on a band line, and strips that follow each other: 0.002 mm, and
+// no less than the areas' integer step (in a drawing in inches 0.0001",
+// 0.00254 mm), by which a point of a band line moves in the clipping. A
+// margin of 0.002 drawing units would be 0.05 mm in inches: chords of an
+// island's wall that near a band line would be taken for cuts along it.
+constexpr double kBandTolMm = 0.002;
+
 double BandTol()
 {
-    const double mm = AppConfig().Unit ? 1.0 : 1.0 / 25.4;
-    return std::max(0.002 * mm, 1.0 / ClipperUnitsPerDrawingUnit);
+    return std::max(AppConfig().FromMm(kBandTolMm), 1.0 / ClipperUnitsPerDrawingUnit);
 }
 
 TVector2D Turned(const TVector2D& p, double s, double c)
@@ -80,7 +80,7 @@ private:
 // cutting and each band back down.
 double BandCutScale()
 {
-    return AppConfig().Unit ? 1.0 : 25.4;
+    return AppConfig().MmPerUnit();
 }
 
 void ScaleArea(TArea& area, double factor)
@@ -572,13 +572,20 @@ bool TTasca::OffsetChainArea(const TListaDiCurve& chains, double distance, bool 
     }
     // The pass nearest the walls: where it has no width it would fall apart
     // into pieces, each cut on its own and most of the passage left.
-    if (!OffsetMayHoldPassages(*m_WorkArea, distance, m_BandStep))
+    const EOffsetLook look = LookForPassages(*m_WorkArea, distance, m_BandStep);
+    if (look == EOffsetLook::Plain)
         return !m_WorkArea->Curves.empty();
     fine.reset();
     const TFineTolerance tolerance;
     TNarrowPassages found = FindNarrowPassages(chains, distance, tolerance.Fine());
     if (!found.Wide)
         return false;
+    // No passage, and no narrow piece for bands to cross: the pass is the
+    // plain offset's, as without the search, unless the rounding of the
+    // areas' step decided it.
+    if (look == EOffsetLook::MayHoldPassages && !found.Passages && (!found.Narrow || m_BandStep == 0.0)
+        && SameOutlines(found, *m_WorkArea))
+        return !m_WorkArea->Curves.empty();
     const bool left = !found.Wide->Curves.empty() || !found.Loops.empty();
     m_WorkArea = std::move(found.Wide);
     m_Passages = std::move(found.Loops);

@@ -5,6 +5,7 @@
 #include "core/geometry/ArcIntersections.h"
 #include "core/geometry/Geometry.h"
 #include "core/geometry/Tolerance.h"
+#include "core/settings/AppConfig.h"
 
 #include <algorithm>
 #include <array>
@@ -16,8 +17,8 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kFullTurn = 2.0 * std::numbers::pi;
-// How much nearer than the distance a kept strand may come to the source.
-constexpr double kDistanceSlack = 0.01;
+// How much nearer than the distance a kept strand may come to the source (mm).
+constexpr double kDistanceSlackMm = 0.01;
 
 // Angle in [0, 2 pi).
 double Positive(double angle)
@@ -225,7 +226,7 @@ bool ChooseBranch(const TNcAutoPoly& t, const TRange& items, double d, std::vect
 // from every source segment.
 bool KeepsDistance(const std::vector<TNcAutoPoly>& strand, const TNcLista& source, double d)
 {
-    const double least = std::fabs(d) - kDistanceSlack;
+    const double least = std::fabs(d) - AppConfig().FromMm(kDistanceSlackMm);
     for (const TVector2D& p : {strand.front().StartPoint, strand.front().EndPoint})
         for (const TNcAutoPoly& s : source.Items)
             if (DistanceVector2D(p, s.NearestPoint(p)) < least)

@@ -3,6 +3,7 @@
 #include "cam/curves/Area.h"
 #include "cam/offset/NcAutoPoly.h"
 #include "core/geometry/Geometry.h"
+#include "core/settings/AppConfig.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +16,8 @@ namespace {
 
 using TChord = std::pair<TVector2D, TVector2D>;
 
-// How far a chord may stray from its arc.
-constexpr double kChordError = 1e-4;
+// How far a chord may stray from its arc (mm).
+constexpr double kChordErrorMm = 1e-4;
 constexpr int kMostSteps = 1 << 16;
 
 // The point at fraction t of the segment, along its arc for an arc.
@@ -44,7 +45,8 @@ std::vector<TChord> Chords(const TACurva& outline)
         int steps = 1;
         if (s.IsArc()) {
             const double r = s.Radius();
-            const double step = r > kChordError ? 2.0 * std::acos(1.0 - kChordError / r) : std::numbers::pi;
+            const double error = AppConfig().FromMm(kChordErrorMm);
+            const double step = r > error ? 2.0 * std::acos(1.0 - error / r) : std::numbers::pi;
             steps = std::max(1, static_cast<int>(std::ceil(s.Sweep() / std::min(step, std::numbers::pi / 8))));
         }
         TVector2D from = s.StartPoint;
@@ -130,7 +132,7 @@ bool KeepsClearOfOutline(const TArea& offsets, const TACurva& outline, double cl
     const std::vector<TChord> chords = Chords(outline);
     if (chords.empty())
         return true;
-    const double least = clearance - kChordError;
+    const double least = clearance - AppConfig().FromMm(kChordErrorMm);
     const double spacing = std::max(clearance / 2.0, 1e-6);
     const TChordGrid grid(chords, std::max(least, 0.0));
     for (const auto& curve : offsets.Curves) {

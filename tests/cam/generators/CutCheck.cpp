@@ -427,11 +427,11 @@ TCutReport CheckCut(const std::vector<TCutLoop>& part, const std::vector<TCutSeg
     return report;
 }
 
-TClearance CheckClearance(const std::vector<TCutLoop>& part, const std::vector<TCutSeg>& path)
+TClearance CheckClearance(const std::vector<TCutLoop>& part, const std::vector<TCutSeg>& path, double spacing)
 {
     TClearance clearance;
     for (const TCutSeg& s : path) {
-        for (const TVector2D& p : SamplePoints(s, 0.05)) {
+        for (const TVector2D& p : SamplePoints(s, spacing)) {
             const double d = WallDistance(part, p);
             if (d < clearance.MinWallDistance) {
                 clearance.MinWallDistance = d;

@@ -60,13 +60,14 @@ std::vector<TVector2D> SamplePoints(const TCutSeg& s, double spacing);
 TCutReport CheckCut(const std::vector<TCutLoop>& part, const std::vector<TCutSeg>& path, const TCutCheck& check);
 
 // How near the tool centre comes to the walls (outline and islands) along
-// the path, and its points outside the part or inside an island.
+// the path, sampled at the spacing (in the drawing's unit), and its points
+// outside the part or inside an island.
 struct TClearance {
     double MinWallDistance = 1e300;
     TVector2D Nearest;
     int PointsOutside = 0;
 };
-TClearance CheckClearance(const std::vector<TCutLoop>& part, const std::vector<TCutSeg>& path);
+TClearance CheckClearance(const std::vector<TCutLoop>& part, const std::vector<TCutSeg>& path, double spacing = 0.05);
 
 // A move of a toolpath curve: in XY, with the Z at its two ends.
 struct TCutMove {

@@ -5,7 +5,7 @@
 // passage is cut in at most two runs a level, the tool centre keeps the
 // radius from the walls within the chain tolerance and half the last
 // written digit, and no more is left than in the same drawing 0.01 mm
-// wider; a hair narrower it is cut as at the tool's width or not entered,
+// wider (within half that digit); a hair narrower it is cut as at the tool's width or not entered,
 // and 0.003 mm narrower never.
 
 #include "cam/generators/Tasca.h"
@@ -31,13 +31,14 @@ struct TUnitCase {
     bool Millimetres;
     double MmPerUnit;
     double Tool;
-    // The chain tolerance and half the last digit the post writes.
+    // Half the last digit the post writes, and the chain tolerance with it.
+    double HalfDigit;
     double Allowance;
 };
 
 const TUnitCase kUnits[] = {
-    {"mm", true, 1.0, 6.0, 0.0025 + 0.0005},
-    {"inch", false, 25.4, 0.25, 0.0001 + 0.00005},
+    {"mm", true, 1.0, 6.0, 0.0005, 0.0025 + 0.0005},
+    {"inch", false, 25.4, 0.25, 0.00005, 0.0001 + 0.00005},
 };
 
 // The shapes, w wide, in the drawing's unit (u: drawing units per mm).
@@ -247,7 +248,7 @@ TEST_F(PocketPassageWidthTest, WidthsAroundTheToolsAreCutInOnePieceWithinTheRadi
                         const auto part = shape.Part(w, u);
                         const auto op = Run(unit, part, strategy, finish);
                         const TCuts cuts = CutsOf(*op, shape, u);
-                        const TClearance clearance = CheckClearance(part, PathOf(*op));
+                        const TClearance clearance = CheckClearance(part, PathOf(*op), 0.05 * u);
                         EXPECT_GE(clearance.MinWallDistance, r - unit.Allowance)
                             << "at " << clearance.Nearest.X << " " << clearance.Nearest.Y;
                         EXPECT_EQ(clearance.PointsOutside, 0);
@@ -264,7 +265,7 @@ TEST_F(PocketPassageWidthTest, WidthsAroundTheToolsAreCutInOnePieceWithinTheRadi
                             cut.insert(level);
                         EXPECT_EQ(cut, levels);
                         // No more left on the walls than in the drawing 0.01 mm
-                        // wider, within a hair of half a thousandth of a mm.
+                        // wider, within half the last written digit.
                         const double wider = w + 0.01 * u;
                         const auto widerPart = shape.Part(wider, u);
                         const double spacing = 0.25 * u;
@@ -272,7 +273,7 @@ TEST_F(PocketPassageWidthTest, WidthsAroundTheToolsAreCutInOnePieceWithinTheRadi
                         const TWallMeasure widerLeft =
                             MaterialLeft(widerPart, CutsOf(*Run(unit, widerPart, strategy, finish), shape, u).Bottom, r, wider,
                                          spacing);
-                        EXPECT_LE(left.Left, widerLeft.Left + 0.0005 * u * left.Length)
+                        EXPECT_LE(left.Left, widerLeft.Left + unit.HalfDigit * left.Length)
                             << "left " << left.Left << ", wider " << widerLeft.Left;
                     }
                 }
