@@ -16,6 +16,10 @@ using ClipperLib::Paths;
 
 namespace {
 
+// What the areas' coordinates are multiplied by while a millimetre frame
+// lives.
+double g_AreaScale = 1.0;
+
 // The chords of an arc when no tolerance gives their count.
 constexpr int kFallbackChordsPerArc = 200;
 // The most chords of one arc whatever the tolerance and largest fitted
@@ -121,10 +125,6 @@ void ClipAreas(TArea& self, const TArea& other, ClipperLib::ClipType clipType)
     self.FromClipperPathsClosed(solution);
 }
 
-// The areas' integer step of a drawing in millimetres (mm): a link's slot
-// is widened by as much as the drawing's step is coarser.
-constexpr double kFineStepMm = 0.0001;
-
 // A radius or half width too small to give a shape: 0.002 with its sign.
 double AtLeastTiny(double value)
 {
@@ -189,7 +189,7 @@ void ClosedPathToCurve(TACurva& curve, const Path& path, bool fitArcs, bool appe
         curve.Vertices.insert(curve.Vertices.begin(), curve.Vertices.back());
     }
     if (fitArcs) {
-        curve.FitArcs(0.1, AppConfig().MaxArcFit);
+        curve.FitArcs(0.1, AppConfig().MaxArcFit * g_AreaScale);
     }
     SetClosedFlag(curve);
 }
@@ -198,7 +198,7 @@ void OpenPathToCurve(TACurva& curve, const Path& path, bool fitArcs)
 {
     PathToLines(curve, path);
     if (fitArcs) {
-        curve.FitArcs(0.1, 1000.0);
+        curve.FitArcs(0.1, 1000.0 * g_AreaScale);
     }
     SetClosedFlag(curve);
 }
@@ -274,6 +274,7 @@ double OffsetJoinTolerance()
 
 void TArea::OffsetClosed(double distance)
 {
+    const TMillimetreFrame frame(*this);
     Paths paths;
     ToClipperPaths(paths, false);
     // Outlines and islands as the even-odd rule reads them, whichever way
@@ -290,18 +291,19 @@ void TArea::OffsetClosed(double distance)
     ClipperLib::ClipperOffset offset(distance, OffsetJoinTolerance());
     offset.AddPaths(normalised, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
     Paths solution;
-    offset.Execute(solution, static_cast<double>(ToClipperUnits(distance)));
+    offset.Execute(solution, static_cast<double>(ToClipperUnits(distance * frame.Scale())));
     FromClipperPathsClosed(solution);
 }
 
 void TArea::OffsetOpen(double distance)
 {
+    const TMillimetreFrame frame(*this);
     TQVClipperOffset offset(distance, 0.25);
     Paths paths;
     ToClipperPaths(paths, false);
     offset.AddPaths(paths, ClipperLib::jtRound, ClipperLib::etOpenButt);
     Paths solution;
-    offset.Execute(solution, static_cast<double>(ToClipperUnits(distance)));
+    offset.Execute(solution, static_cast<double>(ToClipperUnits(distance * frame.Scale())));
     FromClipperPathsOpen(solution);
 }
 
@@ -311,25 +313,36 @@ bool TArea::DifferenceIsEmpty(const TArea& other)
     return Curves.empty();
 }
 
+bool TArea::Leaves(const TArea& other) const
+{
+    // The chords at 10000 integer units per millimetre.
+    const double mm = AreaMmPerUnit();
+    const auto finePaths = [mm](const TArea& area) {
+        Paths paths(area.Curves.size());
+        for (size_t i = 0; i < area.Curves.size(); ++i) {
+            for (const TVector2D& p : CurveChordPoints(*area.Curves[i]))
+                paths[i].emplace_back(ToClipperUnits(p.X * mm), ToClipperUnits(p.Y * mm));
+        }
+        return paths;
+    };
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(finePaths(*this), ClipperLib::ptSubject, true);
+    clipper.AddPaths(finePaths(other), ClipperLib::ptClip, true);
+    Paths solution;
+    clipper.Execute(ClipperLib::ctDifference, solution, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    const double clean = kCleanDistanceMm * ClipperUnitsPerDrawingUnit;
+    return std::any_of(solution.begin(), solution.end(),
+                       [clean](const Path& path) { return !CleanedPath(path, clean).empty(); });
+}
+
 bool TArea::CircleLeaves(const TVector2D& centre, double r1, double r2) const
 {
-    TAreaCerchio circle(centre, r1 + r2);
-    // Only whether anything is left counts: no arcs need fitting.
-    circle.FitArcsOnReturn = 0;
-    return !circle.DifferenceIsEmpty(*this);
+    return TAreaCerchio(centre, r1 + r2).Leaves(*this);
 }
 
 bool TArea::SlotLeaves(const TVector2D& a, const TVector2D& b, double halfWidth) const
 {
-    // The slot's chords lie inside it and its points are rounded to the
-    // integer step: where that step is coarser than 0.0001 mm (a drawing in
-    // inches: 0.0001", as large as the chain tolerance) a slot a step
-    // narrower would pass walls closer than the tolerance allows; it is made
-    // wider by as much as the step is coarser.
-    halfWidth += std::max(0.0, 1.0 / ClipperUnitsPerDrawingUnit - AppConfig().FromMm(kFineStepMm));
-    TArea slot = CreateSlot(a, b, halfWidth);
-    slot.FitArcsOnReturn = 0;
-    return !slot.DifferenceIsEmpty(*this);
+    return CreateSlot(a, b, halfWidth).Leaves(*this);
 }
 
 namespace {
@@ -478,9 +491,48 @@ bool PathInsidePath(const Path& a, const Path& b)
     return true;
 }
 
+double AreaMmPerUnit()
+{
+    return AppConfig().MmPerUnit() / g_AreaScale;
+}
+
+double AreaChainTol()
+{
+    return ChainTol() * g_AreaScale;
+}
+
+void ScaleArea(TArea& area, double factor)
+{
+    for (auto& curve : area.Curves) {
+        for (TAVertice& v : curve->Vertices) {
+            v.EndPoint = {v.EndPoint.X * factor, v.EndPoint.Y * factor};
+            v.Centre = {v.Centre.X * factor, v.Centre.Y * factor};
+        }
+    }
+}
+
+TMillimetreFrame::TMillimetreFrame(TArea& area)
+    : m_Area(area), m_Scale(AreaMmPerUnit()), m_Tolerance(AreaTolerance), m_SavedScale(g_AreaScale)
+{
+    if (m_Scale == 1.0)
+        return;
+    ScaleArea(m_Area, m_Scale);
+    AreaTolerance = m_Tolerance * m_Scale;
+    g_AreaScale = m_SavedScale * m_Scale;
+}
+
+TMillimetreFrame::~TMillimetreFrame()
+{
+    if (m_Scale == 1.0)
+        return;
+    g_AreaScale = m_SavedScale;
+    AreaTolerance = m_Tolerance;
+    ScaleArea(m_Area, 1.0 / m_Scale);
+}
+
 double CleanDistance()
 {
-    return AppConfig().FromMm(kCleanDistanceMm) * ClipperUnitsPerDrawingUnit;
+    return kCleanDistanceMm / AreaMmPerUnit() * ClipperUnitsPerDrawingUnit;
 }
 
 Path CleanedPath(const Path& path, double distance)

@@ -58,8 +58,13 @@ public:
     void OffsetOpen(double distance);
     // Difference, then whether no curve is left.
     bool DifferenceIsEmpty(const TArea& other);
+    // Whether anything of this area lies outside the other (as
+    // DifferenceIsEmpty tells it), worked at 0.0001 mm whatever the drawing's
+    // unit: the rounding of a drawing in inches, 0.0001", would decide a
+    // shape that touches a wall (a link's slot, an entry's circle) by itself.
+    bool Leaves(const TArea& other) const;
     // Whether a circle of radius r1 + r2 about the centre is not wholly in
-    // this area. Sets AreaTolerance to the chain tolerance.
+    // this area (Leaves). Sets AreaTolerance to the chain tolerance.
     bool CircleLeaves(const TVector2D& centre, double r1, double r2) const;
     // The same for the slot from A to B.
     bool SlotLeaves(const TVector2D& a, const TVector2D& b, double halfWidth) const;
@@ -107,6 +112,38 @@ bool PathInsidePath(const ClipperLib::Path& a, const ClipperLib::Path& b);
 // neighbours, and does not shave a round wall's chords by several of its
 // coarser units.
 inline constexpr double kCleanDistanceMm = 0.00025;
+// Millimetres in one unit of the areas' coordinates: the drawing's unit's
+// (AppConfig().MmPerUnit()), or 1 while a TMillimetreFrame lives.
+double AreaMmPerUnit();
+// The chain tolerance in the areas' coordinates.
+double AreaChainTol();
+// Works an area at the integer step of a drawing in millimetres, 0.0001 mm,
+// whatever the drawing's unit: while this lives the area's coordinates and
+// AreaTolerance are the drawing's times its millimetres per unit (in a
+// drawing in inches 25.4), and the areas' lengths given in millimetres (the
+// cleaning, the largest arc fitted) are taken in that unit; then the area
+// is scaled back. In inches the areas' own step, 0.0001", as large as the
+// chain tolerance, would round a wall's offset by up to 0.0018 mm and decide
+// whether walls about twice the distance apart part or join. A frame made
+// inside another is as the outer one.
+class TMillimetreFrame {
+public:
+    explicit TMillimetreFrame(TArea& area);
+    ~TMillimetreFrame();
+    TMillimetreFrame(const TMillimetreFrame&) = delete;
+    TMillimetreFrame& operator=(const TMillimetreFrame&) = delete;
+    // The factor the area's coordinates are multiplied by (1 in a drawing in
+    // millimetres): distances given to the area are multiplied by it too.
+    double Scale() const { return m_Scale; }
+
+private:
+    TArea& m_Area;
+    double m_Scale;
+    double m_Tolerance;
+    double m_SavedScale;
+};
+// Every point and arc centre of the area multiplied by the factor.
+void ScaleArea(TArea& area, double factor);
 // kCleanDistanceMm in the areas' integer units.
 double CleanDistance();
 // A closed result as every area cleans it (points within the distance, in

@@ -559,7 +559,7 @@ Paths NormalisedPaths(const TArea& area)
 
 } // namespace
 
-EOffsetLook LookForPassages(TArea& area, double distance, double bandStep)
+bool OffsetMayHoldPassages(TArea& area, double distance, double bandStep)
 {
     // As TArea::OffsetClosed(-distance) makes it.
     const Paths normalised = NormalisedPaths(area);
@@ -571,8 +571,8 @@ EOffsetLook LookForPassages(TArea& area, double distance, double bandStep)
     // below the least reach of a passage.
     Paths slimInput;
     const double tolerance = AreaTolerance;
-    if (tolerance < ChainTol()) {
-        AreaTolerance = ChainTol();
+    if (tolerance < AreaChainTol()) {
+        AreaTolerance = AreaChainTol();
         slimInput = NormalisedPaths(area);
         AreaTolerance = tolerance;
     }
@@ -584,13 +584,16 @@ EOffsetLook LookForPassages(TArea& area, double distance, double bandStep)
     area.FromClipperPathsClosed(solution);
 
     // The lengths in the areas' integer units.
-    const double perMm = ClipperUnitsPerDrawingUnit / AppConfig().MmPerUnit();
+    const double perMm = ClipperUnitsPerDrawingUnit / AreaMmPerUnit();
     // No less than four of the areas' steps (a drawing in inches: 0.01 mm),
     // which the chords and the rounding take off a passage's width.
     const double slack = std::max(std::round(kLooseSlackMm * perMm), 4.0);
     const double least = kPassageLeastMm * perMm;
     std::vector<TPiece> wide, holes;
     for (const Path& path : solution) {
+        // The pieces the area keeps.
+        if (CleanedPath(path).empty())
+            continue;
         TPiece piece;
         piece.Outer = Measured(path);
         if (piece.Outer.size() < 3)
@@ -607,7 +610,7 @@ EOffsetLook LookForPassages(TArea& area, double distance, double bandStep)
                 owner = &piece;
         }
         if (!owner)
-            return EOffsetLook::MayHoldPassages;
+            return true;
         owner->Holes.push_back(std::move(hole.Outer));
         owner->Length += hole.Length;
     }
@@ -619,7 +622,7 @@ EOffsetLook LookForPassages(TArea& area, double distance, double bandStep)
     if (std::any_of(wide.begin(), wide.end(), [&](const TPiece& piece) {
             return MeanWidth(piece) < narrow && double(piece.Extent()) >= crossed;
         }))
-        return EOffsetLook::MayHoldPassages;
+        return true;
     // Nothing in the slimmer offset either where no outline leaves room
     // for its disc.
     const double across = 2.0 * (reach - slack);
@@ -631,25 +634,13 @@ EOffsetLook LookForPassages(TArea& area, double distance, double bandStep)
             Measure(outline);
             return double(std::min(outline.MaxX - outline.MinX, outline.MaxY - outline.MinY)) >= across;
         }))
-        return EOffsetLook::Plain;
+        return false;
     const Paths& chords = slimInput.empty() ? normalised : slimInput;
-    ClipperLib::ClipperOffset nearby(2.0, std::max(offset.ArcTolerance, 0.25 * ChainTol() * ClipperUnitsPerDrawingUnit));
-    nearby.AddPaths(chords, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    ClipperLib::ClipperOffset slim(2.0, std::max(offset.ArcTolerance, 0.25 * AreaChainTol() * ClipperUnitsPerDrawingUnit));
+    slim.AddPaths(chords, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
     ClipperLib::PolyTree tree;
-    // Where the areas' step is coarser than the finder's (a drawing in
-    // inches), walls within a few of those steps of twice the distance apart
-    // may be joined or parted by the rounding alone: each piece of the
-    // offset must hold one of the offset by the slack more, with as many
-    // holes, else the finder's offset is the pass.
-    if (perMm < kUnitsPerMm) {
-        nearby.Execute(tree, -(reach + slack));
-        if (!EachGrownBy(wide, PiecesOf(tree, Measured), slack, std::numeric_limits<double>::infinity(), kBoundaryNoise))
-            return EOffsetLook::Rounded;
-    }
-    nearby.Execute(tree, -(reach - slack));
-    return EachGrownBy(PiecesOf(tree, Measured), wide, slack, 0.5 * least + kBoundaryNoise, kBoundaryNoise)
-               ? EOffsetLook::Plain
-               : EOffsetLook::MayHoldPassages;
+    slim.Execute(tree, -(reach - slack));
+    return !EachGrownBy(PiecesOf(tree, Measured), wide, slack, 0.5 * least + kBoundaryNoise, kBoundaryNoise);
 }
 
 namespace {

@@ -39,36 +39,22 @@ struct TNarrowPassages {
 // does not fit. Leaves AreaTolerance at the tolerance.
 TNarrowPassages FindNarrowPassages(const TListaDiCurve& chains, double distance, double tolerance);
 
-// What the first look saw of the pass's own offset.
-enum class EOffsetLook {
-    // No passage about as wide as the tool: the offset is the pass.
-    Plain,
-    // It may hold one: FindNarrowPassages looks.
-    MayHoldPassages,
-    // Where the areas' step is coarser than the finder's (a drawing in
-    // inches), walls within a few of those steps of twice the distance apart,
-    // which the rounding alone joins or parts: the finder's offset is the pass.
-    Rounded,
-};
-
-// The first look, made on the pass's own offset: the area := the area
-// offset inward by the distance, as TArea::OffsetClosed(-distance) makes it
-// at AreaTolerance. It may hold a passage about as wide as the tool when the
-// offset by 0.005 mm less (at least four of the areas' steps) is not its
-// pieces grown back but for the tips of sharp corners, or, for bands of the
-// step (0: rings, no bands), a piece narrow on the mean (a tenth of a
-// millimetre) reaches across more than one band. A narrow piece in one piece
-// is cut round by a ring as the finder would cut it. Where the areas' step
-// is coarser than the finder's, the offset by as much more must be the
-// offset's pieces shrunk, else the rounding decides.
-EOffsetLook LookForPassages(TArea& area, double distance, double bandStep);
+// The first look, made on the pass's own offset in a millimetre frame
+// (TMillimetreFrame): the area := the area offset inward by the distance,
+// as TArea::OffsetClosed(-distance) makes it at AreaTolerance; true when it
+// may hold a passage about as wide as the tool (FindNarrowPassages looks
+// then): the offset by 0.005 mm less is not its pieces grown back but for
+// the tips of sharp corners (each boundary weighed on its own), or, for
+// bands of the step (0: rings, no bands), a piece narrow on the mean (a
+// tenth of a millimetre) reaches across more than one band. A narrow piece
+// in one piece is cut round by a ring as the finder would cut it.
+bool OffsetMayHoldPassages(TArea& area, double distance, double bandStep);
 
 // The finder's offset (its wide pieces and the edges of its narrow ones)
 // holds the outlines and holes of the plain offset: as many curves, each
 // turning the way of one of the other's, in a box within a hundredth of a
-// millimetre of its box. Where it found no passage it differs only where
-// the plain offset, at the areas' coarser step (a drawing in inches),
-// joined pieces across a gap a hair narrower than twice the distance or
-// parted them across one a hair wider, or lost walls closer together than
-// that step.
+// millimetre of its box. Where it found no passage it differs from the
+// plain offset by its chords and rounding only, unless it left out a
+// fragment of a passage or the plain offset parted or joined pieces the
+// finer work does not.
 bool SameOutlines(const TNarrowPassages& found, const TArea& offset);

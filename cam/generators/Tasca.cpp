@@ -55,10 +55,9 @@ bool SamePoint(const TVector2D& a, const TVector2D& b, double tol)
 // area and fitting their arcs again strays as much once more. The pocket's
 // areas work at a tenth of it while this lives; the tolerance of what comes
 // after is put back.
-// Areas drawn at a scale work at the tolerance scaled alike.
 class TFineTolerance {
 public:
-    explicit TFineTolerance(double scale = 1.0) : m_Saved(AreaTolerance), m_Fine(0.1 * m_Saved * scale)
+    TFineTolerance() : m_Saved(AreaTolerance), m_Fine(0.1 * m_Saved)
     {
         AreaTolerance = m_Fine;
     }
@@ -71,27 +70,6 @@ private:
     double m_Saved;
     double m_Fine;
 };
-
-// The bands are cut out of the area at the integer step of a drawing in
-// millimetres, 0.0001 mm: in one in inches the areas' step, 0.0001", is as
-// large as the chain tolerance, and the cleaning of a result at that step
-// takes the chords of a wall a few steps nearer the wall where an arc runs
-// into a straight at a small angle. There the area is scaled up for the
-// cutting and each band back down.
-double BandCutScale()
-{
-    return AppConfig().MmPerUnit();
-}
-
-void ScaleArea(TArea& area, double factor)
-{
-    for (auto& curve : area.Curves) {
-        for (TAVertice& v : curve->Vertices) {
-            v.EndPoint = {v.EndPoint.X * factor, v.EndPoint.Y * factor};
-            v.Centre = {v.Centre.X * factor, v.Centre.Y * factor};
-        }
-    }
-}
 
 bool OnLevel(const TVector2D& p, double level)
 {
@@ -165,10 +143,14 @@ bool TTasca::HatchArea(TArea& area, double step)
     if (!(bands <= kMaxRasterLines))
         throw ECADSysException("TTasca.HatchArea: the step-over is too small for the area.");
     const int n = static_cast<int>(bands);
-    const double scale = BandCutScale();
-    if (scale != 1.0)
-        ScaleArea(area, scale);
-    const TFineTolerance tolerance(scale);
+    // The bands are cut out of the area at the integer step of a drawing in
+    // millimetres: in one in inches the areas' step, 0.0001", is as large as
+    // the chain tolerance, and the cleaning of a result at that step takes
+    // the chords of a wall a few steps nearer the wall where an arc runs into
+    // a straight at a small angle. Each band is scaled back.
+    const TMillimetreFrame frame(area);
+    const double scale = frame.Scale();
+    const TFineTolerance tolerance;
     double y = box.MinY;
     m_Alternate = true;
     m_Strips.clear();
@@ -572,8 +554,12 @@ bool TTasca::OffsetChainArea(const TListaDiCurve& chains, double distance, bool 
     }
     // The pass nearest the walls: where it has no width it would fall apart
     // into pieces, each cut on its own and most of the passage left.
-    const EOffsetLook look = LookForPassages(*m_WorkArea, distance, m_BandStep);
-    if (look == EOffsetLook::Plain)
+    bool mayHold;
+    {
+        const TMillimetreFrame frame(*m_WorkArea);
+        mayHold = OffsetMayHoldPassages(*m_WorkArea, distance * frame.Scale(), m_BandStep * frame.Scale());
+    }
+    if (!mayHold)
         return !m_WorkArea->Curves.empty();
     fine.reset();
     const TFineTolerance tolerance;
@@ -581,10 +567,8 @@ bool TTasca::OffsetChainArea(const TListaDiCurve& chains, double distance, bool 
     if (!found.Wide)
         return false;
     // No passage, and no narrow piece for bands to cross: the pass is the
-    // plain offset's, as without the search, unless the rounding of the
-    // areas' step decided it.
-    if (look == EOffsetLook::MayHoldPassages && !found.Passages && (!found.Narrow || m_BandStep == 0.0)
-        && SameOutlines(found, *m_WorkArea))
+    // plain offset's, as without the search.
+    if (!found.Passages && (!found.Narrow || m_BandStep == 0.0) && SameOutlines(found, *m_WorkArea))
         return !m_WorkArea->Curves.empty();
     const bool left = !found.Wide->Curves.empty() || !found.Loops.empty();
     m_WorkArea = std::move(found.Wide);

@@ -61,16 +61,14 @@ bool IsIsland(const TCurva3d& c)
 // an entry let through could come that much nearer the island than the
 // tool radius. The places test at the chain tolerance first, which refuses
 // most of them at less cost, and then here.
-bool LeavesFinely(TArea shape, const TArea& area)
+bool LeavesFinely(const TArea& shape, const TArea& area)
 {
     struct TFine {
         double Saved = AreaTolerance;
         TFine() { AreaTolerance = 0.1 * Saved; }
         ~TFine() { AreaTolerance = Saved; }
     } fine;
-    // Only whether anything is left counts: no arcs need fitting.
-    shape.FitArcsOnReturn = 0;
-    return !shape.DifferenceIsEmpty(area);
+    return shape.Leaves(area);
 }
 
 TVector2D FirstPoint(const TCurva3d& c, const TVector2D& fallback)

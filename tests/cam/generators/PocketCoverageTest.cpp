@@ -6,6 +6,7 @@
 
 #include "tests/cam/generators/CutCheckOps.h"
 #include "tests/cam/generators/GeneratorTestSupport.h"
+#include "tests/cam/generators/TestShapes.h"
 
 #include <numbers>
 #include <string>
@@ -13,70 +14,6 @@
 using namespace kbtest;
 
 namespace {
-
-// 40 x 12, half circles at both ends.
-std::vector<TCutLoop> Slot()
-{
-    return {{Line({6, 0}, {34, 0}), Arc({34, 0}, {34, 12}, {34, 6}), Line({34, 12}, {6, 12}),
-             Arc({6, 12}, {6, 0}, {6, 6})}};
-}
-
-// 17 x 12: straight sides on a round lower body.
-std::vector<TCutLoop> RoundBottom()
-{
-    return {{Line({17, 12}, {0, 12}), Line({0, 12}, {0, 8.5}), Arc({0, 8.5}, {17, 8.5}, {8.5, 8.5}),
-             Line({17, 8.5}, {17, 12})}};
-}
-
-// Ten points on radius 20, the notches between them on radius 10.
-std::vector<TCutLoop> Star()
-{
-    TCutLoop loop;
-    std::vector<TVector2D> corners;
-    for (int k = 0; k < 20; ++k) {
-        const double a = std::numbers::pi / 2 + k * std::numbers::pi / 10;
-        const double r = k % 2 == 0 ? 20.0 : 10.0;
-        corners.push_back({r * std::cos(a), r * std::sin(a)});
-    }
-    for (size_t k = 0; k < corners.size(); ++k)
-        loop.push_back(Line(corners[k], corners[(k + 1) % corners.size()]));
-    return {loop};
-}
-
-std::vector<TCutLoop> RoundWithIslands()
-{
-    return {CircleLoop(0, 0, 30), CircleLoop(-12, 4, 6), CircleLoop(12, -6, 5), CircleLoop(6, 17, 4)};
-}
-
-// 40 x 30 with corner fillets of 1, a bump of radius 1 on the bottom wall
-// and a notch of radius 1 in the top one: with a 6 mm tool at step 3 the
-// top wall's offset lies on a band line and only a tip reaches above it.
-std::vector<TCutLoop> NotchedRectangle()
-{
-    return {{Line({1, 0}, {14, 0}), Arc({14, 0}, {16, 0}, {15, 0}, -1), Line({16, 0}, {39, 0}),
-             Arc({39, 0}, {40, 1}, {39, 1}), Line({40, 1}, {40, 29}), Arc({40, 29}, {39, 30}, {39, 29}),
-             Line({39, 30}, {26, 30}), Arc({26, 30}, {24, 30}, {25, 30}), Line({24, 30}, {1, 30}),
-             Arc({1, 30}, {0, 29}, {1, 29}), Line({0, 29}, {0, 1}), Arc({0, 1}, {1, 0}, {1, 1})}};
-}
-
-// 70 x 30 with slots 0.5, 2, 4 and 7 wide and 15 deep from the top wall:
-// teeth whose walls run along the passes at 90 degrees.
-std::vector<TCutLoop> Comb()
-{
-    TCutLoop loop{Line({0, 0}, {70, 0}), Line({70, 0}, {70, 30})};
-    TVector2D at{70, 30};
-    for (const auto& [centre, width] : {std::pair{56.0, 7.0}, {42.0, 4.0}, {28.0, 2.0}, {14.0, 0.5}}) {
-        const std::vector<TVector2D> corners{
-            {centre + width / 2, 30}, {centre + width / 2, 15}, {centre - width / 2, 15}, {centre - width / 2, 30}};
-        for (const TVector2D& p : corners) {
-            loop.push_back(Line(at, p));
-            at = p;
-        }
-    }
-    loop.push_back(Line(at, {0, 30}));
-    loop.push_back(Line({0, 30}, {0, 0}));
-    return {loop};
-}
 
 struct TShapeCase {
     std::string Name;
@@ -93,7 +30,7 @@ struct TShapeCase {
 
 std::vector<TShapeCase> Shapes()
 {
-    return {{"slot", Slot(), 6, 60, 0.05, 6.0},
+    return {{"slot", RoundEndedSlot(), 6, 60, 0.05, 6.0},
             {"round bottom", RoundBottom(), 3, 60, 0.03, 4.3},
             {"star", Star(), 3, 60, 0.06, 5.0},
             {"islands", RoundWithIslands(), 6, 60, 0.1, 2.9},
@@ -108,12 +45,6 @@ std::vector<TShapeCase> StraightWalls()
     return {{"notched rectangle", NotchedRectangle(), 6, 50, 0.1, 100},
             {"notched rectangle, 3 mm", NotchedRectangle(), 3, 50, 0.08, 100},
             {"comb", Comb(), 6, 50, 0.1, 100}};
-}
-
-// 40 x 4, half circles at both ends.
-std::vector<TCutLoop> NarrowSlot()
-{
-    return {{Line({2, 0}, {38, 0}), Arc({38, 0}, {38, 4}, {38, 2}), Line({38, 4}, {2, 4}), Arc({2, 4}, {2, 0}, {2, 2})}};
 }
 
 const double kAngles[] = {0, 30, 90, 135};

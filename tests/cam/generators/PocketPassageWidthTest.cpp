@@ -13,6 +13,7 @@
 
 #include "tests/cam/generators/CutCheckOps.h"
 #include "tests/cam/generators/GeneratorTestSupport.h"
+#include "tests/cam/generators/TestShapes.h"
 
 #include <cmath>
 #include <map>
@@ -41,57 +42,6 @@ const TUnitCase kUnits[] = {
     {"inch", false, 25.4, 0.25, 0.00005, 0.0001 + 0.00005},
 };
 
-// The shapes, w wide, in the drawing's unit (u: drawing units per mm).
-std::vector<TCutLoop> Slot(double w, double u)
-{
-    const double l = 40 * u;
-    return {{Line({0, 0}, {l, 0}), Line({l, 0}, {l, w}), Line({l, w}, {0, w}), Line({0, w}, {0, 0})}};
-}
-
-std::vector<TCutLoop> Groove(double w, double u)
-{
-    const double inner = 20 * u;
-    return {CircleLoop(0, 0, inner + w), CircleLoop(0, 0, inner)};
-}
-
-std::vector<TCutLoop> RoundPocket(double w, double)
-{
-    return {CircleLoop(0, 0, w / 2)};
-}
-
-// A part round the corners (mm); at x = 20 to 30 it is w wide at mid-height,
-// where the Y of -1 and -2 stand for the lower and the upper wall.
-std::vector<TCutLoop> Chambered(double w, double u, std::vector<TVector2D> corners)
-{
-    const double lo = 10 * u - w / 2, hi = 10 * u + w / 2;
-    for (TVector2D& p : corners) {
-        if (p.Y == -1)
-            p.Y = lo;
-        else if (p.Y == -2)
-            p.Y = hi;
-        else
-            p.Y *= u;
-        p.X *= u;
-    }
-    TCutLoop loop;
-    for (size_t k = 0; k < corners.size(); ++k)
-        loop.push_back(Line(corners[k], corners[(k + 1) % corners.size()]));
-    return {loop};
-}
-
-// Two 20 x 20 chambers 10 apart, joined at mid-height by a neck w wide.
-std::vector<TCutLoop> Neck(double w, double u)
-{
-    return Chambered(w, u, {{0, 0}, {20, 0}, {20, -1}, {30, -1}, {30, 0}, {50, 0},
-                            {50, 20}, {30, 20}, {30, -2}, {20, -2}, {20, 20}, {0, 20}});
-}
-
-// A 20 x 20 chamber with a slot w wide and 10 long leading out of it.
-std::vector<TCutLoop> Spur(double w, double u)
-{
-    return Chambered(w, u, {{0, 0}, {20, 0}, {20, -1}, {30, -1}, {30, -2}, {20, -2}, {20, 20}, {0, 20}});
-}
-
 struct TShape {
     const char* Name;
     std::vector<TCutLoop> (*Part)(double w, double u);
@@ -99,7 +49,7 @@ struct TShape {
     bool (*InPassage)(const TVector2D& p, double u);
 };
 
-const TShape kShapes[] = {{"slot", Slot, [](const TVector2D&, double) { return true; }},
+const TShape kShapes[] = {{"slot", PassageSlot, [](const TVector2D&, double) { return true; }},
                           {"groove", Groove, [](const TVector2D&, double) { return true; }},
                           {"round pocket", RoundPocket, [](const TVector2D&, double) { return true; }},
                           {"neck", Neck, [](const TVector2D& p, double u) { return p.X > 22 * u && p.X < 28 * u; }},
