@@ -589,9 +589,11 @@ int main(int argc, char** argv)
         std::cout << "passage search, " << kPassageFreeNames[args[0]] << (args[1] ? " (inch)" : " (mm)") << ", "
                   << (args[2] ? "rings" : "zig-zag") << ", " << args[3] << " finishing ring(s): " << t.On / t.Off
                   << "x CPU (" << t.On * 1e3 << " / " << t.Off * 1e3 << " ms), " << t.WallOn / t.WallOff
-                  << "x wall (limit 1.3x); vertices " << t.VerticesOn
-                  << (t.VerticesOn == t.VerticesOff ? " as without" : " against " + std::to_string(t.VerticesOff))
-                  << "\n";
+                  << "x wall (limit 1.3x); vertices " << t.VerticesOn;
+        if (t.VerticesOn == t.VerticesOff)
+            std::cout << " as without\n";
+        else
+            std::cout << " against " << t.VerticesOff << " without\n";
     }
     return 0;
 }

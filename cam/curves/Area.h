@@ -107,10 +107,10 @@ bool PathInsidePath(const ClipperLib::Path& a, const ClipperLib::Path& b);
 
 // How close to its neighbours a point of a closed result may lie before it
 // is dropped as the library's rounding: 0.00025 mm, 2.5 integer units in a
-// drawing in millimetres. In one in inches that is under one unit: the
-// cleaning drops repeated points and points on the line of their
-// neighbours, and does not shave a round wall's chords by several of its
-// coarser units.
+// drawing in millimetres and in a millimetre frame. In a drawing in inches
+// outside one that is under one unit: the cleaning drops repeated points
+// and points on the line of their neighbours, and does not shave a round
+// wall's chords by several of its coarser units (up to 0.02 mm).
 inline constexpr double kCleanDistanceMm = 0.00025;
 // Millimetres in one unit of the areas' coordinates: the drawing's unit's
 // (AppConfig().MmPerUnit()), or 1 while a TMillimetreFrame lives.

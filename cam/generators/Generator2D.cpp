@@ -5,6 +5,7 @@
 #include "cam/ops/OpManager.h"
 #include "cam/params/ParametriOperazione.h"
 #include "core/geometry/Tolerance.h"
+#include "core/settings/AppConfig.h"
 #include "core/model/UserNotifier.h"
 #include "core/settings/LangKeys.h"
 #include "core/settings/Language.h"
@@ -20,6 +21,9 @@ namespace {
 // diameter.
 constexpr double kEntryAngle = 3.0 * std::numbers::pi / 180.0;
 constexpr double kHelixRadiusShare = 0.4;
+// A curve's box may reach this far (mm) out of another's and still be
+// weighed as inside it by the area test.
+constexpr double kBoxMarginMm = 0.001;
 
 TVector2D XY(const TVector3D& p)
 {
@@ -124,7 +128,7 @@ TBaseOperazione2D::NestingGroupsOf(const std::vector<const TACurva*>& curves)
     std::vector<TABox> boxes(curves.size());
     for (size_t i = 0; i < curves.size(); ++i)
         curves[i]->ExtendBox(boxes[i]);
-    const double margin = 1e-3;
+    const double margin = AppConfig().FromMm(kBoxMarginMm);
     auto boxInside = [&](const TABox& a, const TABox& b) {
         return !a.Valid || (b.Valid && a.MinX >= b.MinX - margin && a.MinY >= b.MinY - margin
                             && a.MaxX <= b.MaxX + margin && a.MaxY <= b.MaxY + margin);
