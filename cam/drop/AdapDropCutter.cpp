@@ -9,6 +9,7 @@
 #include "core/entities/QV_STLSurf.h"
 #include "core/geometry/Tolerance.h"
 #include "core/model/UserNotifier.h"
+#include "core/settings/AppConfig.h"
 #include "core/settings/LangKeys.h"
 #include "core/settings/Language.h"
 #include "core/settings/NumberText.h"
@@ -21,6 +22,7 @@
 #include <condition_variable>
 #include <exception>
 #include <iterator>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -231,6 +233,14 @@ bool TAdapDropCutter::NearestOnMove(const TTri& t, double ax, double ay, double 
     return true;
 }
 
+TAdapDropCutter::TCheckLengths TAdapDropCutter::CheckLengths(double mmPerUnit)
+{
+    // The check step stays within 0.05-0.3 mm: finer tries cost without
+    // finding more, coarser ones would pass features the rounding misses.
+    const auto unit = [mmPerUnit](double mm) { return mm / mmPerUnit; };
+    return {unit(kGougeLimitMm), unit(kFinestStretchMm), unit(0.05), unit(0.3)};
+}
+
 double TAdapDropCutter::CheckStep() const
 {
     // Between two tried points the drop can rise above the line through them
@@ -240,8 +250,8 @@ double TAdapDropCutter::CheckStep() const
     // creases, which the slopes beyond the two points find.
     const TMillCutter& cutter = *SubOperation(0)->Cutter();
     const double c = std::min(cutter.CornerRadius(), cutter.Radius());
-    const double sag = kGougeLimit / 4.0;
-    return std::clamp(std::sqrt(8.0 * c * sag), 0.05, 0.3);
+    const double sag = m_Lengths.GougeLimit / 4.0;
+    return std::clamp(std::sqrt(8.0 * c * sag), m_Lengths.StepMin, m_Lengths.StepMax);
 }
 
 bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& cm, const TCLPoint& ce, float level,
@@ -260,9 +270,9 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& cm, const
     // The rest of the limit is left for what lies between the tried points:
     // the sag of a rounded drop (CheckStep), and where the drop jumps the
     // rise of the line within the last piece of a step halved below.
-    const double allowed = 0.6 * kGougeLimit * l3 / l;
+    const double allowed = 0.6 * m_Lengths.GougeLimit * l3 / l;
     const double lineAtMiddle = az + 0.5 * dz;
-    const bool finest = l <= std::min(kFinestStretch, m_MinSampling);
+    const bool finest = l <= std::min(m_Lengths.FinestStretch, m_MinSampling);
     // The middle's drop is known: a stretch that bulges there fails without
     // a drop of its own (below the finest length every point is tried, for
     // the highest drop).
@@ -273,9 +283,9 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& cm, const
     const double du = 1.0 / n; // the step in the stretch's parameter
 
     // The triangles within the cutter's reach of the stretch (one step
-    // beyond each end included) that rise above the lowest point of the
-    // line where they can be reached; the others cannot lift a drop above
-    // the line by more than allowed.
+    // beyond each end included, for the slopes there) that rise above the
+    // lowest point of the move where they can be reached; the others cannot
+    // lift a drop above the move by more than allowed.
     const double r = cutter.Radius();
     const double u0 = -du, u1 = 1.0 + du;
     TKDQuery query;
@@ -290,10 +300,19 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& cm, const
         return ClipToGrownBox(t, ax, ay, dx, dy, r, lo, hi);
     };
     std::vector<const TTri*> suspects;
+    // The highest of the others in reach: a drop that rests higher rests on
+    // a suspect.
+    float othersTop = -std::numeric_limits<float>::infinity();
     for (const TTri* t : near) {
         double lo = 0.0, hi = 0.0;
-        if (reach(*t, lo, hi) && t->Box.Max[2] > std::min(az + lo * dz, az + hi * dz) + allowed)
+        if (!reach(*t, lo, hi))
+            continue;
+        lo = std::clamp(lo, 0.0, 1.0);
+        hi = std::clamp(hi, 0.0, 1.0);
+        if (t->Box.Max[2] > std::min(az + lo * dz, az + hi * dz) + allowed)
             suspects.push_back(t);
+        else
+            othersTop = std::max(othersTop, t->Box.Max[2]);
     }
     if (suspects.empty())
         return true;
@@ -302,17 +321,30 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& cm, const
     std::sort(suspects.begin(), suspects.end(),
               [](const TTri* a, const TTri* b) { return a->Box.Max[2] > b->Box.Max[2]; });
 
-    // The drop at u = (i - 1) du, i = 0..n + 2, against the suspects; the
-    // ends are the stretch's own points.
-    // Each drop starts a little below the line: what lies lower cannot cut,
-    // and only the triangles that reach above the start are tried. Below
-    // the finest length every point is tried, for the highest drop.
-    const double below = kGougeLimit;
+    // The drop at u = (i - 1) du, i = 0..n + 2, against the suspects (the
+    // others cannot lift it above the line by more than allowed); the ends
+    // and the middle are the stretch's own points.
+    // Each drop starts a little below the line (or at the level): what lies
+    // lower cannot cut, and only the triangles that reach above the start
+    // are tried. A drop that stays at its start is not known: the surface
+    // lies somewhere below it there, and a narrow top between two such
+    // points shows only in the slopes of the suspects' drop below them,
+    // which a drop from beneath every suspect gives. So does one of the
+    // stretch's own points that rests on another triangle. Below the finest
+    // length every point is tried, for the highest drop.
+    const double below = m_Lengths.GougeLimit;
+    float beneath = level;
+    for (const TTri* t : suspects)
+        beneath = std::min(beneath, static_cast<float>(t->Box.Min[2] - cutter.Height(r) - r));
     const auto lineAt = [&](double u) { return az + u * dz; };
-    double rimOf = 0.0;
-    const auto dropAt = [&](double u) {
+    struct TDrop {
+        double Z = 0.0;
+        double Rim = 0.0; // how far from the axis the contact lies (0 without one)
+        bool Known = true;
+    };
+    const auto dropFrom = [&](double u, float start) {
         const float x = static_cast<float>(ax + u * dx), y = static_cast<float>(ay + u * dy);
-        TCLPoint cl(x, y, std::max(level, static_cast<float>(lineAt(u) - below)));
+        TCLPoint cl(x, y, start);
         for (const TTri* t : suspects) {
             if (!cl.Below(*t))
                 break;
@@ -323,29 +355,49 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& cm, const
                 continue;
             cutter.DropOnTriangle(cl, *t);
         }
-        rimOf = cl.Contact ? std::hypot(double(cl.Contact->X) - x, double(cl.Contact->Y) - y) : 0.0;
-        return static_cast<double>(cl.Z);
+        TDrop d;
+        d.Z = cl.Z;
+        d.Rim = cl.Contact ? std::hypot(double(cl.Contact->X) - x, double(cl.Contact->Y) - y) : 0.0;
+        d.Known = cl.Z > start || start <= beneath;
+        return d;
+    };
+    const auto dropAt = [&](double u) {
+        return dropFrom(u, std::max(level, static_cast<float>(lineAt(u) - below)));
     };
     // How far from the axis each drop's contact lies (0 without one).
     const auto contactR = [](const TCLPoint& c) {
         return c.Contact ? std::hypot(double(c.Contact->X) - c.X, double(c.Contact->Y) - c.Y) : 0.0;
     };
-    std::vector<double> drop(static_cast<size_t>(n) + 3), rim(static_cast<size_t>(n) + 3, 0.0);
+    std::vector<TDrop> at(static_cast<size_t>(n) + 3);
+    std::vector<std::optional<double>> under(at.size());
+    const auto isOwn = [&](int j) { return j == 1 || j == n / 2 + 1 || j == n + 1; };
+    // The suspects' drop at point j, from beneath them when it is not known.
+    const auto known = [&](int j) {
+        if (at[j].Known)
+            return at[j].Z;
+        if (!under[j]) {
+            const double u = (j - 1) * du;
+            TDrop d;
+            d.Known = false;
+            if (isOwn(j))
+                d = dropAt(u);
+            under[j] = d.Known ? d.Z : dropFrom(u, beneath).Z;
+        }
+        return *under[j];
+    };
     bool clear = true;
     for (int i = 0; i <= n + 2; ++i) {
         const double u = (i - 1) * du;
-        if (i == 1 || i == n / 2 + 1 || i == n + 1) {
-            const TCLPoint& known = i == 1 ? cs : i == n + 1 ? ce : cm;
-            drop[i] = known.Z;
-            rim[i] = contactR(known);
-            if (i != 1 && i != n + 1 && known.Z - lineAt(0.5) > allowed)
+        if (isOwn(i)) {
+            const TCLPoint& point = i == 1 ? cs : i == n + 1 ? ce : cm;
+            at[i] = {point.Z, contactR(point), point.Contact && point.Contact->Z > othersTop};
+            if (i != 1 && i != n + 1 && point.Z - lineAt(0.5) > allowed)
                 clear = false;
         } else {
-            drop[i] = dropAt(u);
-            rim[i] = rimOf;
+            at[i] = dropAt(u);
             if (i >= 2 && i <= n) {
-                top = std::max(top, static_cast<float>(drop[i]));
-                if (drop[i] - lineAt(u) > allowed) {
+                top = std::max(top, static_cast<float>(at[i].Z));
+                if (at[i].Z - lineAt(u) > allowed) {
                     clear = false;
                     if (!finest)
                         break;
@@ -353,23 +405,31 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& cm, const
             }
         }
         // A crease between two points: the lines through the two points
-        // before and the two after meet above them.
+        // before and the two after meet above them. The lines need the
+        // drops themselves: one not known reads too high, and the slope
+        // through it too low.
         const int k = i - 2;
         if (k < 1)
             continue;
-        const double kl = drop[k] - drop[k - 1], kr = drop[k + 2] - drop[k + 1];
+        const double d0 = known(k - 1), d1 = known(k), d2 = known(k + 1), d3 = known(k + 2);
+        const double kl = d1 - d0, kr = d3 - d2;
         if (!(kl > kr))
             continue;
-        const double xs = (drop[k + 1] - drop[k] - kr) / (kl - kr); // in steps from point k
+        const double xs = (d2 - d1 - kr) / (kl - kr); // in steps from point k
         if (!(xs > 0.0 && xs < 1.0))
             continue;
-        const double peak = drop[k] + kl * xs;
+        const double peak = d1 + kl * xs;
         top = std::max(top, static_cast<float>(peak));
         if (peak - lineAt((k - 1 + xs) * du) > allowed) {
             clear = false;
             if (!finest)
                 break;
         }
+    }
+    std::vector<double> drop(at.size()), rim(at.size());
+    for (size_t j = 0; j < at.size(); ++j) {
+        drop[j] = at[j].Z;
+        rim[j] = at[j].Rim;
     }
     // Where the drop jumps (the tool's side passing a wall's top edge, or
     // the end of the surface) the line can rise past it between two points:
@@ -379,7 +439,7 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& cm, const
     // A ramp shares its change between the halves and is not split; a
     // flank that bends (the tool's rim rounding over a narrow top beside
     // the line) has both halves tried.
-    const double stepLimit = 0.4 * kGougeLimit;
+    const double stepLimit = 0.4 * m_Lengths.GougeLimit;
     const double sineOf = std::fabs(dz) / l3;
     struct TPiece {
         double Ua, Da, Ub, Db;
@@ -418,7 +478,7 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& cm, const
         const int i = static_cast<int>(std::floor(nearest / du)) + 1; // nearest lies in piece i
         if (2.0 * half >= du || boxDistance(t, (i - 1) * du) <= r || boxDistance(t, i * du) <= r)
             continue;
-        const double dm = dropAt(nearest);
+        const double dm = dropAt(nearest).Z;
         top = std::max(top, static_cast<float>(dm));
         if (dm - lineAt(nearest) > allowed) {
             clear = false;
@@ -431,11 +491,11 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& cm, const
         const TPiece p = pieces.back();
         pieces.pop_back();
         const double rise = std::max(p.Da, p.Db) - std::min(lineAt(p.Ua), lineAt(p.Ub));
-        if ((p.Ub - p.Ua) * l * sineOf <= stepLimit || rise * l / l3 <= kGougeLimit ||
-            (p.Ub - p.Ua) * l <= kFinestStretch / 8.0)
+        if ((p.Ub - p.Ua) * l * sineOf <= stepLimit || rise * l / l3 <= m_Lengths.GougeLimit ||
+            (p.Ub - p.Ua) * l <= m_Lengths.FinestStretch / 8.0)
             continue;
         const double um = 0.5 * (p.Ua + p.Ub);
-        const double dm = dropAt(um);
+        const double dm = dropAt(um).Z;
         top = std::max(top, static_cast<float>(dm));
         if (dm - lineAt(um) > allowed) {
             clear = false;
@@ -470,7 +530,7 @@ void TAdapDropCutter::Adaptive(const TDropPath::TSpan& span, const TCLPoint& cs,
             out.push_back(ce);
             return;
         }
-        if (l <= std::min(kFinestStretch, m_MinSampling)) {
+        if (l <= std::min(m_Lengths.FinestStretch, m_MinSampling)) {
             if (cs.Z < top)
                 out.emplace_back(cs.X, cs.Y, top);
             if (ce.Z < top)
@@ -496,6 +556,7 @@ bool TAdapDropCutter::RunPath()
 {
     m_CLList.clear();
     m_DropCount = 0;
+    m_Lengths = CheckLengths(AppConfig().MmPerUnit());
     if (!m_Path || m_Path->SpanCount() == 0)
         return true;
     const size_t n = m_Path->SpanCount();

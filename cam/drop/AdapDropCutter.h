@@ -131,8 +131,10 @@ public:
     // describes, measured across the move in its vertical plane, and the
     // shortest XY length a stretch is split to when it cuts deeper: such a
     // stretch is run at the height of the highest drop under it instead.
-    static constexpr double kGougeLimit = 0.01;
-    static constexpr double kFinestStretch = 0.01;
+    // Millimetres on the machine: a run works with them in the drawing's
+    // unit (CheckLengths).
+    static constexpr double kGougeLimitMm = 0.01;
+    static constexpr double kFinestStretchMm = 0.01;
 
     // (b - a) and (c - b), made unit in 3D, point the same way within the
     // flatness limit.
@@ -172,12 +174,24 @@ private:
     // cutter's shape.
     double CheckStep() const;
 
+    // The lengths of the check in the drawing's unit: the one place where
+    // they are converted from millimetres.
+    struct TCheckLengths {
+        double GougeLimit;    // kGougeLimitMm
+        double FinestStretch; // kFinestStretchMm
+        double StepMin;       // the check step's bounds
+        double StepMax;
+    };
+    static TCheckLengths CheckLengths(double mmPerUnit);
+
     double m_FlatnessLimit = 0.999;
     double m_MinSampling = 0.1;
     const TDropPath* m_Path = nullptr;
     std::function<bool(TDropPath&)> m_PathMaker;
     unsigned m_ThreadCount = 0;
     int64_t m_DropCount = 0;
+    // In the unit of the settings when RunPath started.
+    TCheckLengths m_Lengths = CheckLengths(1.0);
 };
 
 // The class the tool window creates for the 3D parallel operation.
