@@ -16,6 +16,7 @@
 #include "platform/Processors.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -371,8 +372,20 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& cm, const
     std::vector<TDrop> at(static_cast<size_t>(n) + 3);
     std::vector<std::optional<double>> under(at.size());
     const auto isOwn = [&](int j) { return j == 1 || j == n / 2 + 1 || j == n + 1; };
+    // The points one step beyond the ends serve only the slopes there: they
+    // are tried when what lies inside does not settle a crease.
+    bool beyond[2] = {false, false};
+    const auto tried = [&](int j) { return (j != 0 && j != n + 2) || beyond[j == 0 ? 0 : 1]; };
+    const auto tryBeyond = [&](int j) {
+        if (tried(j))
+            return false;
+        beyond[j == 0 ? 0 : 1] = true;
+        at[j] = dropAt((j - 1) * du);
+        return true;
+    };
     // The suspects' drop at point j, from beneath them when it is not known.
     const auto known = [&](int j) {
+        tryBeyond(j);
         if (at[j].Known)
             return at[j].Z;
         if (!under[j]) {
@@ -385,51 +398,75 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& cm, const
         }
         return *under[j];
     };
+    // How far above allowed over the line the drop can rise between points
+    // k and k + 1 if it is one concave piece from point k - 1 to k + 2, from
+    // the values v of those points: each the drop there or above it. The
+    // line through an outer point and an inner one bounds the drop beyond
+    // the inner one only when the outer value is the drop itself: one above
+    // it gives too low a slope. peak := the highest of the bound.
+    const auto creaseRise = [&](int k, const std::array<double, 4>& v, bool outerLeft, bool outerRight,
+                                double& peak) {
+        if (!outerLeft && !outerRight)
+            return std::numeric_limits<double>::infinity();
+        const double kl = v[1] - v[0], kr = v[3] - v[2];
+        const auto bound = [&](double x) {
+            double b = std::numeric_limits<double>::infinity();
+            if (outerLeft)
+                b = std::min(b, v[1] + kl * x);
+            if (outerRight)
+                b = std::min(b, v[2] - kr * (1.0 - x));
+            return b;
+        };
+        double rise = -std::numeric_limits<double>::infinity();
+        peak = -std::numeric_limits<double>::infinity();
+        const auto consider = [&](double x) {
+            const double b = bound(x);
+            peak = std::max(peak, b);
+            rise = std::max(rise, b - lineAt((k - 1 + x) * du) - allowed);
+        };
+        consider(0.0);
+        consider(1.0);
+        if (outerLeft && outerRight && kl > kr) {
+            const double xs = (v[2] - v[1] - kr) / (kl - kr); // in steps from point k
+            if (xs > 0.0 && xs < 1.0)
+                consider(xs);
+        }
+        return rise;
+    };
     bool clear = true;
-    for (int i = 0; i <= n + 2; ++i) {
-        const double u = (i - 1) * du;
+    // The points of the stretch, each against the line.
+    for (int i = 1; i <= n + 1 && (clear || finest); ++i) {
         if (isOwn(i)) {
             const TCLPoint& point = i == 1 ? cs : i == n + 1 ? ce : cm;
             at[i] = {point.Z, contactR(point), point.Contact && point.Contact->Z > othersTop};
             if (i != 1 && i != n + 1 && point.Z - lineAt(0.5) > allowed)
                 clear = false;
-        } else {
-            at[i] = dropAt(u);
-            if (i >= 2 && i <= n) {
-                top = std::max(top, static_cast<float>(at[i].Z));
-                if (at[i].Z - lineAt(u) > allowed) {
-                    clear = false;
-                    if (!finest)
-                        break;
-                }
-            }
+            continue;
         }
-        // A crease between two points: the lines through the two points
-        // before and the two after meet above them. The lines need the
-        // drops themselves: one not known reads too high, and the slope
-        // through it too low.
-        const int k = i - 2;
-        if (k < 1)
-            continue;
-        const double d0 = known(k - 1), d1 = known(k), d2 = known(k + 1), d3 = known(k + 2);
-        const double kl = d1 - d0, kr = d3 - d2;
-        if (!(kl > kr))
-            continue;
-        const double xs = (d2 - d1 - kr) / (kl - kr); // in steps from point k
-        if (!(xs > 0.0 && xs < 1.0))
-            continue;
-        const double peak = d1 + kl * xs;
-        top = std::max(top, static_cast<float>(peak));
-        if (peak - lineAt((k - 1 + xs) * du) > allowed) {
+        const double u = (i - 1) * du;
+        at[i] = dropAt(u);
+        top = std::max(top, static_cast<float>(at[i].Z));
+        if (at[i].Z - lineAt(u) > allowed)
             clear = false;
-            if (!finest)
-                break;
-        }
     }
-    std::vector<double> drop(at.size()), rim(at.size());
-    for (size_t j = 0; j < at.size(); ++j) {
-        drop[j] = at[j].Z;
-        rim[j] = at[j].Rim;
+    // A crease between two points: the lines through the two points before
+    // and the two after meet above them. The lines need the suspects' drops
+    // themselves; the drops from beneath are tried only when what is known
+    // does not settle it.
+    for (int k = 1; k <= n && (clear || finest); ++k) {
+        double peak = 0.0;
+        const auto settled = [&] {
+            return creaseRise(k, {at[k - 1].Z, at[k].Z, at[k + 1].Z, at[k + 2].Z}, tried(k - 1) && at[k - 1].Known,
+                              tried(k + 2) && at[k + 2].Known, peak) <= 0.0;
+        };
+        if (!finest && settled())
+            continue;
+        if (!finest && (tryBeyond(k - 1) | tryBeyond(k + 2)) && settled())
+            continue;
+        const double rise = creaseRise(k, {known(k - 1), known(k), known(k + 1), known(k + 2)}, true, true, peak);
+        top = std::max(top, static_cast<float>(peak));
+        if (rise > 0.0)
+            clear = false;
     }
     // Where the drop jumps (the tool's side passing a wall's top edge, or
     // the end of the surface) the line can rise past it between two points:
@@ -438,19 +475,24 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& cm, const
     // higher of its two drops is too little above the lower end of the line.
     // A ramp shares its change between the halves and is not split; a
     // flank that bends (the tool's rim rounding over a narrow top beside
-    // the line) has both halves tried.
+    // the line), or one with an end whose drop is not known (it lies
+    // somewhere below the line there), has both halves tried.
     const double stepLimit = 0.4 * m_Lengths.GougeLimit;
     const double sineOf = std::fabs(dz) / l3;
     struct TPiece {
-        double Ua, Da, Ub, Db;
+        double Ua, Da;
+        bool KnownA; // Da is the drop itself, not a start it stayed at
+        double Ub, Db;
+        bool KnownB;
     };
     std::vector<TPiece> pieces;
+    const auto isKnown = [&](int j) { return isOwn(j) || at[j].Known; };
     // The drop jumps only where the tool's rim meets the surface: the side
     // of a step holds its contact within a step of the rim.
     const double rimFrom = r - du * l - 1e-4;
     for (int i = 1; i <= n && (clear || finest); ++i)
-        if (rim[i] >= rimFrom || rim[i + 1] >= rimFrom)
-            pieces.push_back({(i - 1) * du, drop[i], i * du, drop[i + 1]});
+        if (at[i].Rim >= rimFrom || at[i + 1].Rim >= rimFrom)
+            pieces.push_back({(i - 1) * du, at[i].Z, isKnown(i), i * du, at[i + 1].Z, isKnown(i + 1)});
     // A triangle that only the rim reaches, over less than a step, can lift
     // the drop between two points while neither of them meets it: it is
     // tried where it comes nearest the move, and the two pieces about that
@@ -478,14 +520,14 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& cm, const
         const int i = static_cast<int>(std::floor(nearest / du)) + 1; // nearest lies in piece i
         if (2.0 * half >= du || boxDistance(t, (i - 1) * du) <= r || boxDistance(t, i * du) <= r)
             continue;
-        const double dm = dropAt(nearest).Z;
-        top = std::max(top, static_cast<float>(dm));
-        if (dm - lineAt(nearest) > allowed) {
+        const TDrop m = dropAt(nearest);
+        top = std::max(top, static_cast<float>(m.Z));
+        if (m.Z - lineAt(nearest) > allowed) {
             clear = false;
             continue;
         }
-        pieces.push_back({(i - 1) * du, drop[i], nearest, dm});
-        pieces.push_back({nearest, dm, i * du, drop[i + 1]});
+        pieces.push_back({(i - 1) * du, at[i].Z, isKnown(i), nearest, m.Z, m.Known});
+        pieces.push_back({nearest, m.Z, m.Known, i * du, at[i + 1].Z, isKnown(i + 1)});
     }
     while (!pieces.empty() && (clear || finest)) {
         const TPiece p = pieces.back();
@@ -495,18 +537,19 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& cm, const
             (p.Ub - p.Ua) * l <= m_Lengths.FinestStretch / 8.0)
             continue;
         const double um = 0.5 * (p.Ua + p.Ub);
-        const double dm = dropAt(um).Z;
-        top = std::max(top, static_cast<float>(dm));
-        if (dm - lineAt(um) > allowed) {
+        const TDrop m = dropAt(um);
+        top = std::max(top, static_cast<float>(m.Z));
+        if (m.Z - lineAt(um) > allowed) {
             clear = false;
             continue;
         }
         const double whole = std::fabs(p.Db - p.Da);
-        const bool bends = std::fabs(dm - 0.5 * (p.Da + p.Db)) > stepLimit;
-        if (bends || std::fabs(dm - p.Da) > 0.6 * whole)
-            pieces.push_back({p.Ua, p.Da, um, dm});
-        if (bends || std::fabs(p.Db - dm) > 0.6 * whole)
-            pieces.push_back({um, dm, p.Ub, p.Db});
+        const bool bends =
+            !p.KnownA || !p.KnownB || !m.Known || std::fabs(m.Z - 0.5 * (p.Da + p.Db)) > stepLimit;
+        if (bends || std::fabs(m.Z - p.Da) > 0.6 * whole)
+            pieces.push_back({p.Ua, p.Da, p.KnownA, um, m.Z, m.Known});
+        if (bends || std::fabs(p.Db - m.Z) > 0.6 * whole)
+            pieces.push_back({um, m.Z, m.Known, p.Ub, p.Db, p.KnownB});
     }
     return clear;
 }
