@@ -301,19 +301,26 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& cm, const
         return ClipToGrownBox(t, ax, ay, dx, dy, r, lo, hi);
     };
     std::vector<const TTri*> suspects;
-    // The highest of the others in reach: a drop that rests higher rests on
-    // a suspect.
-    float othersTop = -std::numeric_limits<float>::infinity();
+    // The highest the others can lift a drop along the stretch: one that
+    // rests higher rests on a suspect.
+    double othersLift = -std::numeric_limits<double>::infinity();
     for (const TTri* t : near) {
         double lo = 0.0, hi = 0.0;
         if (!reach(*t, lo, hi))
             continue;
-        lo = std::clamp(lo, 0.0, 1.0);
-        hi = std::clamp(hi, 0.0, 1.0);
-        if (t->Box.Max[2] > std::min(az + lo * dz, az + hi * dz) + allowed)
+        const double lowest = std::min(az + std::clamp(lo, 0.0, 1.0) * dz, az + std::clamp(hi, 0.0, 1.0) * dz);
+        double lift = t->Box.Max[2];
+        if (lift > lowest + allowed) {
+            // The cutter's profile keeps a triangle apart from the move at
+            // least by its height at the nearest the two come.
+            double nearest = 0.0, apart = 0.0;
+            if (NearestOnMove(*t, ax, ay, dx, dy, 0.0, nearest, apart))
+                lift -= cutter.Height(std::min(apart, r));
+        }
+        if (lift > lowest + allowed)
             suspects.push_back(t);
         else
-            othersTop = std::max(othersTop, t->Box.Max[2]);
+            othersLift = std::max(othersLift, lift);
     }
     if (suspects.empty())
         return true;
@@ -380,7 +387,14 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& cm, const
         if (tried(j))
             return false;
         beyond[j == 0 ? 0 : 1] = true;
-        at[j] = dropAt((j - 1) * du);
+        // Beyond a rounded end the drop falls away from the line: it starts
+        // below the line through the two points inside as well.
+        const int a = j == 0 ? 1 : n + 1, b = j == 0 ? 2 : n;
+        const double u = (j - 1) * du;
+        double start = lineAt(u);
+        if ((isOwn(b) || at[b].Known))
+            start = std::min(start, 2.0 * at[a].Z - at[b].Z);
+        at[j] = dropFrom(u, std::max(level, static_cast<float>(start - below)));
         return true;
     };
     // The suspects' drop at point j, from beneath them when it is not known.
@@ -438,7 +452,9 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& cm, const
     for (int i = 1; i <= n + 1 && (clear || finest); ++i) {
         if (isOwn(i)) {
             const TCLPoint& point = i == 1 ? cs : i == n + 1 ? ce : cm;
-            at[i] = {point.Z, contactR(point), point.Contact && point.Contact->Z > othersTop};
+            // Resting on the level, or where another triangle can lift it, its
+            // drop may stand above the suspects' own.
+            at[i] = {point.Z, contactR(point), point.Z > std::max(othersLift, double(level))};
             if (i != 1 && i != n + 1 && point.Z - lineAt(0.5) > allowed)
                 clear = false;
             continue;
@@ -719,6 +735,19 @@ bool TAdapDropCutter::Run(TOpManagerField& operation)
             return false;
         }
     }
+    // The sampling's and the raster's steps, named with their page.
+    const double tol = SystemTol();
+    const auto tooSmall = [&](double value, std::string_view key) {
+        if (value > tol && std::isfinite(value))
+            return false;
+        UserNotifier().ShowMessage(EMessageKind::Warning,
+                                   LangFormat(LangText(key), {FormatCoord(value), FormatFixedTrim(tol, 6)}),
+                                   LangText(LangKeys::String::ErrorCaption));
+        return true;
+    };
+    if (tooSmall(p.Resolution, LangKeys::String::ParResolutionTooSmall) ||
+        tooSmall(p.StepOverPercent, LangKeys::String::ParStepOverTooSmall))
+        return false;
     const double top = source.Triangles().empty() ? p.ZTop : std::max(p.ZTop, static_cast<double>(source.Box().Max[2]));
     if (p.ZRapid < top - SystemTol()) {
         UserNotifier().ShowMessage(EMessageKind::Warning,

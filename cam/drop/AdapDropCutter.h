@@ -102,11 +102,12 @@ public:
     // parameters, and the raster over its first chain when it has chains
     // (else over the surface's box widened by the margins); one curve per Z
     // level is appended to its toolpath list. Raises ECADSysException for an
-    // operation without a surface object. A feed plane below the top of the
-    // part (the higher of ZTop and the surface's highest point), and a mill
-    // record without a cutter shape (MillCutterRefusal names why), are
-    // refused with a warning: false and no toolpath. Otherwise as
-    // RunOnSource.
+    // operation without a surface object. A mill record without a cutter
+    // shape (MillCutterRefusal names why), a resolution or a step over not
+    // above the system tolerance, and a feed plane below the top of the
+    // part (the higher of ZTop and the surface's highest point) are refused
+    // with a warning that names the value and its page: false and no
+    // toolpath. Otherwise as RunOnSource.
     bool Run(TOpManagerField& operation);
     // Runs on the given triangles with the cutter of the parameters' mill
     // record and appends one curve per Z level to toolpath. Of the parameters it reads ZTop, ZBottom, MarginX, MarginY,

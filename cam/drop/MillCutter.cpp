@@ -348,7 +348,7 @@ std::optional<std::string> MillCutterRefusal(const TDatiUtFresa& tool)
                               {tool.ToolName, FormatCoord(tool.TipDiameter), FormatCoord(tool.Diameter)});
         return std::nullopt;
     default:
-        return LangFormat(LangText(LangKeys::String::CutterNoShape), {tool.ToolName, std::to_string(tool.ToolType)});
+        return LangFormat(LangText(LangKeys::String::CutterNoShape), {tool.ToolName, MillToolTypeName(tool.ToolType)});
     }
 }
 

@@ -3,6 +3,8 @@
 #include "cam/drop/MillCutter.h"
 #include "core/entities/QVStl.h"
 #include "core/model/CADSysException.h"
+#include "core/settings/LangKeys.h"
+#include "core/settings/Language.h"
 
 #include "tests/cam/DropTestSupport.h"
 
@@ -205,6 +207,13 @@ TEST(MillCutterTest, ToolsWithoutAShapeAreRefusedAndDegenerateBullNosesMapToThei
     for (const TDatiUtFresa& t : AllShapes())
         EXPECT_FALSE(MillCutterRefusal(t).has_value()) << ToolName(t);
     EXPECT_FALSE(MillCutterRefusal(TippedCone(89.9, 5.9)).has_value());
+    // A type without a shape is named as the tool page lists it; one the
+    // page has no name for (a damaged record) by its number.
+    const std::pair<int32_t, const char*> named[] = {{4, "Punta"}, {5, "Undefined"}, {-1, "-1"}, {6, "6"}};
+    for (const auto& [type, name] : named)
+        EXPECT_EQ(MillCutterRefusal(Mill(type, 6)),
+                  LangFormat(LangText(LangKeys::String::CutterNoShape), {std::string(), name}))
+            << type;
     EXPECT_NE(dynamic_cast<TCutterPiatto*>(CreateMillCutter(Mill(1, 6, 0)).get()), nullptr);
     EXPECT_NE(dynamic_cast<TCutterSferico*>(CreateMillCutter(Mill(1, 6, 3)).get()), nullptr);
     EXPECT_NE(dynamic_cast<TCutterToroidale*>(CreateMillCutter(Mill(1, 6, 1)).get()), nullptr);
