@@ -294,16 +294,20 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& cm, const
     query.MaxX = static_cast<float>(std::max(ax + u0 * dx, ax + u1 * dx) + r);
     query.MinY = static_cast<float>(std::min(ay + u0 * dy, ay + u1 * dy) - r);
     query.MaxY = static_cast<float>(std::max(ay + u0 * dy, ay + u1 * dy) + r);
-    std::vector<const TTri*> near = dropper.KDTree().Search(query);
+    // A triangle no higher than the lowest of the stretch's points is no
+    // suspect, and lifts none of them above its own top.
+    query.Above = std::min({cs.Z, cm.Z, ce.Z});
+    float leftOut = -std::numeric_limits<float>::infinity();
+    std::vector<const TTri*> near = dropper.KDTree().Search(query, leftOut);
     const auto reach = [&](const TTri& t, double& lo, double& hi) {
         lo = u0;
         hi = u1;
         return ClipToGrownBox(t, ax, ay, dx, dy, r, lo, hi);
     };
     std::vector<const TTri*> suspects;
-    // The highest the others can lift a drop along the stretch: one that
-    // rests higher rests on a suspect.
-    double othersLift = -std::numeric_limits<double>::infinity();
+    // The highest the others (those the search left out included) can lift
+    // a drop along the stretch: one that rests higher rests on a suspect.
+    double othersLift = leftOut;
     for (const TTri* t : near) {
         double lo = 0.0, hi = 0.0;
         if (!reach(*t, lo, hi))
