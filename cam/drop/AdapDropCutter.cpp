@@ -571,6 +571,39 @@ bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& cm, const
         if (bends || std::fabs(p.Db - m.Z) > 0.6 * whole)
             pieces.push_back({um, m.Z, m.Known, p.Ub, p.Db, p.KnownB});
     }
+    // A rounded drop rises above the chord between two points by at most
+    // the sag of the chord, which the step bounds along the curve, not
+    // across: where the drop runs steeply between two points its chord is
+    // halved until it is no longer than the step, or until the piece lies
+    // too far under the line for the sag to reach it.
+    const double corner = std::min(cutter.CornerRadius(), r);
+    if (corner > 0.0) {
+        const double step = CheckStep();
+        const auto chord = [&](const TPiece& p) { return std::hypot((p.Ub - p.Ua) * l, p.Db - p.Da); };
+        for (int i = 1; i <= n && (clear || finest); ++i) {
+            const TPiece p{(i - 1) * du, at[i].Z, isKnown(i), i * du, at[i + 1].Z, isKnown(i + 1)};
+            if (chord(p) > step)
+                pieces.push_back(p);
+        }
+        while (!pieces.empty() && (clear || finest)) {
+            const TPiece p = pieces.back();
+            pieces.pop_back();
+            const double s3 = chord(p);
+            const double sag = s3 * s3 / (8.0 * corner);
+            if (s3 <= step || std::max(p.Da, p.Db) + sag <= std::min(lineAt(p.Ua), lineAt(p.Ub)) + allowed ||
+                (p.Ub - p.Ua) * l <= m_Lengths.FinestStretch / 8.0)
+                continue;
+            const double um = 0.5 * (p.Ua + p.Ub);
+            const TDrop m = dropAt(um);
+            top = std::max(top, static_cast<float>(m.Z));
+            if (m.Z - lineAt(um) > allowed) {
+                clear = false;
+                continue;
+            }
+            pieces.push_back({p.Ua, p.Da, p.KnownA, um, m.Z, m.Known});
+            pieces.push_back({um, m.Z, m.Known, p.Ub, p.Db, p.KnownB});
+        }
+    }
     return clear;
 }
 
