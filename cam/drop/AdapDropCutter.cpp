@@ -16,14 +16,12 @@
 #include "platform/Processors.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <exception>
 #include <iterator>
-#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -100,29 +98,6 @@ namespace {
 // Above what the single precision of a drop can add to the height it
 // works out.
 constexpr double kDropRounding = 1e-5;
-
-// Clips the parameters [lo, hi] of the move from (ax, ay) along (dx, dy) to
-// the triangle's box grown by grow; false when nothing of it is left.
-bool ClipToGrownBox(const TTri& t, double ax, double ay, double dx, double dy, double grow, double& lo, double& hi)
-{
-    const double o[2] = {ax, ay}, d[2] = {dx, dy};
-    for (int k = 0; k < 2; ++k) {
-        const double mn = t.Box.Min[k] - grow, mx = t.Box.Max[k] + grow;
-        if (d[k] == 0.0) {
-            if (o[k] < mn || o[k] > mx)
-                return false;
-            continue;
-        }
-        double a = (mn - o[k]) / d[k], b = (mx - o[k]) / d[k];
-        if (a > b)
-            std::swap(a, b);
-        lo = std::max(lo, a);
-        hi = std::min(hi, b);
-        if (lo > hi)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -203,412 +178,9 @@ bool TAdapDropCutter::IsFlat(const TCLPoint& a, const TCLPoint& b, const TCLPoin
     return (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (lu * lv) > m_FlatnessLimit;
 }
 
-bool TAdapDropCutter::NearestOnMove(const TTri& t, double ax, double ay, double dx, double dy, double grow,
-                                    double& u, double& distance)
-{
-    // Clipped to the grown box, the move keeps a length when it crosses it.
-    double lo = 0.0, hi = 1.0;
-    if (ClipToGrownBox(t, ax, ay, dx, dy, grow, lo, hi))
-        return false;
-    // Apart, the two come nearest at an end of the move or at the foot of a
-    // corner of the box.
-    const double len2 = dx * dx + dy * dy;
-    double best = -1.0;
-    const auto tryAt = [&](double v) {
-        v = std::clamp(v, 0.0, 1.0);
-        const double x = ax + v * dx, y = ay + v * dy;
-        const double ex = std::max({0.0, double(t.Box.Min[0]) - x, x - double(t.Box.Max[0])});
-        const double ey = std::max({0.0, double(t.Box.Min[1]) - y, y - double(t.Box.Max[1])});
-        const double dist = ex * ex + ey * ey;
-        if (best < 0.0 || dist < best) {
-            best = dist;
-            u = v;
-        }
-    };
-    tryAt(0.0);
-    tryAt(1.0);
-    for (const double cx : {double(t.Box.Min[0]), double(t.Box.Max[0])})
-        for (const double cy : {double(t.Box.Min[1]), double(t.Box.Max[1])})
-            tryAt(((cx - ax) * dx + (cy - ay) * dy) / len2);
-    distance = std::sqrt(best);
-    return true;
-}
-
-TAdapDropCutter::TCheckLengths TAdapDropCutter::CheckLengths(double mmPerUnit)
-{
-    // The check step stays within 0.05-0.3 mm: finer tries cost without
-    // finding more, coarser ones would pass features the rounding misses.
-    const auto unit = [mmPerUnit](double mm) { return mm / mmPerUnit; };
-    return {unit(kGougeLimitMm), unit(kFinestStretchMm), unit(0.05), unit(0.3)};
-}
-
-double TAdapDropCutter::CheckStep() const
-{
-    // Between two tried points the drop can rise above the line through them
-    // by the sag of its curve: at most h^2 / (8 c) where the cutter rounds
-    // the surface's creases with a corner of radius c (ball, bull nose),
-    // here kept to a quarter of the limit; flat and cone cutters keep the
-    // creases, which the slopes beyond the two points find.
-    const TMillCutter& cutter = *SubOperation(0)->Cutter();
-    const double c = std::min(cutter.CornerRadius(), cutter.Radius());
-    const double sag = m_Lengths.GougeLimit / 4.0;
-    return std::clamp(std::sqrt(8.0 * c * sag), m_Lengths.StepMin, m_Lengths.StepMax);
-}
-
-bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& cm, const TCLPoint& ce, float level,
-                                   float& top) const
-{
-    top = std::max({cs.Z, cm.Z, ce.Z});
-    const auto& dropper = *static_cast<const TPointDropCutter*>(SubOperation(0));
-    const TMillCutter& cutter = *dropper.Cutter();
-    const double ax = cs.X, ay = cs.Y, az = cs.Z;
-    const double dx = double(ce.X) - ax, dy = double(ce.Y) - ay, dz = double(ce.Z) - az;
-    const double l = std::hypot(dx, dy);
-    if (!(l > 0.0))
-        return true;
-    const double l3 = std::hypot(l, dz);
-    // A point above the move by v lies v cos(slope) from it across the move.
-    // The rest of the limit is left for what lies between the tried points:
-    // the sag of a rounded drop (CheckStep), and where the drop jumps the
-    // rise of the line within the last piece of a step halved below.
-    const double allowed = 0.6 * m_Lengths.GougeLimit * l3 / l;
-    const double lineAtMiddle = az + 0.5 * dz;
-    const bool finest = l <= std::min(m_Lengths.FinestStretch, m_MinSampling);
-    // The middle's drop is known: a stretch that bulges there fails without
-    // a drop of its own (below the finest length every point is tried, for
-    // the highest drop).
-    if (!finest && cm.Z - lineAtMiddle > allowed)
-        return false;
-    // An even count of steps, so that the middle is one of the points.
-    const int n = 2 * std::max(1, static_cast<int>(std::ceil(l / (2.0 * CheckStep()))));
-    const double du = 1.0 / n; // the step in the stretch's parameter
-
-    // The triangles within the cutter's reach of the stretch (one step
-    // beyond each end included, for the slopes there) that rise above the
-    // lowest point of the move where they can be reached; the others cannot
-    // lift a drop above the move by more than allowed.
-    const double r = cutter.Radius();
-    const double u0 = -du, u1 = 1.0 + du;
-    TKDQuery query;
-    query.MinX = static_cast<float>(std::min(ax + u0 * dx, ax + u1 * dx) - r);
-    query.MaxX = static_cast<float>(std::max(ax + u0 * dx, ax + u1 * dx) + r);
-    query.MinY = static_cast<float>(std::min(ay + u0 * dy, ay + u1 * dy) - r);
-    query.MaxY = static_cast<float>(std::max(ay + u0 * dy, ay + u1 * dy) + r);
-    // A triangle no higher than the lowest of the stretch's points is no
-    // suspect, and lifts none of them above its own top.
-    query.Above = std::min({cs.Z, cm.Z, ce.Z});
-    float leftOut = -std::numeric_limits<float>::infinity();
-    std::vector<const TTri*> near = dropper.KDTree().Search(query, leftOut);
-    const auto reach = [&](const TTri& t, double& lo, double& hi) {
-        lo = u0;
-        hi = u1;
-        return ClipToGrownBox(t, ax, ay, dx, dy, r, lo, hi);
-    };
-    std::vector<const TTri*> suspects;
-    // The highest the others (those the search left out included) can lift
-    // a drop along the stretch: one that rests higher rests on a suspect.
-    double othersLift = leftOut;
-    for (const TTri* t : near) {
-        double lo = 0.0, hi = 0.0;
-        if (!reach(*t, lo, hi))
-            continue;
-        const double lowest = std::min(az + std::clamp(lo, 0.0, 1.0) * dz, az + std::clamp(hi, 0.0, 1.0) * dz);
-        double lift = t->Box.Max[2];
-        if (lift > lowest + allowed) {
-            // The cutter's profile keeps a triangle apart from the move at
-            // least by its height at the nearest the two come.
-            double nearest = 0.0, apart = 0.0;
-            if (NearestOnMove(*t, ax, ay, dx, dy, 0.0, nearest, apart))
-                lift -= cutter.Height(std::min(apart, r));
-        }
-        if (lift > lowest + allowed)
-            suspects.push_back(t);
-        else
-            othersLift = std::max(othersLift, lift);
-    }
-    if (suspects.empty())
-        return true;
-    // Highest first: a drop is done once the next triangle's top is not
-    // above it.
-    std::sort(suspects.begin(), suspects.end(),
-              [](const TTri* a, const TTri* b) { return a->Box.Max[2] > b->Box.Max[2]; });
-
-    // The drop at u = (i - 1) du, i = 0..n + 2, against the suspects (the
-    // others cannot lift it above the line by more than allowed); the ends
-    // and the middle are the stretch's own points.
-    // Each drop starts a little below the line (or at the level): what lies
-    // lower cannot cut, and only the triangles that reach above the start
-    // are tried. A drop that stays at its start is not known: the surface
-    // lies somewhere below it there, and a narrow top between two such
-    // points shows only in the slopes of the suspects' drop below them,
-    // which a drop from beneath every suspect gives. So does one of the
-    // stretch's own points that rests on another triangle. Below the finest
-    // length every point is tried, for the highest drop.
-    const double below = m_Lengths.GougeLimit;
-    float beneath = level;
-    for (const TTri* t : suspects)
-        beneath = std::min(beneath, static_cast<float>(t->Box.Min[2] - cutter.Height(r) - r));
-    const auto lineAt = [&](double u) { return az + u * dz; };
-    struct TDrop {
-        double Z = 0.0;
-        double Rim = 0.0; // how far from the axis the contact lies (0 without one)
-        bool Known = true;
-    };
-    const auto dropFrom = [&](double u, float start) {
-        const float x = static_cast<float>(ax + u * dx), y = static_cast<float>(ay + u * dy);
-        TCLPoint cl(x, y, start);
-        for (const TTri* t : suspects) {
-            if (!cl.Below(*t))
-                break;
-            const double ex = std::max({0.0, double(t->Box.Min[0]) - x, x - double(t->Box.Max[0])});
-            const double ey = std::max({0.0, double(t->Box.Min[1]) - y, y - double(t->Box.Max[1])});
-            const double reach2 = ex * ex + ey * ey;
-            if (reach2 > r * r || t->Box.Max[2] - cutter.Height(std::sqrt(reach2)) <= cl.Z)
-                continue;
-            cutter.DropOnTriangle(cl, *t);
-        }
-        TDrop d;
-        d.Z = cl.Z;
-        d.Rim = cl.Contact ? std::hypot(double(cl.Contact->X) - x, double(cl.Contact->Y) - y) : 0.0;
-        d.Known = cl.Z > start || start <= beneath;
-        return d;
-    };
-    const auto dropAt = [&](double u) {
-        return dropFrom(u, std::max(level, static_cast<float>(lineAt(u) - below)));
-    };
-    // How far from the axis each drop's contact lies (0 without one).
-    const auto contactR = [](const TCLPoint& c) {
-        return c.Contact ? std::hypot(double(c.Contact->X) - c.X, double(c.Contact->Y) - c.Y) : 0.0;
-    };
-    std::vector<TDrop> at(static_cast<size_t>(n) + 3);
-    std::vector<std::optional<double>> under(at.size());
-    const auto isOwn = [&](int j) { return j == 1 || j == n / 2 + 1 || j == n + 1; };
-    // The points one step beyond the ends serve only the slopes there: they
-    // are tried when what lies inside does not settle a crease.
-    bool beyond[2] = {false, false};
-    const auto tried = [&](int j) { return (j != 0 && j != n + 2) || beyond[j == 0 ? 0 : 1]; };
-    const auto tryBeyond = [&](int j) {
-        if (tried(j))
-            return false;
-        beyond[j == 0 ? 0 : 1] = true;
-        // Beyond a rounded end the drop falls away from the line: it starts
-        // below the line through the two points inside as well.
-        const int a = j == 0 ? 1 : n + 1, b = j == 0 ? 2 : n;
-        const double u = (j - 1) * du;
-        double start = lineAt(u);
-        if ((isOwn(b) || at[b].Known))
-            start = std::min(start, 2.0 * at[a].Z - at[b].Z);
-        at[j] = dropFrom(u, std::max(level, static_cast<float>(start - below)));
-        return true;
-    };
-    // The suspects' drop at point j, from beneath them when it is not known.
-    const auto known = [&](int j) {
-        tryBeyond(j);
-        if (at[j].Known)
-            return at[j].Z;
-        if (!under[j]) {
-            const double u = (j - 1) * du;
-            TDrop d;
-            d.Known = false;
-            if (isOwn(j))
-                d = dropAt(u);
-            under[j] = d.Known ? d.Z : dropFrom(u, beneath).Z;
-        }
-        return *under[j];
-    };
-    // How far above allowed over the line the drop can rise between points
-    // k and k + 1 if it is one concave piece from point k - 1 to k + 2, from
-    // the values v of those points: each the drop there or above it. The
-    // line through an outer point and an inner one bounds the drop beyond
-    // the inner one only when the outer value is the drop itself: one above
-    // it gives too low a slope. peak := the highest of the bound.
-    const auto creaseRise = [&](int k, const std::array<double, 4>& v, bool outerLeft, bool outerRight,
-                                double& peak) {
-        if (!outerLeft && !outerRight)
-            return std::numeric_limits<double>::infinity();
-        const double kl = v[1] - v[0], kr = v[3] - v[2];
-        const auto bound = [&](double x) {
-            double b = std::numeric_limits<double>::infinity();
-            if (outerLeft)
-                b = std::min(b, v[1] + kl * x);
-            if (outerRight)
-                b = std::min(b, v[2] - kr * (1.0 - x));
-            return b;
-        };
-        double rise = -std::numeric_limits<double>::infinity();
-        peak = -std::numeric_limits<double>::infinity();
-        const auto consider = [&](double x) {
-            const double b = bound(x);
-            peak = std::max(peak, b);
-            rise = std::max(rise, b - lineAt((k - 1 + x) * du) - allowed);
-        };
-        consider(0.0);
-        consider(1.0);
-        if (outerLeft && outerRight && kl > kr) {
-            const double xs = (v[2] - v[1] - kr) / (kl - kr); // in steps from point k
-            if (xs > 0.0 && xs < 1.0)
-                consider(xs);
-        }
-        return rise;
-    };
-    bool clear = true;
-    // The points of the stretch, each against the line.
-    for (int i = 1; i <= n + 1 && (clear || finest); ++i) {
-        if (isOwn(i)) {
-            const TCLPoint& point = i == 1 ? cs : i == n + 1 ? ce : cm;
-            // Resting on the level, or where another triangle can lift it, its
-            // drop may stand above the suspects' own.
-            at[i] = {point.Z, contactR(point), point.Z > std::max(othersLift, double(level))};
-            if (i != 1 && i != n + 1 && point.Z - lineAt(0.5) > allowed)
-                clear = false;
-            continue;
-        }
-        const double u = (i - 1) * du;
-        at[i] = dropAt(u);
-        top = std::max(top, static_cast<float>(at[i].Z));
-        if (at[i].Z - lineAt(u) > allowed)
-            clear = false;
-    }
-    // A crease between two points: the lines through the two points before
-    // and the two after meet above them. The lines need the suspects' drops
-    // themselves; the drops from beneath are tried only when what is known
-    // does not settle it.
-    for (int k = 1; k <= n && (clear || finest); ++k) {
-        double peak = 0.0;
-        const auto settled = [&] {
-            return creaseRise(k, {at[k - 1].Z, at[k].Z, at[k + 1].Z, at[k + 2].Z}, tried(k - 1) && at[k - 1].Known,
-                              tried(k + 2) && at[k + 2].Known, peak) <= 0.0;
-        };
-        if (!finest && settled())
-            continue;
-        if (!finest && (tryBeyond(k - 1) | tryBeyond(k + 2)) && settled())
-            continue;
-        const double rise = creaseRise(k, {known(k - 1), known(k), known(k + 1), known(k + 2)}, true, true, peak);
-        top = std::max(top, static_cast<float>(peak));
-        if (rise > 0.0)
-            clear = false;
-    }
-    // Where the drop jumps (the tool's side passing a wall's top edge, or
-    // the end of the surface) the line can rise past it between two points:
-    // the half of a step that holds most of the drop's change is tried
-    // again, until the line rises too little within it to matter or the
-    // higher of its two drops is too little above the lower end of the line.
-    // A ramp shares its change between the halves and is not split; a
-    // flank that bends (the tool's rim rounding over a narrow top beside
-    // the line), or one with an end whose drop is not known (it lies
-    // somewhere below the line there), has both halves tried.
-    const double stepLimit = 0.4 * m_Lengths.GougeLimit;
-    const double sineOf = std::fabs(dz) / l3;
-    struct TPiece {
-        double Ua, Da;
-        bool KnownA; // Da is the drop itself, not a start it stayed at
-        double Ub, Db;
-        bool KnownB;
-    };
-    std::vector<TPiece> pieces;
-    const auto isKnown = [&](int j) { return isOwn(j) || at[j].Known; };
-    // The drop jumps only where the tool's rim meets the surface: the side
-    // of a step holds its contact within a step of the rim.
-    const double rimFrom = r - du * l - 1e-4;
-    for (int i = 1; i <= n && (clear || finest); ++i)
-        if (at[i].Rim >= rimFrom || at[i + 1].Rim >= rimFrom)
-            pieces.push_back({(i - 1) * du, at[i].Z, isKnown(i), i * du, at[i + 1].Z, isKnown(i + 1)});
-    // A triangle that only the rim reaches, over less than a step, can lift
-    // the drop between two points while neither of them meets it: it is
-    // tried where it comes nearest the move, and the two pieces about that
-    // point with the others.
-    const auto boxDistance = [&](const TTri& t, double u) {
-        const double x = ax + u * dx, y = ay + u * dy;
-        const double ex = std::max({0.0, double(t.Box.Min[0]) - x, x - double(t.Box.Max[0])});
-        const double ey = std::max({0.0, double(t.Box.Min[1]) - y, y - double(t.Box.Max[1])});
-        return std::sqrt(ex * ex + ey * ey);
-    };
-    // Within this distance of the move a triangle is met over a step at
-    // least; the grown square holds only such distances.
-    const double metOverAStep = std::sqrt(std::max(0.0, r * r - 0.25 * du * l * du * l)) / std::sqrt(2.0);
-    const double lowestLine = std::min(az, az + dz);
-    for (size_t k = 0; k < suspects.size() && (clear || finest); ++k) {
-        const TTri& t = *suspects[k];
-        double nearest = 0.0, d = 0.0;
-        if (!NearestOnMove(t, ax, ay, dx, dy, metOverAStep, nearest, d))
-            continue; // the points along the move meet it
-        if (d > r || nearest <= 0.0 || nearest >= 1.0)
-            continue; // out of reach, or nearest at an end, which is tried
-        if (t.Box.Max[2] - cutter.Height(d) <= lowestLine + allowed)
-            continue; // the rim cannot lift the drop above the move
-        const double half = std::sqrt(r * r - d * d) / l;
-        const int i = static_cast<int>(std::floor(nearest / du)) + 1; // nearest lies in piece i
-        if (2.0 * half >= du || boxDistance(t, (i - 1) * du) <= r || boxDistance(t, i * du) <= r)
-            continue;
-        const TDrop m = dropAt(nearest);
-        top = std::max(top, static_cast<float>(m.Z));
-        if (m.Z - lineAt(nearest) > allowed) {
-            clear = false;
-            continue;
-        }
-        pieces.push_back({(i - 1) * du, at[i].Z, isKnown(i), nearest, m.Z, m.Known});
-        pieces.push_back({nearest, m.Z, m.Known, i * du, at[i + 1].Z, isKnown(i + 1)});
-    }
-    while (!pieces.empty() && (clear || finest)) {
-        const TPiece p = pieces.back();
-        pieces.pop_back();
-        const double rise = std::max(p.Da, p.Db) - std::min(lineAt(p.Ua), lineAt(p.Ub));
-        if ((p.Ub - p.Ua) * l * sineOf <= stepLimit || rise * l / l3 <= m_Lengths.GougeLimit ||
-            (p.Ub - p.Ua) * l <= m_Lengths.FinestStretch / 8.0)
-            continue;
-        const double um = 0.5 * (p.Ua + p.Ub);
-        const TDrop m = dropAt(um);
-        top = std::max(top, static_cast<float>(m.Z));
-        if (m.Z - lineAt(um) > allowed) {
-            clear = false;
-            continue;
-        }
-        const double whole = std::fabs(p.Db - p.Da);
-        const bool bends =
-            !p.KnownA || !p.KnownB || !m.Known || std::fabs(m.Z - 0.5 * (p.Da + p.Db)) > stepLimit;
-        if (bends || std::fabs(m.Z - p.Da) > 0.6 * whole)
-            pieces.push_back({p.Ua, p.Da, p.KnownA, um, m.Z, m.Known});
-        if (bends || std::fabs(p.Db - m.Z) > 0.6 * whole)
-            pieces.push_back({um, m.Z, m.Known, p.Ub, p.Db, p.KnownB});
-    }
-    // A rounded drop rises above the chord between two points by at most
-    // the sag of the chord, which the step bounds along the curve, not
-    // across: where the drop runs steeply between two points its chord is
-    // halved until it is no longer than the step, or until the piece lies
-    // too far under the line for the sag to reach it.
-    const double corner = std::min(cutter.CornerRadius(), r);
-    if (corner > 0.0) {
-        const double step = CheckStep();
-        const auto chord = [&](const TPiece& p) { return std::hypot((p.Ub - p.Ua) * l, p.Db - p.Da); };
-        for (int i = 1; i <= n && (clear || finest); ++i) {
-            const TPiece p{(i - 1) * du, at[i].Z, isKnown(i), i * du, at[i + 1].Z, isKnown(i + 1)};
-            if (chord(p) > step)
-                pieces.push_back(p);
-        }
-        while (!pieces.empty() && (clear || finest)) {
-            const TPiece p = pieces.back();
-            pieces.pop_back();
-            const double s3 = chord(p);
-            const double sag = s3 * s3 / (8.0 * corner);
-            if (s3 <= step || std::max(p.Da, p.Db) + sag <= std::min(lineAt(p.Ua), lineAt(p.Ub)) + allowed ||
-                (p.Ub - p.Ua) * l <= m_Lengths.FinestStretch / 8.0)
-                continue;
-            const double um = 0.5 * (p.Ua + p.Ub);
-            const TDrop m = dropAt(um);
-            top = std::max(top, static_cast<float>(m.Z));
-            if (m.Z - lineAt(um) > allowed) {
-                clear = false;
-                continue;
-            }
-            pieces.push_back({p.Ua, p.Da, p.KnownA, um, m.Z, m.Known});
-            pieces.push_back({um, m.Z, m.Known, p.Ub, p.Db, p.KnownB});
-        }
-    }
-    return clear;
-}
-
-void TAdapDropCutter::Adaptive(const TDropPath::TSpan& span, const TCLPoint& cs, const TCLPoint& ce, double ts,
-                               double te, std::vector<TCLPoint>& out, int64_t& drops) const
+void TAdapDropCutter::Adaptive(const TStretchCheck& check, const TDropPath::TSpan& span, const TCLPoint& cs,
+                               const TCLPoint& ce, double ts, double te, std::vector<TCLPoint>& out,
+                               int64_t& drops) const
 {
     const double tm = ts + (te - ts) * 0.5;
     const TCLPoint cm = DroppedAt(span, tm);
@@ -622,11 +194,11 @@ void TAdapDropCutter::Adaptive(const TDropPath::TSpan& span, const TCLPoint& cs,
         float level[3];
         span.PointAt(0.0, level);
         float top = 0.0f;
-        if (StretchClear(cs, cm, ce, level[2], top)) {
+        if (check.Clear(cs, cm, ce, level[2], top)) {
             out.push_back(ce);
             return;
         }
-        if (l <= std::min(m_Lengths.FinestStretch, m_MinSampling)) {
+        if (l <= check.Finest()) {
             if (cs.Z < top)
                 out.emplace_back(cs.X, cs.Y, top);
             if (ce.Z < top)
@@ -635,26 +207,30 @@ void TAdapDropCutter::Adaptive(const TDropPath::TSpan& span, const TCLPoint& cs,
             return;
         }
     }
-    Adaptive(span, cs, cm, ts, tm, out, drops);
-    Adaptive(span, cm, ce, tm, te, out, drops);
+    Adaptive(check, span, cs, cm, ts, tm, out, drops);
+    Adaptive(check, span, cm, ce, tm, te, out, drops);
 }
 
-void TAdapDropCutter::SampleSpan(const TDropPath::TSpan& span, std::vector<TCLPoint>& out, int64_t& drops) const
+void TAdapDropCutter::SampleSpan(const TStretchCheck& check, const TDropPath::TSpan& span,
+                                 std::vector<TCLPoint>& out, int64_t& drops) const
 {
     const TCLPoint c0 = DroppedAt(span, 0.0);
     const TCLPoint c1 = DroppedAt(span, 1.0);
     drops += 2;
     out.push_back(c0);
-    Adaptive(span, c0, c1, 0.0, 1.0, out, drops);
+    Adaptive(check, span, c0, c1, 0.0, 1.0, out, drops);
 }
 
 bool TAdapDropCutter::RunPath()
 {
     m_CLList.clear();
     m_DropCount = 0;
-    m_Lengths = CheckLengths(AppConfig().MmPerUnit());
     if (!m_Path || m_Path->SpanCount() == 0)
         return true;
+    // The check's lengths in the unit the drawing is in as the run starts.
+    const auto& dropper = *static_cast<const TPointDropCutter*>(SubOperation(0));
+    const TStretchCheck check(dropper.KDTree(), *dropper.Cutter(), TStretchCheck::Lengths(AppConfig().MmPerUnit()),
+                              m_MinSampling);
     const size_t n = m_Path->SpanCount();
     const int32_t total = static_cast<int32_t>(n) - 1;
 
@@ -679,7 +255,7 @@ bool TAdapDropCutter::RunPath()
                 return;
             TSpanResult local;
             try {
-                SampleSpan(m_Path->Span(k), local.Points, local.Drops);
+                SampleSpan(check, m_Path->Span(k), local.Points, local.Drops);
             } catch (...) {
                 const std::lock_guard lock(mutex);
                 if (!failure)
