@@ -93,36 +93,15 @@ std::vector<double> TBaseOperazione3D::ZLevels(double step, double bottom, doubl
 
 // ---- point drop -------------------------------------------------------------
 
-namespace {
-
-// Above what the single precision of a drop can add to the height it
-// works out.
-constexpr double kDropRounding = 1e-5;
-
-} // namespace
-
 void TPointDropCutter::DropCL(TCLPoint& cl) const
 {
     if (!m_Cutter)
         return;
     std::vector<const TTri*> near = m_KDTree.TrianglesNear(*m_Cutter, cl);
     // Highest first: once a triangle's top is not above the location no
-    // later one can lift it. The cutter touches only within its radius, and
-    // a triangle lifts it at most to its top less the cutter's rise at the
-    // distance of its box (a margin over that for the rounding of the drop).
+    // later one can lift it.
     std::sort(near.begin(), near.end(), [](const TTri* a, const TTri* b) { return a->Box.Max[2] > b->Box.Max[2]; });
-    const double r = m_Cutter->Radius();
-    const double x = cl.X, y = cl.Y;
-    for (const TTri* t : near) {
-        if (!cl.Below(*t))
-            break;
-        const double ex = std::max({0.0, double(t->Box.Min[0]) - x, x - double(t->Box.Max[0])});
-        const double ey = std::max({0.0, double(t->Box.Min[1]) - y, y - double(t->Box.Max[1])});
-        const double reach2 = ex * ex + ey * ey;
-        if (reach2 > r * r || t->Box.Max[2] - m_Cutter->Height(std::sqrt(reach2)) + kDropRounding <= cl.Z)
-            continue;
-        m_Cutter->DropOnTriangle(cl, *t);
-    }
+    DropOnHighestFirst(*m_Cutter, near, cl);
 }
 
 // ---- adaptive drop ----------------------------------------------------------

@@ -216,18 +216,8 @@ bool TStretch::FindSuspects()
 // known, the surface lies somewhere below it there.
 TDrop TStretch::DropFrom(double u, float start) const
 {
-    const float x = static_cast<float>(m_Ax + u * m_Dx), y = static_cast<float>(m_Ay + u * m_Dy);
-    TCLPoint cl(x, y, start);
-    for (const TTri* t : m_Suspects) {
-        if (!cl.Below(*t))
-            break;
-        const double ex = std::max({0.0, double(t->Box.Min[0]) - x, x - double(t->Box.Max[0])});
-        const double ey = std::max({0.0, double(t->Box.Min[1]) - y, y - double(t->Box.Max[1])});
-        const double reach2 = ex * ex + ey * ey;
-        if (reach2 > m_R * m_R || t->Box.Max[2] - m_Cutter.Height(std::sqrt(reach2)) <= cl.Z)
-            continue;
-        m_Cutter.DropOnTriangle(cl, *t);
-    }
+    TCLPoint cl(static_cast<float>(m_Ax + u * m_Dx), static_cast<float>(m_Ay + u * m_Dy), start);
+    DropOnHighestFirst(m_Cutter, m_Suspects, cl);
     return {cl.Z, ContactRadius(cl), cl.Z > start || start <= m_Beneath};
 }
 
@@ -337,10 +327,14 @@ void TStretch::TryCreases()
             return CreaseRise(k, {m_At[k - 1].Z, m_At[k].Z, m_At[k + 1].Z, m_At[k + 2].Z},
                               Tried(k - 1) && m_At[k - 1].Known, Tried(k + 2) && m_At[k + 2].Known, peak) <= 0.0;
         };
-        if (!m_Finest && settled())
-            continue;
-        if (!m_Finest && (TryBeyond(k - 1) | TryBeyond(k + 2)) && settled())
-            continue;
+        if (!m_Finest) {
+            if (settled())
+                continue;
+            const bool left = TryBeyond(k - 1);
+            const bool right = TryBeyond(k + 2);
+            if ((left || right) && settled())
+                continue;
+        }
         const double rise = CreaseRise(k, {KnownDrop(k - 1), KnownDrop(k), KnownDrop(k + 1), KnownDrop(k + 2)},
                                        true, true, peak);
         m_Top = std::max(m_Top, static_cast<float>(peak));

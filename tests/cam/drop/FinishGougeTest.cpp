@@ -79,11 +79,11 @@ TMesh HeightField(float x0, float x1, int n, const std::function<float(float, fl
     return m;
 }
 
-TMesh HemisphereOnPlate()
+// A hemisphere of radius r about the origin, in around x up facets, on a
+// plate reaching plate from the origin.
+TMesh HemisphereOnPlate(float r = 8.0f, int around = 24, int up = 8, float plate = 15.0f)
 {
     TMesh m;
-    const int around = 24, up = 8;
-    const float r = 8.0f;
     const auto at = [&](int i, int j, float (&p)[3]) {
         const double a = 2.0 * std::numbers::pi * i / around, b = 0.5 * std::numbers::pi * j / up;
         p[0] = static_cast<float>(r * std::cos(b) * std::cos(a));
@@ -101,7 +101,7 @@ TMesh HemisphereOnPlate()
             if (j + 1 < up)
                 m.push_back(MakeTri(a[0], a[1], a[2], c[0], c[1], c[2], d[0], d[1], d[2]));
         }
-    Plate(m, -15, -15, 15, 15, 0);
+    Plate(m, -plate, -plate, plate, plate, 0);
     return m;
 }
 
@@ -376,29 +376,9 @@ TMesh Feature(EFeature kind, float w, float h)
             m.push_back(t);
         break;
     }
-    case EFeature::Dome: {
-        const int around = 72, up = 24;
-        const auto at = [&](int i, int j, float (&p)[3]) {
-            const double a = 2.0 * std::numbers::pi * i / around, b = 0.5 * std::numbers::pi * j / up;
-            p[0] = static_cast<float>(h * std::cos(b) * std::cos(a));
-            p[1] = static_cast<float>(h * std::cos(b) * std::sin(a));
-            p[2] = static_cast<float>(h * std::sin(b));
-        };
-        m.clear();
-        for (int i = 0; i < around; ++i)
-            for (int j = 0; j < up; ++j) {
-                float a[3], b[3], c[3], d[3];
-                at(i, j, a);
-                at(i + 1, j, b);
-                at(i + 1, j + 1, c);
-                at(i, j + 1, d);
-                m.push_back(MakeTri(a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]));
-                if (j + 1 < up)
-                    m.push_back(MakeTri(a[0], a[1], a[2], c[0], c[1], c[2], d[0], d[1], d[2]));
-            }
-        Plate(m, -30, -30, 30, 30, 0);
+    case EFeature::Dome:
+        m = HemisphereOnPlate(h, 72, 24, 30);
         break;
-    }
     }
     return m;
 }
