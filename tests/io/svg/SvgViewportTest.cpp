@@ -96,6 +96,38 @@ TEST(SvgViewport, DeclaredSizesMapUserUnitsToDrawingUnits)
     }
 }
 
+TEST(SvgViewport, EachUnitsLengthShowsThroughAViewBox)
+{
+    // Each page is one inch by two, written in its own unit, over a viewBox
+    // of 10 x 20: a user unit is a tenth of an inch on both sides. Inch
+    // lengths by the units' definitions: 25.4 mm, 72 pt, 6 pc (12 pt each),
+    // 96 px.
+    const char* const roots[] = {
+        R"(width="72pt" height="144pt")",
+        R"(width="6pc" height="12pc")",
+        R"(width="96px" height="192px")",
+        R"(width="1in" height="2in")",
+        R"(width="2.54cm" height="5.08cm")",
+        R"(width="25.4mm" height="50.8mm")",
+        R"(width="72PT" height="2in")",
+    };
+    for (const char* root : roots) {
+        for (const double unitsPerMm : {1.0, 1 / 25.4}) {
+            SCOPED_TRACE(testing::Message() << root << " units per mm " << unitsPerMm);
+            const agg::trans_affine t = RootMapping(std::string(root) + R"( viewBox="0 0 10 20")", unitsPerMm);
+            const auto [x, y] = Map(t, 10, 20);
+            EXPECT_NEAR(x, 25.4 * unitsPerMm, 1e-9);
+            EXPECT_NEAR(y, 50.8 * unitsPerMm, 1e-9);
+            // Stretched, the sides show their units apart.
+            const agg::trans_affine none =
+                RootMapping(std::string(root) + R"( viewBox="0 0 1 1" preserveAspectRatio="none")", unitsPerMm);
+            const auto [nx, ny] = Map(none, 1, 1);
+            EXPECT_NEAR(nx, 25.4 * unitsPerMm, 1e-9);
+            EXPECT_NEAR(ny, 50.8 * unitsPerMm, 1e-9);
+        }
+    }
+}
+
 TEST(SvgViewport, PreserveAspectRatioPlacesTheViewBoxInThePage)
 {
     // A square viewBox of 100 on a page of 200 x 100 mm: meet draws it 100
