@@ -93,12 +93,15 @@
     /* The first play of a program in a dialect the text simulation reads only in part. */            \
     X(String, DialectNotSimulated, "782")                                                             \
     /* The replay of a program text: the lines it could not read ("%s" the count, the first line's */ \
-    /* number and text), and a word that sets a unit or distance mode it does not follow ("%s").     */ \
+    /* number and text), and a word that sets a unit, distance mode or lathe X mode it does not     */ \
+    /* follow ("%s").                                                                                */ \
     X(String, ReplaySkippedLines, "ReplaySkipped")                                                    \
     X(String, ReplayInchWord, "ReplayInch")                                                           \
     X(String, ReplayMillimetreWord, "ReplayMm")                                                       \
     X(String, ReplayIncrementalWord, "ReplayIncremental")                                             \
     X(String, ReplayAbsoluteWord, "ReplayAbsolute")                                                   \
+    X(String, ReplayDiameterWord, "ReplayDiameter")                                                   \
+    X(String, ReplayRadiusWord, "ReplayRadius")                                                       \
     /* The post-processor editor's texts. */                                                          \
     X(PstEdit, Caption, "Caption")                                                                    \
     X(PstEdit, grpSection, "grpSection")                                                              \

@@ -109,37 +109,31 @@ bool TLeggeGCode::ReadLetter(std::string_view letter, double& value)
 
 bool TLeggeGCode::ParseLine(std::string_view line)
 {
-    m_Line.assign(line);
     bool result = false;
     LineKind = lkNothing;
     ArcBlock = false;
     ArcWithoutCentre = false;
-    {
-        const TLineCode code = SplitComments(line, StartComment, EndComment);
-        LineSkipped = HoldsUnreadWord(code.Read, Dialect) || HoldsDroppedWord(code.Dropped, Dialect);
-    }
+    const TLineCode code = SplitComments(line, StartComment, EndComment, Dialect);
+    LineSkipped = HoldsUnreadWord(code.Read, Dialect) || HoldsDroppedWord(code.Dropped, Dialect);
     if (IncrementalMode) {
         ReaderX = 0;
         ReaderY = 0;
     }
 
-    // Comments; the tool diameter rides in one. An empty comment opener
-    // means the description has no comments (not "everything is a comment").
-    if (!StartComment.empty() && Contains(m_Line, StartComment)) {
-        const size_t tag = m_Line.find("TLDIA=");
-        if (tag != std::string::npos) {
-            m_Line.erase(tag, 6);
-            double diameter = 0;
-            if (ReaderNumber(TakeRun(tag, kUnsignedChars), diameter)) {
-                ToolDiameter = diameter;
-                LineKind = lkToolDiameter;
-                result = true;
-            }
+    // Comments go; the tool diameter rides in one.
+    m_Line.assign(line);
+    const size_t codeEnd = code.Read.size();
+    const size_t tag = m_Line.find("TLDIA=", codeEnd);
+    if (tag != std::string::npos) {
+        m_Line.erase(tag, 6);
+        double diameter = 0;
+        if (ReaderNumber(TakeRun(tag, kUnsignedChars), diameter)) {
+            ToolDiameter = diameter;
+            LineKind = lkToolDiameter;
+            result = true;
         }
-        const size_t start = m_Line.find(StartComment);
-        if (start != std::string::npos)
-            m_Line.erase(start);
     }
+    m_Line.resize(codeEnd);
 
     // A return to the reference point is not a move of the program.
     const size_t home = m_Line.find("G28");
@@ -250,5 +244,9 @@ bool TLeggeGCode::ParseLine(std::string_view line)
         ArcWithoutCentre = true;
         LineSkipped = true;
     }
+    // A repeat count: the machine makes the move or the cycle that often.
+    const bool repeated = HoldsRepeatCount(code.Read, Dialect) || HoldsRepeatCount(code.Dropped, Dialect);
+    if (position && MotionCode != 80 && repeated)
+        LineSkipped = true;
     return result;
 }

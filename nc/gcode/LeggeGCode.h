@@ -3,7 +3,9 @@
 // and keeps a small modal state (motion code, position, arc values, cycle R,
 // tool diameter). It is not a general interpreter: it knows the ISO-like
 // dialects (ISO, LASER, lathe) and the HEI dialect of the loaded description,
-// whose letters, comment characters and rapid word it uses.
+// whose letters, comment characters and rapid word it uses. In the ISO-like
+// dialects ";" also starts a comment to the end of the line, as their
+// controllers read it.
 //
 // Letters are matched in upper case only, each by its first occurrence in
 // what is left of the line; every value read is removed from the line.
@@ -53,8 +55,10 @@ public:
     // nor a radius, which has no arc to draw.
     bool ArcWithoutCentre = false;
     // Of the last line: it holds what the reader cannot read (see
-    // HoldsUnreadWord and HoldsDroppedWord in LineWords.h), or it is an arc
-    // block without centre or radius. Its moves are missing or drawn in part.
+    // HoldsUnreadWord and HoldsDroppedWord in LineWords.h), it is an arc
+    // block without centre or radius, or a move or cycle with a repeat count
+    // (an L word in the ISO-like dialects). Its moves are missing or drawn in
+    // part.
     bool LineSkipped = false;
 
 private:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -134,20 +135,23 @@ TEST(LeggeGCode, RelativeArcOffsetsLeftOutAreZero)
 
 // What the replay tells of as a line it could not read: "#", "[", O words,
 // and X, Y, Z, I, J, K, R, F or G words that do not read (lower case, "+",
-// parted from their number), also after a comment the reader drops; an
+// parted from their number, among other letters, cut short), also after a
+// comment the reader drops; polar words and repeat counts on moves; an
 // ISO-like arc without centre or radius. Letters inside alphabetic tokens
-// are no words.
+// of the other dialects are no words; a comment alone is never skipped.
 TEST(LeggeGCode, LinesItCannotReadAreMarked)
 {
+    using namespace std::string_view_literals;
     struct TCase {
         const char* Pst;
         const char* Before; // lines read first, "\n" between them
-        const char* Line;
+        std::string_view Line;
         bool Skipped;
     };
     const char* iso = "[ArcDef]\nArcCenter=2\n";
     const char* hei = "[Default]\nDialect=HEI\nStartComment=;\nEndComment=\n[Feed]\nRapid=FMAX\n";
     const char* lathe = "[Default]\nMachineType=Lathe\n[ArcDef]\nArcCenter=2\n";
+    const char* laser = "[Default]\nDialect=LASER\n";
     const char* sbo = "[Default]\nDialect=SBO\nStartComment='\nEndComment=\n";
     const char* xil = "[Default]\nDialect=XIL\n";
     const TCase cases[] = {
@@ -175,7 +179,51 @@ TEST(LeggeGCode, LinesItCannotReadAreMarked)
         {hei, "", "L X+10 Y5 FMAX", true},
         {hei, "", "L x10", true},
         {hei, "", "CC X+10 Y5", true},
+        // A letter without its number, or with a number the reader does
+        // not take whole.
+        {iso, "", "G1 XY5", true},
+        {iso, "", "G1 XF100 Y5", true},
+        {iso, "", "G1 X5 FY", true},
+        {iso, "", "G1 Xabc Y5", true},
+        {iso, "", "G1 Xinf Y5", true},
+        {iso, "", "G1 X5 Ynan", true},
+        {iso, "", "G1 X1\0" "0 Y10"sv, true},
+        {iso, "", "G1\0 X1 Y10"sv, true},
+        {iso, "", "G1 X1,5 Y2", true},
+        {lathe, "", "G1 XZ5", true},
+        {laser, "", "G1 X1\0" "0 Y10 S100"sv, true},
+        {iso, "", "G1 X1.2.3", true},
+        {iso, "", "G1 X--", true},
+        // Polar words, a repeat count on a move or cycle (here and after a
+        // comment), G10's axes, which move nothing but draw a move.
+        {iso, "", "G1 @10 ^45", true},
+        {iso, "", "G1 ^30", true},
+        {laser, "", "G1 @5", true},
+        {iso, "", "G1 X1 (polar) @5", true},
+        {iso, "", "G81 X10 Y10 Z-3 R2 L5", true},
+        {iso, "G81 X0 Y0 Z-3 R2", "X10 L3", true},
+        {iso, "G91", "G81 X10 Z-3 R2 (six) L6", true},
+        {iso, "", "G1 X5 l2", true},
+        {lathe, "", "G0 X10 Z5 L2", true},
+        {iso, "", "G10 L20 P1 X0", true},
+        // ";" inside a parenthesis comment is part of it: the code after
+        // its end is dropped.
+        {iso, "", "(a;b) X5", true},
+        {iso, "", "G1 X1 (a) Y2 ; b", true},
         // Not skipped.
+        {iso, "", "; [RS274NGC]", false},
+        {iso, "", ";G1 X#1 @5 ^3 O100 L2 XY", false},
+        {iso, "", "G0 Z5 ; lift, next X40", false},
+        {iso, "", "G1 X1 ; (c) Y+2", false},
+        {iso, "", "(c) ; X5", false},
+        {laser, "", "; G1 XY5 @1", false},
+        {lathe, "", "G1 X5 Z1 ;XZ", false},
+        {iso, "", "G1 X1.5Y2", false},
+        {iso, "", "G1 X1 Y2\r", false},
+        {iso, "", "G1 X1\tY2", false},
+        {iso, "", "M66 P0 L3 Q5", false},
+        {iso, "", "G80 L2", false},
+        {hei, "", "5 L X10 Y5 R0 FMAX", false},
         {iso, "", "", false},
         {iso, "", "   ", false},
         {iso, "", "%", false},
@@ -211,7 +259,7 @@ TEST(LeggeGCode, LinesItCannotReadAreMarked)
         {xil, "", "N10 G71 G17 G40 G90", false},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(std::string(c.Before) + " | " + c.Line);
+        SCOPED_TRACE(std::string(c.Before) + " | " + std::string(c.Line));
         TLeggeGCode r = Reader(c.Pst);
         std::string before = c.Before;
         for (size_t eol = 0; !before.empty(); before.erase(0, eol == std::string::npos ? eol : eol + 1)) {
@@ -254,6 +302,50 @@ TEST(LeggeGCode, CommentsAndToolDiameter)
     Replay(semi, {{"G1 X3 ; Y7", true, 1, 3, 0, 0}});
     TLeggeGCode none = Reader("[Default]\nStartComment=\n");
     Replay(none, {{"G1 X3 Y7", true, 1, 3, 7, 0}});
+}
+
+// In the ISO-like dialects ";" starts a comment to the end of the line, as
+// their controllers read it: "G0 Z5 ; lift, next X40" goes straight up. It
+// carries a tool diameter as a parenthesis comment does. The other dialects
+// keep their own marks.
+TEST(LeggeGCode, SemicolonStartsACommentInTheIsoLikeDialects)
+{
+    struct TCase {
+        const char* Pst;
+        const char* Move;   // to (20, 10, -1) or, on the lathe, X20 Z-1
+        const char* Lift;   // the line with ";"
+        TStep After;        // the state after it
+    };
+    const TCase cases[] = {
+        {"", "G1 X20 Y10 Z-1", "G0 Z5 ; lift, next X40", {"", true, 0, 20, 10, 5}},
+        {"", "G1 X20 Y10 Z-1", "G0 Z5;X40 Y0", {"", true, 0, 20, 10, 5}},
+        {"", "G1 X20 Y10 Z-1", "G0 Z5 (up) ; X40", {"", true, 0, 20, 10, 5}},
+        {"", "G1 X20 Y10 Z-1", "; G0 X40", {"", false, 1, 20, 10, -1}},
+        {"[Default]\nStartComment=\nEndComment=\n", "G1 X20 Y10 Z-1", "G0 Z5 ; X40", {"", true, 0, 20, 10, 5}},
+        {"[Default]\nDialect=LASER\n", "G1 X20 Y10 Z-1", "G0 Z5 ; X40", {"", true, 0, 20, 10, 5}},
+        // The lathe: the vertex is (Z, X).
+        {"[Default]\nMachineType=Lathe\n", "G1 X20 Z-1", "G0 Z5 ; X40", {"", true, 0, 5, 20, 0}},
+        // Not ISO-like: ";" is no comment of XIL.
+        {"[Default]\nDialect=XIL\n", "G1 X20 Y10 Z-1", "G0 Z5 ; X40", {"", true, 0, 40, 10, 5}},
+        {"[Default]\nDialect=HEI\nStartComment=;\nEndComment=\n", "L X20 Y10 Z-1", "L Z5 ; X40",
+         {"", true, 1, 20, 10, 5}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Pst) + c.Lift);
+        TLeggeGCode r = Reader(c.Pst);
+        r.ParseLine(c.Move);
+        TStep after = c.After;
+        after.Line = c.Lift;
+        Replay(r, {after});
+        EXPECT_FALSE(r.LineSkipped);
+    }
+
+    TLeggeGCode r = Reader();
+    EXPECT_TRUE(r.ParseLine("; T2 TLDIA=4"));
+    EXPECT_EQ(r.ToolDiameter, 4);
+    EXPECT_TRUE(r.ParseLine("G0 X1 ; TLDIA=5"));
+    EXPECT_EQ(r.ToolDiameter, 5);
+    EXPECT_EQ(r.LineKind, TLeggeGCode::lkNumber);
 }
 
 TEST(LeggeGCode, MalformedNumbersAreSkipped)
