@@ -184,6 +184,25 @@ TEST_F(TextSimulation, DrillingCycleCrossesAtItsStartHeightAndRetractsAsG98OrG99
     }
 }
 
+// Three holes 7 mm deep from their R at 600 a minute: 2.1 s of feed, played
+// or stepped; the rapids up from the origin, across to each hole and up.
+TEST_F(TextSimulation, ThreeHolesAreTimedAtTheFeed)
+{
+    for (bool play : {true, false}) {
+        SCOPED_TRACE(play ? "play" : "steps");
+        UsePost("GRBL_mm");
+        Sim.TextOperation().Tool().Feed = 600;
+        Text.Lines = {"G0 X0 Y0 Z2", "G99 G81 X10 Y0 Z-5 R2 F100", "X20", "X30", "G80"};
+        if (play)
+            Sim.PlayText(Text);
+        else
+            StepAll();
+        EXPECT_NEAR(Sim.FeedSeconds(), 21.0 / 600 * 60, 1e-9);
+        EXPECT_NEAR(Sim.RapidSeconds(), (2 + 3 * 10 + 3 * 7) / GCodeWriter().RapidFeedrate * 60, 1e-9);
+        Sim.EndTextSimulation();
+    }
+}
+
 TEST_F(TextSimulation, PlayToTheEndStartsAgainStopGoesOn)
 {
     UsePost("GRBL_mm");
