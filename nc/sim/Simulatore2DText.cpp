@@ -10,6 +10,7 @@
 #include "nc/editor/TextSimulation.h"
 #include "nc/gcode/LeggeGCode.h"
 #include "nc/sim/TextOperation.h"
+#include "nc/solid/NcVisu.h"
 #include "nc/writer/ScriveGCode.h"
 
 #include <cmath>
@@ -140,8 +141,10 @@ void TSimulatore2D::SimTextLine(int32_t index, const std::string& line, bool lat
         TDatiUtFresa& tool = m_TextOp->Tool();
         tool.Diameter = r.ToolDiameter;
         m_TextOp->SetCompOffset(r.ToolDiameter / 2.0);
-        // The tool object takes the new size.
+        // The tool object takes the new size, and the stock cuts with it.
         ToolSceneObjects().CreateSolid(tool, m_ShowTool);
+        if (m_Solid)
+            m_Solid->BindOperation(m_TextOp.get());
         ToolChangeHeight();
         return;
     }

@@ -445,10 +445,22 @@ protected:
     // The text played as the editor plays it with the solid simulation:
     // once for the extents the stock is made from, then, the stock box
     // applied (origin X, Y, top Z, sizes X, Y, Z), from its start onto the
-    // fresh stock; the stock against the sweep of the motion the test reads
-    // from the text after its first skip lines (MachinePath, from height
-    // start), with a tool of the shape and radius given, which the text's
-    // tool line sets.
+    // fresh stock.
+    void PlayOntoStock(TSimulatore2D& sim, kbtest::TListText& text, const std::array<std::string, 6>& stock)
+    {
+        Window.SolidSim = true;
+        sim.PrepareText();
+        sim.PlayText(text);
+        sim.CreateSolid();
+        ASSERT_NE(sim.Solid(), nullptr);
+        ASSERT_TRUE(sim.ApplyStock(stock));
+        sim.RewindText(text);
+        sim.PlayText(text);
+    }
+    // The text played onto the stock (PlayOntoStock) against the sweep of
+    // the motion the test reads from the text after its first skip lines
+    // (MachinePath, from height start), with a tool of the shape and radius
+    // given, which the text's tool line sets.
     void ExpectTextLeavesTheMachinesStock(kbtest::TListText& text, size_t skip, double start,
                                           const std::array<std::string, 6>& stock, const TToolCase& tool, double R,
                                           double cornerRadius)
@@ -457,14 +469,8 @@ protected:
         TDatiUtFresa& record = sim->TextOperation().Tool();
         record.ToolType = tool.Type;
         record.CornerRadius = cornerRadius;
-        Window.SolidSim = true;
-        sim->PrepareText();
-        sim->PlayText(text);
-        sim->CreateSolid();
+        PlayOntoStock(*sim, text, stock);
         ASSERT_NE(sim->Solid(), nullptr);
-        ASSERT_TRUE(sim->ApplyStock(stock));
-        sim->RewindText(text);
-        sim->PlayText(text);
         const TNcVisuGrid& grid = sim->Solid()->Grid();
         TSweeper sweeper(grid, tool.Type, R, cornerRadius);
         const std::vector<std::string> lines(text.Lines.begin() + long(skip), text.Lines.end());
@@ -566,5 +572,30 @@ TEST_F(StockReplayTest, ThePostedDrillingLeavesWhatTheMachineLeaves)
         const stockreplay::TToolCase& flat = stockreplay::kTools[0]; // the text's tool
         SCOPED_TRACE(p.Post);
         ExpectTextLeavesTheMachinesStock(text, 0, 1, p.Stock, flat, p.R, 0);
+    }
+}
+
+// Each tool line of the text cuts with its own tool: a slot 1 deep with a
+// tool of 6, then one with a tool of 2, each as wide as its tool across its
+// middle.
+TEST_F(StockReplayTest, EachToolLineOfTheTextCutsWithItsTool)
+{
+    UsePost("Mach2-3_mm", true);
+    kbtest::TListText text;
+    text.Lines = {"G21 G90", "(TLDIA=6)", "G0 Z5", "G0 X5 Y8", "G1 Z-1 F100", "G1 X25", "G0 Z5",
+                  "(TLDIA=2)", "G0 X5 Y22", "G1 Z-1", "G1 X25", "G0 Z5"};
+    const auto sim = NewSimulator();
+    PlayOntoStock(*sim, text, {"0", "0", "0", "30", "30", "5"});
+    ASSERT_NE(sim->Solid(), nullptr);
+    const TNcVisuGrid& grid = sim->Solid()->Grid();
+    const int column = int(std::lround(15 / grid.CellSize()));
+    for (auto [y, diameter] : {std::pair{8.0, 6.0}, std::pair{22.0, 2.0}}) {
+        SCOPED_TRACE(diameter);
+        int cut = 0;
+        for (int j = 0; j < grid.Rows(); ++j)
+            if (std::fabs(j * grid.CellSize() - y) < 5 && grid.Cell(column, j).Height < grid.SizeZ())
+                ++cut;
+        EXPECT_NEAR(cut * grid.CellSize(), diameter, grid.CellSize() + 1e-9);
+        EXPECT_NEAR(grid.Cell(column, int(std::lround(y / grid.CellSize()))).Height, grid.SizeZ() - 1, 1e-9);
     }
 }
