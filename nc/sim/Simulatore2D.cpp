@@ -559,6 +559,8 @@ void TSimulatore2D::ShowWholePath(TSimOperation* operation, bool force)
             m_Drilling = true;
             for (int32_t vi = 0; vi < n; ++vi)
                 SimDrillHole(curve.Vertices[static_cast<size_t>(vi)], 0, vi == 0 ? 0 : 1, false);
+            if (n > 0)
+                CloseCurve();
         } else if (n >= 2) {
             m_Drilling = false;
             const TAVertice3d& first = curve.Vertices.front();

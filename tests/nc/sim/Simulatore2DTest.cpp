@@ -798,7 +798,7 @@ TEST_F(Sim2DTest, HolesAreTimedAtTheFeedInEveryPlay)
         op->Retract = c.Retract;
         op->AddCurve({{10, 0, -5}, {20, 0, -5}, {30, 0, -5}}, 81);
         const double feed = 21.0 / 600 * 60, rapid = c.RapidLength / 2000 * 60;
-        for (const char* road : {"step", "play", "solid run"}) {
+        for (const char* road : {"step", "play", "solid run", "whole path"}) {
             SCOPED_TRACE(road);
             Window.SolidSim = std::string(road) == "solid run";
             TSimulatore2D sim; // a fresh start at the origin
@@ -814,8 +814,13 @@ TEST_F(Sim2DTest, HolesAreTimedAtTheFeedInEveryPlay)
                 EXPECT_NEAR(sim.RapidSeconds(), rapid, 1e-9);
             } else if (std::string(road) == "play") {
                 sim.Play();
-            } else {
+            } else if (std::string(road) == "solid run") {
                 sim.RunSolid();
+            } else {
+                sim.ShowWholePath(op.get(), true);
+                EXPECT_NEAR(sim.FeedSeconds(), feed, 1e-9);
+                EXPECT_NEAR(sim.RapidSeconds(), rapid, 1e-9);
+                continue; // the whole path shows no time
             }
             ASSERT_TRUE(sim.Finished());
             EXPECT_EQ(SimView.InfoText, LangText(LangKeys::String::SimMachiningTime) +
