@@ -285,8 +285,9 @@ void ExpectStockIsTheSweep(const TNcVisuGrid& grid, const TSwept& swept, const T
 
 // --- Drilling cycles in the editor's text ---------------------------------
 
-// A program of the table: its lines in millimetres, each number after a
-// letter scaled to the unit of the run ("G", "P" and "Q" words as written).
+// A program of the table: its lines in millimetres, the numbers of its X,
+// Y, Z and R words scaled to the unit of the run (Scaled), the others as
+// written.
 struct TCycleProgram {
     const char* Name;
     std::vector<std::string> Lines;
