@@ -271,14 +271,80 @@ TEST(LeggeGCode, LinesItCannotReadAreMarked)
     }
 }
 
-TEST(LeggeGCode, CyclesReadTheirRPlane)
+// A cycle line drills where its X and Y put it, down to its Z (kept for
+// the cycle's next lines), from its R (kept too); the machine crosses at
+// the height the block started from, or at R when that is higher, and
+// stays where the hole retracts to: that height under G98 (in force until
+// a G99), R under G99. An F or R word alone drills nothing; a hole whose R
+// lies below its bottom, which the control refuses, and a lathe's cycle
+// are marked as lines the replay does not follow.
+TEST(LeggeGCode, CyclesDrillFromTheirRAndRetractAsG98OrG99Says)
 {
-    TLeggeGCode r = Reader();
-    Replay(r, {{"G81 X5 Y5 Z-3 R2", true, 81, 5, 5, -3}});
-    EXPECT_EQ(r.CycleR, 2);
-    Replay(r, {{"X10", true, 81, 10, 5, -3}, {"G80", false, 80, 10, 5, -3}});
-    EXPECT_FALSE(r.ParseLine("R4")); // no cycle in force any more
-    EXPECT_EQ(r.CycleR, 2);
+    struct TLine {
+        const char* Text;
+        bool Hole;
+        double Travel, R, Bottom, Stay; // Stay: the reader's Z after the line
+        bool Skipped = false;
+    };
+    struct TCase {
+        const char* Name;
+        const char* Pst;
+        std::vector<TLine> Lines;
+    };
+    const char* lathe = "[Default]\nMachineType=Lathe\n";
+    const TCase cases[] = {
+        {"G98 by default, from above R",
+         "",
+         {{"G0 Z10", false, 0, 0, 0, 10},
+          {"G81 X5 Y5 Z-3 R2 F100", true, 10, 2, -3, 10},
+          {"X10", true, 10, 2, -3, 10},
+          {"F200", false, 10, 2, -3, 10},
+          {"R4", false, 10, 4, -3, 10},
+          {"G80", false, 10, 4, -3, 10}}},
+        {"G99, R changing across the top",
+         "",
+         {{"G0 Z5", false, 0, 0, 0, 5},
+          {"G99 G82 X5 Y5 Z-3 R2 P0.5", true, 5, 2, -3, 2},
+          {"X10 R-1", true, 2, -1, -3, -1},
+          {"X15 R-2 Z-4", true, -1, -2, -4, -2},
+          {"X20 R1", true, 1, 1, -4, 1}}},
+        {"G98 from below R climbs to R first and stays at the highest",
+         "",
+         {{"G1 Z-1", false, 0, 0, 0, -1},
+          {"G98 G83 X5 Y5 Z-3 R2 Q1", true, 2, 2, -3, 2},
+          {"X10 R-0.5", true, 2, -0.5, -3, 2},
+          {"G99 X15 R3", true, 3, 3, -3, 3},
+          {"X20 R-0.5", true, 3, -0.5, -3, -0.5},
+          {"G80", false, 3, -0.5, -3, -0.5},
+          {"G0 X0 Y0", false, 3, -0.5, -3, -0.5}}},
+        {"a depth alone drills where the tool is",
+         "",
+         {{"G0 X3 Y4 Z5", false, 0, 0, 0, 5}, {"G81 Z-2 R1", true, 5, 1, -2, 5}}},
+        {"R below the bottom is refused",
+         "",
+         {{"G0 Z5", false, 0, 0, 0, 5}, {"G81 X5 Y5 Z-3 R-4", false, 0, -4, -3, 5, true}}},
+        {"no cycle on the lathe",
+         lathe,
+         {{"G0 X10 Z5", false, 0, 0, 0, 0}, {"G81 X0 Z-10 R2", false, 0, 2, 0, 0, true}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TLeggeGCode r = Reader(c.Pst);
+        for (const TLine& line : c.Lines) {
+            SCOPED_TRACE(line.Text);
+            EXPECT_EQ(r.ParseLine(line.Text), std::string_view(line.Text) != "G80");
+            EXPECT_EQ(r.CycleHole, line.Hole);
+            EXPECT_EQ(r.LineSkipped, line.Skipped);
+            if (line.Hole) {
+                EXPECT_EQ(r.CycleTravelZ, F(line.Travel));
+                EXPECT_EQ(r.CycleZ, F(line.Bottom));
+            }
+            if (r.MotionCode >= 81) {
+                EXPECT_EQ(r.CycleR, F(line.R));
+            }
+            EXPECT_EQ(r.ReaderZ, F(line.Stay));
+        }
+    }
 }
 
 TEST(LeggeGCode, CommentsAndToolDiameter)
