@@ -74,6 +74,9 @@
     /* A DXF section of a name the reader does not know: "%s" the name, "%d" the line of its head,   */ \
     /* "%d" the pairs in such sections.                                                             */ \
     X(String, DxfUnknownSection, "DxfUnknownSection")                                                 \
+    /* A DXF section without its ENDSEC, ended by the next section's head: "%s" its name, "%d" the   */ \
+    /* line of its head, "%d" the line of the next head.                                            */ \
+    X(String, DxfSectionUnended, "DxfUnended")                                                        \
     /* Long computations: status text while one runs; the warning after the user's break, three     */ \
     /* lines.                                                                                        */ \
     X(String, ProgressRunning, "445")                                                                 \
