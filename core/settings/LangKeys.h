@@ -648,6 +648,11 @@
     /* Pictures read in part: a BMP whose pixels end early, a JPEG without its end, or the reader's  */ \
     /* own complaint ("%s").                                                                         */ \
     X(String, BmpPartlyRead, "BmpPartly")                                                             \
+    /* An uncompressed BMP whose file ends before the rows its header declares ("%d x %d" pixels):  */ \
+    /* read with the "%d" whole rows it holds; or, holding none, refused with the bytes a row takes */ \
+    /* and the bytes of pixels it holds.                                                            */ \
+    X(String, BmpRowsCut, "BmpRowsCut")                                                               \
+    X(String, BmpNoWholeRow, "BmpNoRow")                                                              \
     X(String, JpegCutShort, "JpegCut")                                                                \
     X(String, JpegPartlyRead, "JpegPartly")                                                           \
     /* A picture refused for its size ("%s x %s pixels, %s megapixels"): over the limit, or without */ \

@@ -168,7 +168,30 @@ TBmpExtent BmpExtent(const uint8_t* data, size_t size)
     extent.Rows = static_cast<int32_t>(std::min<uint64_t>(height, INT32_MAX));
     extent.RowsPresent = static_cast<int32_t>(std::min<uint64_t>(after / stride, static_cast<uint64_t>(extent.Rows)));
     extent.Complete = extent.RowsPresent == extent.Rows;
+    extent.RowBytes = stride;
+    extent.Width = static_cast<int64_t>(width);
+    extent.PixelOffset = offset;
     return extent;
+}
+
+size_t CutBmpToRowsPresent(uint8_t* data, size_t size)
+{
+    const TBmpExtent extent = BmpExtent(data, size);
+    if (extent.Complete || extent.RowBytes == 0 || extent.RowsPresent == 0)
+        return 0;
+    // The rows present lie within the file, so the sum does too.
+    const uint64_t kept = extent.PixelOffset + extent.RowBytes * static_cast<uint64_t>(extent.RowsPresent);
+    uint8_t* info = data + BmpFileHeaderSize;
+    if (U32LE(info) == BmpCoreHeaderSize) {
+        PutU16LE(info + 6, static_cast<uint16_t>(extent.RowsPresent));
+    } else {
+        const int32_t rows = extent.TopDown ? -extent.RowsPresent : extent.RowsPresent;
+        PutU32LE(info + 8, static_cast<uint32_t>(rows));
+        if (U32LE(info + 20) != 0)
+            PutU32LE(info + 20, static_cast<uint32_t>(kept - extent.PixelOffset));
+    }
+    PutU32LE(data + 2, static_cast<uint32_t>(kept));
+    return static_cast<size_t>(kept);
 }
 
 bool JpegHasEnd(const uint8_t* data, size_t size)

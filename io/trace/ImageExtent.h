@@ -28,6 +28,14 @@ struct TBmpExtent {
     // A negative height: the file's first row is the image's top row (else
     // its bottom row).
     bool TopDown = false;
+    // Uncompressed rows (bit fields included): the bytes of one row, padded
+    // to whole 32-bit words, and the width in pixels; both 0 for compressed
+    // rows (run lengths among them), whose length only decoding tells.
+    uint64_t RowBytes = 0;
+    int64_t Width = 0;
+    // Where the pixel data starts (the header's offset, which may lie
+    // beyond the file).
+    uint64_t PixelOffset = 0;
 };
 
 // An uncompressed image (bit fields included) of a Windows or OS/2 header
@@ -39,6 +47,17 @@ struct TBmpExtent {
 // stated size, when not 0, is there); the rows and pixels read up to the
 // cut are told as for an uncompressed image (rows from the bottom up).
 TBmpExtent BmpExtent(const uint8_t* data, size_t size);
+
+// An uncompressed BMP (bit fields included) whose file ends before the rows
+// its header promises, cut to the whole rows it holds: its height (its sign
+// kept, so top-down rows stay the image's top), its stated image size (when
+// not 0) and its file size are rewritten in place to those rows, and the
+// result is the number of bytes, from the first, that the cut file keeps.
+// The image reader then decodes the picture those rows make, in time and
+// memory of the order of the file, not of the header's promise. 0, with
+// nothing changed, for a file that holds its rows, holds no whole row, or
+// is another kind of file.
+size_t CutBmpToRowsPresent(uint8_t* data, size_t size);
 
 // The markers of a JPEG file walked from its start (segments by their
 // lengths, the coded data after each start of scan up to its next marker):

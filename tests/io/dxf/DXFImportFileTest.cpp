@@ -300,7 +300,7 @@ TEST_F(DXFImportFile, ASectionWithoutItsEndIsEndedByTheNextAndTheLoadSaysWhich)
     for (const char* name : {"ellipse-rotated.dxf", "extrusion-down.dxf", "insert-rotated.dxf", "release12.dxf",
                              "spline.dxf"})
         files.push_back(Fixtures + name);
-    for (const std::string& folder : {OpenScadFolder, LibrecadLibrary + "/misc"})
+    for (const std::string& folder : {OpenScadFolder, LibrecadLibrary + "/misc", LibrecadLibrary + "/templates"})
         if (std::filesystem::is_directory(folder))
             for (const auto& entry : std::filesystem::directory_iterator(folder))
                 if (entry.path().extension() == ".dxf")
