@@ -126,6 +126,7 @@ TBmpExtent BmpExtent(const uint8_t* data, size_t size)
     uint32_t bits = 0;
     uint32_t compression = CompressionNone;
     uint64_t imageSize = 0;
+    uint64_t coloursUsed = 0;
     if (headerSize == BmpCoreHeaderSize) {
         if (size < BmpFileHeaderSize + BmpCoreHeaderSize)
             return extent;
@@ -143,12 +144,26 @@ TBmpExtent BmpExtent(const uint8_t* data, size_t size)
         bits = U16LE(info + 14);
         compression = U32LE(info + 16);
         imageSize = U32LE(info + 20);
+        coloursUsed = U32LE(info + 32);
     } else {
         return extent;
     }
     const bool plain = compression == CompressionNone || compression == CompressionBitFields ||
                        compression == CompressionAlphaBitFields;
-    const uint64_t after = size > offset ? size - offset : 0;
+    // The image reader takes the colour table (and the masks of bit fields
+    // under a 40-byte header) after the headers, and goes on to the offset
+    // only when it lies beyond them: the pixels start at the later of both.
+    uint64_t tables = 0;
+    if (bits > 0 && bits <= 8) {
+        const bool os2 = headerSize == BmpCoreHeaderSize;
+        tables = (os2 || coloursUsed == 0 ? uint64_t{1} << bits : coloursUsed) * (os2 ? 3 : 4);
+    }
+    if (headerSize == BmpInfoHeaderSize && compression == CompressionBitFields)
+        tables += 12;
+    if (headerSize == BmpInfoHeaderSize && compression == CompressionAlphaBitFields)
+        tables += 16;
+    const uint64_t start = std::max<uint64_t>(offset, BmpFileHeaderSize + uint64_t{headerSize} + tables);
+    const uint64_t after = size > start ? size - start : 0;
     const bool runLengths =
         (compression == CompressionRle8 && bits == 8) || (compression == CompressionRle4 && bits == 4);
     if (runLengths && width > 0 && height > 0 && !extent.TopDown) {
@@ -170,7 +185,7 @@ TBmpExtent BmpExtent(const uint8_t* data, size_t size)
     extent.Complete = extent.RowsPresent == extent.Rows;
     extent.RowBytes = stride;
     extent.Width = static_cast<int64_t>(width);
-    extent.PixelOffset = offset;
+    extent.PixelOffset = start;
     return extent;
 }
 

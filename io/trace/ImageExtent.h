@@ -33,16 +33,19 @@ struct TBmpExtent {
     // rows (run lengths among them), whose length only decoding tells.
     uint64_t RowBytes = 0;
     int64_t Width = 0;
-    // Where the pixel data starts (the header's offset, which may lie
-    // beyond the file).
+    // Where the uncompressed rows start (the header's offset, or the end of
+    // the headers and colour table when it lies within them, as the image
+    // reader takes it); it may lie beyond the file.
     uint64_t PixelOffset = 0;
 };
 
 // An uncompressed image (bit fields included) of a Windows or OS/2 header
 // promises |height| rows of ((width x bits per pixel + 31) / 32) x 4 bytes
-// from the pixel data offset; a compressed one the image size its header
-// states (when not 0). Run lengths of 8 and 4 bits are walked record by
-// record from the pixel data offset: they are whole when the end-of-bitmap
+// from where its pixels start: the pixel data offset, or the end of the
+// headers, colour table and masks when the offset lies within them; a
+// compressed one the image size its header states (when not 0). Run lengths
+// of 8 and 4 bits are walked record by record from where the pixels start:
+// they are whole when the end-of-bitmap
 // code, or the end of the last row, comes before the bytes end (and the
 // stated size, when not 0, is there); the rows and pixels read up to the
 // cut are told as for an uncompressed image (rows from the bottom up).

@@ -16,13 +16,17 @@ namespace image_extent_test {
 namespace {
 
 // A BMP of a 40-byte information header: 20 pixels wide, with rows of
-// 60 bytes at 24 bits per pixel; pixelBytes of pixel data after it.
+// 60 bytes at 24 bits per pixel; the colour table (up to 8 bits) or the
+// masks (bit fields) its header promises, then pixelBytes of pixel data.
 std::vector<uint8_t> Bmp(int32_t height, uint16_t bits, uint32_t compression, uint32_t imageSize, size_t pixelBytes)
 {
+    const uint32_t tables = (bits <= 8 ? (1u << bits) * 4 : 0) + (compression == 3 ? 12 : 0);
     kbtest::TBytes b;
-    b.Str("BM").U32(static_cast<uint32_t>(54 + pixelBytes)).U32(0).U32(54);
+    b.Str("BM").U32(static_cast<uint32_t>(54 + tables + pixelBytes)).U32(0).U32(54 + tables);
     b.U32(40).I32(20).I32(height).I16(1).I16(static_cast<int16_t>(bits)).U32(compression).U32(imageSize);
     b.I32(2835).I32(2835).U32(0).U32(0);
+    for (uint32_t i = 0; i < tables; ++i)
+        b.U8(0);
     for (size_t i = 0; i < pixelBytes; ++i)
         b.U8(0x55);
     return b.Data();
@@ -102,13 +106,23 @@ TEST(ImageExtent, ACutBmpIsCutToTheWholeRowsItHolds)
         uint32_t StatedSize; // the image size the header states after the cut
     };
     const kbtest::TRleBmp runLengths = kbtest::MakeRleBmp(false);
+    // The pixel offset 0, or one inside the colour table: the image reader
+    // takes the pixels after the headers and the table all the same, and
+    // the cut keeps them whole.
+    std::vector<uint8_t> offsetZero = Bmp(10, 24, 0, 600, 200);
+    offsetZero[10] = 0;
+    std::vector<uint8_t> offsetInTable = Bmp(10, 8, 0, 0, 190);
+    offsetInTable[10] = 60;
+    offsetInTable[11] = 0;
     const TCase cases[] = {
         {"one row short", Bmp(10, 24, 0, 600, 540), 9, 54 + 540, 540},
         {"cut in its fourth row", Bmp(10, 24, 0, 600, 200), 3, 54 + 180, 180},
         {"top down, size not stated", Bmp(-10, 24, 0, 0, 130), -2, 54 + 120, 0},
         {"far beyond its file", Bmp(2147483647, 32, 0, 0, 170), 2, 54 + 160, 0},
-        {"bit fields", Bmp(10, 32, 3, 800, 700), 8, 54 + 640, 640},
+        {"bit fields", Bmp(10, 32, 3, 800, 700), 8, 66 + 640, 640},
         {"OS/2", CoreBmp(24, 599), 9, 26 + 540, 0},
+        {"pixel offset inside the headers", offsetZero, 3, 54 + 180, 180},
+        {"pixel offset inside the colour table", offsetInTable, 9, 54 + 1024 + 180, 0},
         {"whole", Bmp(10, 24, 0, 600, 600), 0, 0, 0},
         {"bytes to spare", Bmp(-10, 24, 0, 600, 640), 0, 0, 0},
         {"no whole row", Bmp(10, 24, 0, 600, 59), 0, 0, 0},
