@@ -169,8 +169,8 @@ public:
     // 0 "ENDSEC": its name (its start, for a damaged one) and the line of its
     // 0 "SECTION" pair; the line of the 0 "SECTION" pair that started the
     // next section inside it, or 0 when the input ended inside it. Line is 0
-    // when every section ended, and the name empty when the input ended
-    // before it.
+    // when every section ended. A section head whose name the input ended
+    // on is no section (the file lacks its end marker instead).
     struct TUnendedSection {
         std::string Name;
         int64_t Line = 0;
