@@ -137,6 +137,7 @@ void TDXFRead::Start()
     m_InSection = false;
     m_InUnknownSection = false;
     m_SectionName.clear();
+    m_SectionNamed = false;
     m_SectionLine = 0;
     m_FirstUnended = TUnendedSection{};
     m_OutsideGroupCounts = false;
@@ -404,13 +405,14 @@ void TDXFRead::NextSection()
     m_InSection = true;
     m_InUnknownSection = false;
     m_OutsideGroupCounts = false;
-    m_SectionName.clear();
+    m_SectionNamed = false;
     m_SectionLine = headLine;
     if (!NextPair())
         return;
     // A damaged name may be a whole line of anything: a message needs no
     // more than its start.
     m_SectionName = m_Value.AsString().substr(0, 40);
+    m_SectionNamed = true;
     const TDXFSection kind = SectionOfName(m_Value);
     if (kind == TDXFSection::None && !IsSectionPassedOver(m_Value)) {
         // Whatever it holds is passed over unread, and counted.
@@ -431,7 +433,7 @@ void TDXFRead::NoteUnendedSection(int64_t nextSectionLine)
 {
     // A section whose name the input ended before is no section; the file
     // lacks its end marker all the same.
-    if (!m_InSection || m_SectionName.empty() || m_FirstUnended.Line > 0)
+    if (!m_InSection || !m_SectionNamed || m_FirstUnended.Line > 0)
         return;
     m_FirstUnended = TUnendedSection{m_SectionName, m_SectionLine, nextSectionLine};
 }

@@ -247,8 +247,10 @@ private:
     bool m_InSection = false;
     // ... and that section's name is unknown.
     bool m_InUnknownSection = false;
-    // That section's name (its start) and the line of its head.
+    // That section's name (its start), once its pair was read, and the line
+    // of its head.
     std::string m_SectionName;
+    bool m_SectionNamed = false;
     int64_t m_SectionLine = 0;
     TUnendedSection m_FirstUnended;
     // Outside every section: the pairs passed belong to a group that counts.
