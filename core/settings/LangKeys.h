@@ -74,6 +74,9 @@
     /* A DXF section of a name the reader does not know: "%s" the name, "%d" the line of its head,   */ \
     /* "%d" the pairs in such sections.                                                             */ \
     X(String, DxfUnknownSection, "DxfUnknownSection")                                                 \
+    /* A DXF section without its ENDSEC, ended by the next section's head: "%s" its name, "%d" the   */ \
+    /* line of its head, "%d" the line of the next head.                                            */ \
+    X(String, DxfSectionUnended, "DxfUnended")                                                        \
     /* Long computations: status text while one runs; the warning after the user's break, three     */ \
     /* lines.                                                                                        */ \
     X(String, ProgressRunning, "445")                                                                 \
@@ -648,6 +651,11 @@
     /* Pictures read in part: a BMP whose pixels end early, a JPEG without its end, or the reader's  */ \
     /* own complaint ("%s").                                                                         */ \
     X(String, BmpPartlyRead, "BmpPartly")                                                             \
+    /* An uncompressed BMP whose file ends before the rows its header declares ("%d x %d" pixels):  */ \
+    /* read with the "%d" whole rows it holds; or, holding none, refused with the bytes a row takes */ \
+    /* and the bytes of pixels it holds.                                                            */ \
+    X(String, BmpRowsCut, "BmpRowsCut")                                                               \
+    X(String, BmpNoWholeRow, "BmpNoRow")                                                              \
     X(String, JpegCutShort, "JpegCut")                                                                \
     X(String, JpegPartlyRead, "JpegPartly")                                                           \
     /* A picture refused for its size ("%s x %s pixels, %s megapixels"): over the limit, or without */ \
