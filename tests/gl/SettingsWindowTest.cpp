@@ -15,6 +15,7 @@
 #include "app/mainwin/frmAbout.h"
 #include "app/toolwin/frmToolWin.h"
 #include "app/update/UpdateCheck.h"
+#include "cam/ops/OpManager.h"
 #include "core/settings/AppConfig.h"
 #include "core/settings/LangKeys.h"
 #include "core/settings/Language.h"
@@ -217,7 +218,11 @@ TEST_F(SettingsWindow, TheTreeThePageAndPostNameTheCurrentPostHoweverItChanges)
     EXPECT_EQ(GCodeWriter().FileExtension, "tap");
     EXPECT_EQ(Page<QLineEdit>("txtPstExt").text(), QStringLiteral("tap"));
 
-    // New and Open keep it.
+    // New and Open keep it; the operations the drawing brings go with the
+    // test.
+    struct TDropOperations {
+        ~TDropOperations() { OpManager().DeleteAll(); }
+    } dropOperations;
     Find("mnuNew").trigger();
     kbtest::TMainWindowDriver::Settle();
     expectNamed("Other");
