@@ -30,6 +30,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace draw_states_test {
@@ -484,9 +485,9 @@ TEST_F(DrawStates, ThreePointArcPassesThroughItsPoints)
 }
 
 // Three points of a circle whose centre lies billions of millimetres off:
-// the arc passes through them, its end grips on the first and the third,
-// or the points are refused as aligned (their doubled triangle area within
-// the chain tolerance), in millimetres and in inches.
+// the arc (and the circle) passes through them, the arc's end grips on the
+// first and the third, or the points are refused as aligned (their doubled
+// triangle area within the chain tolerance), in millimetres and in inches.
 TEST_F(DrawStates, AVeryFlatThreePointArcPassesThroughItsPointsOrIsRefused)
 {
     using LD = long double;
@@ -502,13 +503,15 @@ TEST_F(DrawStates, AVeryFlatThreePointArcPassesThroughItsPointsOrIsRefused)
         systemTol = UnitDefaults(millimetres).SystemTol;
         chainTol = UnitDefaults(millimetres).ChainTol;
         BindTolerances(&systemTol, &chainTol, nullptr);
-        for (const double y2 : heights) {
+        for (const auto& [y2, arcFlag] : {std::pair{heights[0], true}, std::pair{heights[0], false},
+                                          std::pair{heights[1], true}, std::pair{heights[2], true}}) {
             const TPoint2D p1{0, y1, 1}, p2{314.0368, y2, 1}, p3{691.3268, y3, 1};
-            SCOPED_TRACE(std::string(millimetres ? "mm" : "inch") + ", P2.Y " + std::to_string(y2));
+            SCOPED_TRACE(std::string(millimetres ? "mm" : "inch") + ", P2.Y " + std::to_string(y2) +
+                         (arcFlag ? ", arc" : ", circle"));
             const LD area = (static_cast<LD>(p2.X) - p1.X) * (static_cast<LD>(p3.Y) - p1.Y) -
                             (static_cast<LD>(p3.X) - p1.X) * (static_cast<LD>(p2.Y) - p1.Y);
             Notifier.Clear();
-            Start<TQV_40DrawArco3Pt>(ArcParam(true));
+            Start<TQV_40DrawArco3Pt>(ArcParam(arcFlag));
             Driver.TypePoint(p1);
             Driver.TypePoint(p2);
             Driver.TypePoint(p3);
@@ -532,12 +535,14 @@ TEST_F(DrawStates, AVeryFlatThreePointArcPassesThroughItsPointsOrIsRefused)
             EXPECT_GT(r, 1e6);
             for (const TPoint2D& p : {p1, p2, p3})
                 EXPECT_LE(std::fabs(distance(centre, p) - r), eps) << p.X << ", " << p.Y;
-            // Counter-clockwise from P1 to P3 about a centre above them.
-            EXPECT_LE(distance(at(2), p1), eps) << "start grip at " << at(2).X << ", " << at(2).Y;
-            EXPECT_LE(distance(at(3), p3), eps) << "end grip at " << at(3).X << ", " << at(3).Y;
-            const TArcGeometry2D g = arc->GetArcGeometry();
-            EXPECT_LE(distance(g.StartPoint, p1), eps);
-            EXPECT_LE(distance(g.EndPoint, p3), eps);
+            if (arcFlag) {
+                // Counter-clockwise from P1 to P3 about a centre above them.
+                EXPECT_LE(distance(at(2), p1), eps) << "start grip at " << at(2).X << ", " << at(2).Y;
+                EXPECT_LE(distance(at(3), p3), eps) << "end grip at " << at(3).X << ", " << at(3).Y;
+                const TArcGeometry2D g = arc->GetArcGeometry();
+                EXPECT_LE(distance(g.StartPoint, p1), eps);
+                EXPECT_LE(distance(g.EndPoint, p3), eps);
+            }
             Doc.DeleteAllObjects();
             Journal.Clear();
         }
