@@ -1419,9 +1419,9 @@ TEST_F(FileCommands, EveryOpenRefusesWhatIsNotARegularFile)
          }},
         {"post-processor", ".pst",
          [&](const std::string& file) {
-             Config.Pst = std::filesystem::path(file).stem().string();
+             Config.SetPst(std::filesystem::path(file).stem().string());
              const std::string warning = GCodeWriter().LoadPst(Dir.Path().string());
-             Config.Pst.clear();
+             Config.SetPst("");
              return warning;
          }},
         {"G-code in the editor", ".nc",
