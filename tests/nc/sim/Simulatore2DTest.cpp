@@ -142,9 +142,11 @@ TEST_F(Sim2DTest, FeedLinesShareAStripRapidsAndArcsStandAlone)
     // Half way round the first arc (a quarter turn from (0, 0) about
     // (-10, 0)), half way down from 5 to 1.
     const double half = -10 + 10 * std::cos(std::numbers::pi / 4);
-    for (const TVector3D& n : arcs)
-        if (std::fabs(n.X - half) < 1e-9 && n.Y > 0)
+    for (const TVector3D& n : arcs) {
+        if (std::fabs(n.X - half) < 1e-9 && n.Y > 0) {
             EXPECT_NEAR(n.Z, 3.0, 1e-9);
+        }
+    }
 }
 
 // A run of arcs from (0, 0), each starting where the one before ends: half
