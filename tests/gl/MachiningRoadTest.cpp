@@ -234,9 +234,10 @@ TEST_F(MachiningRoad, RoundPocketsAHairWiderThanTheToolAreCut)
             for (const auto& curve : listed.Toolpaths) {
                 for (const TAVertice3d& v : curve->Vertices) {
                     lowest = std::min(lowest, v.EndPoint.Z);
-                    if (v.EndPoint.Z < 0.0)
+                    if (v.EndPoint.Z < 0.0) {
                         EXPECT_LE(std::hypot(v.EndPoint.X - 10, v.EndPoint.Y - 10), radius - kTool / 2 + kAllowance)
                             << "at " << v.EndPoint.X << " " << v.EndPoint.Y << " " << v.EndPoint.Z;
+                    }
                 }
             }
             EXPECT_LT(lowest, 0.0);
