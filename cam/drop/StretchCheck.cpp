@@ -73,8 +73,9 @@ public:
 private:
     bool Going() const { return m_Clear || m_Finest; }
     double LineAt(double u) const { return m_Az + u * m_Dz; }
-    // Lifts the top and fails the stretch when the drop d at u cuts.
-    void Note(double u, const TDrop& d);
+    // Lifts the top by the drop d at u, and fails the stretch when it cuts:
+    // true then.
+    bool Note(double u, const TDrop& d);
     bool FindSuspects();
     void TryPoints();
     void TryCreases();
@@ -152,11 +153,13 @@ bool TStretch::Clear(float& top)
     return m_Clear;
 }
 
-void TStretch::Note(double u, const TDrop& d)
+bool TStretch::Note(double u, const TDrop& d)
 {
     m_Top = std::max(m_Top, static_cast<float>(d.Z));
-    if (d.Z - LineAt(u) > m_Allowed)
-        m_Clear = false;
+    if (!(d.Z - LineAt(u) > m_Allowed))
+        return false;
+    m_Clear = false;
+    return true;
 }
 
 // The triangles within the cutter's reach of the stretch (one step beyond
@@ -352,8 +355,7 @@ template <class Keep> void TStretch::Halve(std::vector<TPiece>& pieces, const Ke
         if ((p.Ub - p.Ua) * m_L <= m_Lengths.FinestStretch / 8.0 || !keep(p, nullptr))
             continue;
         const TDrop m = DropAt(um);
-        Note(um, m);
-        if (!m_Clear)
+        if (Note(um, m))
             continue;
         const TPiece halves[2] = {{p.Ua, p.Da, p.KnownA, um, m.Z, m.Known}, {um, m.Z, m.Known, p.Ub, p.Db, p.KnownB}};
         for (const TPiece& half : halves)
@@ -411,8 +413,7 @@ void TStretch::TryJumps()
         if (2.0 * half >= m_Du || boxDistance(t, (i - 1) * m_Du) <= m_R || boxDistance(t, i * m_Du) <= m_R)
             continue;
         const TDrop m = DropAt(nearest);
-        Note(nearest, m);
-        if (!m_Clear)
+        if (Note(nearest, m))
             continue;
         pieces.push_back({(i - 1) * m_Du, m_At[i].Z, IsKnown(i), nearest, m.Z, m.Known});
         pieces.push_back({nearest, m.Z, m.Known, i * m_Du, m_At[i + 1].Z, IsKnown(i + 1)});
