@@ -317,6 +317,10 @@
     X(String, RapidBelowSurface, "RapidBelowSurface")                                                 \
     X(String, PeckIncrementZero, "PeckIncrementZero")                                                 \
     X(String, TapPitchZero, "TapPitchZero")                                                           \
+    /* A 3D finishing whose resolution or step over is not above the system tolerance ("%s" the    */  \
+    /* value, "%s" the tolerance).                                                                 */  \
+    X(String, ParResolutionTooSmall, "ParResolutionTooSmall")                                         \
+    X(String, ParStepOverTooSmall, "ParStepOverTooSmall")                                             \
     /* A mill record the 3D finishing cannot drop ("%s" the tool's name, then the value and, for   */  \
     /* the corner and the tip, the limit): its tool type, its cone angle from the axis, its corner */  \
     /* radius, its cone tip.                                                                       */  \
