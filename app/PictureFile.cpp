@@ -109,6 +109,19 @@ TPictureFile ReadPicture(const std::string& fileName, bool isBmp)
         picture.Message = PictureTooLargeMessage(declared->Width, declared->Height, false);
         return picture;
     }
+    // Uncompressed rows that end early: the picture is the whole rows the
+    // file holds, decoded alone (the header's promise may be far beyond the
+    // file), or nothing when it holds none.
+    const bool rowsCut = isBmp && !extent.Complete && extent.RowBytes > 0;
+    if (rowsCut && extent.RowsPresent == 0) {
+        picture.Message = LangFormat(LangText(LangKeys::String::BmpNoWholeRow),
+                                     {std::to_string(extent.Width), std::to_string(extent.Rows),
+                                      std::to_string(extent.RowBytes),
+                                      std::to_string(size > extent.PixelOffset ? size - extent.PixelOffset : 0)});
+        return picture;
+    }
+    if (rowsCut)
+        bytes.truncate(static_cast<qsizetype>(CutBmpToRowsPresent(reinterpret_cast<uint8_t*>(bytes.data()), size)));
     // The image reader refuses a whole picture whose run of pixels as they
     // are was cut short: the run is filled up (and whitened with the rest).
     if (extent.CutInsideRun)
@@ -148,7 +161,12 @@ TPictureFile ReadPicture(const std::string& fileName, bool isBmp)
     }
 
     if (isBmp) {
-        if (!extent.Complete) {
+        if (rowsCut) {
+            picture.Partial = true;
+            picture.Message = LangFormat(LangText(LangKeys::String::BmpRowsCut),
+                                         {std::to_string(extent.Width), std::to_string(extent.Rows),
+                                          std::to_string(extent.RowsPresent)});
+        } else if (!extent.Complete) {
             WhitenMissingRows(picture.Image, extent);
             picture.Partial = true;
             picture.Message = LangText(LangKeys::String::BmpPartlyRead);

@@ -3,9 +3,13 @@
 // not tell: whether the file held all of the picture. A BMP whose pixels
 // end before its header's rows (run lengths: before their end-of-bitmap
 // code, or before the size the header states), a JPEG without its end
-// marker, or a JPEG
-// the reader complained of (its warnings, which it otherwise only logs)
-// is read in part; a BMP's missing rows (and the rest of a row cut short)
+// marker, or a JPEG the reader complained of (its warnings, which it
+// otherwise only logs) is read in part. An uncompressed BMP (bit fields
+// included) cut short is known so from its header and its size, before
+// anything is decoded: the picture is made of the whole rows its file holds
+// alone, decoded in time and memory of the order of the file whatever its
+// header declares, and a file that holds no whole row is refused with the
+// sizes. A run-length BMP's missing rows (and the rest of a row cut short)
 // are white, not whatever the reader left there.
 //
 // A picture of more than MaxPicturePixels is refused from its header,

@@ -2,13 +2,15 @@
 // a raster of X lines sampled by TAdapDropCutter (midpoint sampling and the
 // check that no move cuts into the surface) against the midpoint sampling
 // alone (largest step 20 x resolution, smallest the resolution, flatness
-// cosine 0.999), written out here with the plain point drop that tries
-// every triangle the tree finds near the location. Both on one thread, on a
-// hemisphere R20 on a plate (about 3,500 facets) and on wavy surfaces of
-// about 15,000 and 200,000 facets, at resolution 0.25 and 0.1, with a ball
-// of 6 mm; three runs of each, taken in turn so that a busy machine weighs
-// on both alike. Reported: process CPU and wall seconds of each per run,
-// and their ratios (the goal: at most 3).
+// cosine 0.999), written out here with the same point drop the checked run
+// uses (TPointDropCutter::DropCL). Both on one thread, on a hemisphere R20
+// on a plate (about 3,500 facets), on wavy surfaces of about 15,000 and
+// 200,000 facets and on a flat plate the lines never leave, at resolutions
+// 2, 1, 0.5, 0.25 and 0.1, with a ball of 6 mm; three runs of each, taken in
+// turn so that a busy machine weighs on both alike. Reported: process CPU
+// and wall seconds of each per run, and their ratios (the goal: at most 3),
+// the points of each (on the flat plate the same), and the cutter locations
+// the sampling itself dropped.
 
 #include "bench/BenchTriangles.h"
 #include "bench/CpuClock.h"
@@ -19,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -73,23 +76,39 @@ TQVStl Wavy(int n)
     return s;
 }
 
+// A flat plate of 100 x 100 in 2 n^2 facets.
+TQVStl Plate(int n)
+{
+    TQVStl s;
+    const float h = 100.0f / n;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const float x0 = i * h, y0 = j * h, x1 = x0 + h, y1 = y0 + h;
+            const float p00[3] = {x0, y0, 0}, p10[3] = {x1, y0, 0}, p11[3] = {x1, y1, 0}, p01[3] = {x0, y1, 0};
+            s.AddTriangle(Tri(p00, p10, p11));
+            s.AddTriangle(Tri(p00, p11, p01));
+        }
+    return s;
+}
+
 const TQVStl& Surface(int which)
 {
     static std::map<int, TQVStl> surfaces;
     auto found = surfaces.find(which);
     if (found == surfaces.end())
-        found = surfaces.emplace(which, which == 0 ? Hemisphere() : Wavy(which == 1 ? 87 : 316)).first;
+        found = surfaces.emplace(which, which == 0 ? Hemisphere() : which == 3 ? Plate(20) : Wavy(which == 1 ? 87 : 316))
+                    .first;
     return found->second;
 }
 
-// X lines 1 apart (2 on the wavy surfaces) over the surface's box, at a
-// level below it.
-TDropPath Raster(const TQVStl& s, double spacing)
+// X lines spacing apart over the surface's box widened by margin (a
+// negative margin keeps them inside it), at a level below it.
+TDropPath Raster(const TQVStl& s, double spacing, double margin)
 {
     TDropPath path;
     const TBBox& box = s.Box();
-    for (double y = box.Min[1]; y <= box.Max[1]; y += spacing)
-        path.AddLine(TLine({box.Min[0] - 3.0, y}, -10.0f, {box.Max[0] + 3.0, y}));
+    for (double y = box.Min[1] - std::min(margin, 0.0); y <= box.Max[1] + std::min(margin, 0.0); y += spacing)
+        path.AddLine(TLine({box.Min[0] - margin, y}, -10.0f, {box.Max[0] + margin, y}));
     return path;
 }
 
@@ -115,10 +134,8 @@ struct TMidpointSampling {
         float p[3];
         span.PointAt(t, p);
         TCLPoint cl(p[0], p[1], p[2]);
-        // Every triangle the tree finds near the location.
-        for (const TTri* t : Drop.KDTree().TrianglesNear(*Drop.Cutter(), cl))
-            if (Drop.Cutter()->Overlaps(cl, *t) && cl.Below(*t))
-                Drop.Cutter()->DropOnTriangle(cl, *t);
+        // The point drop the checked run uses.
+        Drop.DropCL(cl);
         ++Drops;
         return cl;
     }
@@ -157,13 +174,15 @@ template <class F> TTimes Timed(F&& f)
             std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count()};
 }
 
-// Arguments: the surface (0 hemisphere, 1 wavy 15k, 2 wavy 200k) and the
-// resolution in hundredths.
+// Arguments: the surface (0 hemisphere, 1 wavy 15k, 2 wavy 200k, 3 flat
+// plate) and the resolution in hundredths.
 void BM_StretchCheck(benchmark::State& state)
 {
     const TQVStl& surface = Surface(static_cast<int>(state.range(0)));
     const double resolution = static_cast<double>(state.range(1)) / 100.0;
-    const TDropPath path = Raster(surface, state.range(0) == 0 ? 1.0 : 2.0);
+    const int which = static_cast<int>(state.range(0));
+    // The lines over the plate end a tool's radius and more inside it.
+    const TDropPath path = Raster(surface, which == 0 ? 1.0 : 2.0, which == 3 ? -5.0 : 3.0);
     TAdapDropCutter op;
     op.SetThreadCount(1);
     op.SetSTL(&surface);
@@ -208,7 +227,7 @@ void BM_StretchCheck(benchmark::State& state)
     op.SetSTL(nullptr);
 }
 BENCHMARK(BM_StretchCheck)
-    ->ArgsProduct({{0, 1, 2}, {25, 10}})
+    ->ArgsProduct({{0, 1, 2, 3}, {200, 100, 50, 25, 10}})
     ->ArgNames({"surface", "res_x100"})
     ->Unit(benchmark::kSecond)
     ->UseManualTime()

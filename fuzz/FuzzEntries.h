@@ -15,6 +15,7 @@ int KbFuzzDocument(const uint8_t* data, size_t size);
 int KbFuzzDXFImport(const uint8_t* data, size_t size);
 int KbFuzzSvg(const uint8_t* data, size_t size);
 int KbFuzzImageResolution(const uint8_t* data, size_t size);
+int KbFuzzImageExtent(const uint8_t* data, size_t size);
 int KbFuzzGCode(const uint8_t* data, size_t size);
 int KbFuzzGCodeText(const uint8_t* data, size_t size);
 int KbFuzzToolLibrary(const uint8_t* data, size_t size);

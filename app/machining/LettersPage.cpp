@@ -20,15 +20,22 @@ namespace {
 constexpr int PageWidth = 348;
 constexpr int LabelCommandHeight = 476;
 
-// The tool window's stroke-font list, as the single-line text page shows it.
-std::vector<std::string> StrokeFontNames(const TfrmToolWin& window)
+// The tool window's stroke-font list, as the single-line text page shows it:
+// the names and whether each can be chosen.
+struct TStrokeFontItems {
+    std::vector<std::string> Names;
+    std::vector<bool> Readable;
+};
+
+TStrokeFontItems StrokeFontItems(const TfrmToolWin& window)
 {
-    std::vector<std::string> names;
+    TStrokeFontItems items;
     if (const auto* fonts = window.findChild<QComboBox*>(QStringLiteral("cboTextSL"))) {
         for (int i = 0; i < fonts->count(); ++i)
-            names.push_back(QStringToAnsi(fonts->itemText(i)));
+            items.Names.push_back(QStringToAnsi(fonts->itemText(i)));
+        items.Readable = PickerItemsEnabled(*fonts);
     }
-    return names;
+    return items;
 }
 
 } // namespace
@@ -92,8 +99,9 @@ void TLettersPage::BuildCommandControls(TEtichetta& label)
 {
     FreeCommandControls();
     m_Editor = new TLabelEditor(label, m_Program, m_Window.Document(), m_Sheet);
-    const std::vector<std::string> names = StrokeFontNames(m_Window);
-    m_Editor->SetFontNames(names);
+    const TStrokeFontItems fonts = StrokeFontItems(m_Window);
+    const std::vector<std::string>& names = fonts.Names;
+    m_Editor->SetFontNames(names, fonts.Readable);
     // The font the picker shows is the one the texts are set in, also for a
     // label read from a document.
     if (label.FontIndex() >= 0 && label.FontIndex() < static_cast<int32_t>(names.size()))

@@ -9,6 +9,7 @@
 #include "cad/ui/AnsiText.h"
 #include "cam/ops/OpManager.h"
 #include "cam/tools/CurrentToolLibrary.h"
+#include "cam/tools/DatiUtBase.h"
 #include "cam/tools/LibreriaUtBase.h"
 #include "core/settings/AppConfig.h"
 #include "core/settings/LangKeys.h"
@@ -81,8 +82,8 @@ QWidget* TMillToolPage::BuildSheet()
     add("lblPlungeRate", "Plunge", NumberEdit(info, "txtPlungeRate", "50", &DecimalKeyFilter));
     form.Span(Make<QCheckBox>(info, "chkCoolant", QStringLiteral("Coolant")));
     m_cboToolType = Make<QComboBox>(info, "cboToolType");
-    m_cboToolType->addItems({QStringLiteral("Flat"), QStringLiteral("Toro"), QStringLiteral("Sferico"),
-                             QStringLiteral("Conico"), QStringLiteral("Punta"), QStringLiteral("Undefined")});
+    for (const char* name : kMillToolTypeNames)
+        m_cboToolType->addItem(QString::fromLatin1(name));
     add("lblToolType", "Type", m_cboToolType);
     m_imgTool = Make<QLabel>(info, "imgTool");
     m_imgTool->setFixedSize(kPictureSize, kPictureSize);

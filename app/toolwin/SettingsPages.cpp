@@ -107,9 +107,16 @@ TSettingsPages::TSettingsPages(TfrmToolWin& window, TAppConfig& config, std::str
         else if (auto* dock = qobject_cast<QDockWidget*>(bar))
             QObject::connect(dock, &QDockWidget::visibilityChanged, box, follow);
     }
+    // However the current post changes (this page, the post editor's Save
+    // As, anything else that sets it), the tree, this page and the G-code
+    // writer follow it.
+    m_PreviousPstListener = m_Config.SetPstListener([this] { FollowCurrentPost(); });
 }
 
-TSettingsPages::~TSettingsPages() = default;
+TSettingsPages::~TSettingsPages()
+{
+    m_Config.SetPstListener(std::move(m_PreviousPstListener));
+}
 
 QWidget& TSettingsPages::Sheet(const char* name) const
 {
@@ -619,7 +626,7 @@ void TSettingsPages::FillPostList()
     m_cboPostName->clear();
     for (const std::string& name : ListPostNames(m_Config.ConfigFolder()))
         m_cboPostName->addItem(QString::fromStdString(name));
-    m_cboPostName->setCurrentIndex(m_cboPostName->findText(QString::fromStdString(m_Config.Pst)));
+    m_cboPostName->setCurrentIndex(m_cboPostName->findText(QString::fromStdString(m_Config.Pst())));
 }
 
 void TSettingsPages::LoadCurrentPost()
@@ -645,15 +652,22 @@ void TSettingsPages::ShowCurrentPost()
 
 void TSettingsPages::cboPostNameChange()
 {
-    const std::string name = m_cboPostName->currentText().toStdString();
-    m_Config.Pst = name;
-    if (m_Hooks.SetOperationsRootText)
-        m_Hooks.SetOperationsRootText(LangMainText(LangKeys::frmMain::OpTreeRoot) + " " + name);
-    LoadCurrentPost();
+    m_Config.SetPst(m_cboPostName->currentText().toStdString()); // FollowCurrentPost loads it
     if (GCodeWriter().PstVersion < 3)
         UserNotifier().ShowMessage(EMessageKind::Plain,
                                    LangText(LangKeys::String::ErrorCaption) + LangText(LangKeys::String::PstOldVersion),
                                    std::string());
+}
+
+void TSettingsPages::FollowCurrentPost()
+{
+    const std::string& name = m_Config.Pst();
+    if (m_Hooks.SetOperationsRootText)
+        m_Hooks.SetOperationsRootText(LangMainText(LangKeys::frmMain::OpTreeRoot) + " " + name);
+    // A post saved under a new name is not listed yet.
+    if (m_cboPostName->currentText().toStdString() != name)
+        FillPostList();
+    LoadCurrentPost();
     QLabel* simFor = NodraEditor() ? NodraEditor()->findChild<QLabel*>(QStringLiteral("lblSimFor")) : nullptr;
     if (simFor)
         simFor->setText(AnsiToQString(LangToolWinCaption(LangKeys::frmToolWin::lblSimFor) + " " + name));
@@ -661,7 +675,7 @@ void TSettingsPages::cboPostNameChange()
 
 void TSettingsPages::sbtPstEditClick()
 {
-    TfrmPstEdit editor(m_Config.ConfigFolder(), m_Config.Pst, &m_Window);
+    TfrmPstEdit editor(m_Config.ConfigFolder(), m_Config.Pst(), &m_Window);
     UserNotifier().RunDialog("frmPstEdit", [&editor] { return editor.exec(); });
     // A save under a new name made that post the current one.
     FillPostList();

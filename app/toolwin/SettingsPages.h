@@ -78,6 +78,8 @@ public:
     void cboUnitsChange();
     void sbtResetClick();
     void nol_cboLangChange();
+    // The chosen post becomes the current one (FollowCurrentPost does the
+    // rest); a post file older than version 3 is said.
     void cboPostNameChange();
     void txtPstExtExit();
     // The post editor, modal; then the list and the current post again.
@@ -91,6 +93,10 @@ public:
     // Shows the post the writer holds (extension, comment, unit) on the
     // post page; the program loads it once at start-up.
     void ShowCurrentPost();
+    // The settings' listener of the current post: the operations tree's
+    // root names it, the post page lists and shows it, the G-code writer
+    // loads it, the G-code editor's simulation label names it.
+    void FollowCurrentPost();
 
     QWidget& Sheet(const char* name) const;
 
@@ -114,6 +120,7 @@ private:
     TAppConfig& m_Config;
     std::string m_LanguageFolder;
     TSettingsHooks m_Hooks;
+    std::function<void()> m_PreviousPstListener;
     bool m_Loading = false;
 
     QComboBox* m_cboUnits = nullptr;

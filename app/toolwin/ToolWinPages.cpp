@@ -12,6 +12,7 @@
 #include "cad/states/QV_80TransformObjectsParam.h"
 #include "cad/ui/AnsiText.h"
 #include "cad/ui/CharKeyFilter.h"
+#include "cad/ui/LabelEditor.h"
 #include "cad/ui/QPainterCanvas.h"
 #include "core/model/UserNotifier.h"
 #include "core/settings/LangKeys.h"
@@ -550,8 +551,8 @@ void TfrmToolWin::BuildTextPages(const std::string& programFolder)
         auto* aLayout = new QVBoxLayout(a);
         auto* fonts = Make<QComboBox>(a, "cboTextSL");
         const TStrokeFontList list = m_TextConverter->FillStrokeFontList(programFolder);
-        for (const std::string& name : list.Names)
-            fonts->addItem(AnsiToQString(name));
+        FillStrokeFontPicker(*fonts, list.Names, list.Readable);
+        fonts->setCurrentIndex(m_TextConverter->StrokeFontIndex() - 1);
         m_UnreadStrokeFonts = list.Errors;
         auto* preview = new TGlyphBox(
             [this](TCanvas2D& canvas, int, int) { m_TextConverter->PaintStrokeGlyph(canvas, 98); }, a);

@@ -19,6 +19,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -93,12 +94,31 @@ TLabelEditor::TLabelEditor(TEtichetta& label, TQV_00CADProg* program, TQV_01Cmp2
             [this](int index) { GuardedCall([this, index] { m_Label.SetFont(index); }); });
 }
 
-void TLabelEditor::SetFontNames(const std::vector<std::string>& names)
+void FillStrokeFontPicker(QComboBox& picker, const std::vector<std::string>& names,
+                          const std::vector<bool>& readable)
+{
+    picker.clear();
+    for (const std::string& name : names)
+        picker.addItem(AnsiToQString(name));
+    auto* model = qobject_cast<QStandardItemModel*>(picker.model());
+    for (size_t k = 0; model && k < readable.size() && k < names.size(); ++k)
+        if (!readable[k])
+            model->item(static_cast<int>(k))->setEnabled(false);
+}
+
+std::vector<bool> PickerItemsEnabled(const QComboBox& picker)
+{
+    std::vector<bool> enabled;
+    const auto* model = qobject_cast<const QStandardItemModel*>(picker.model());
+    for (int k = 0; k < picker.count(); ++k)
+        enabled.push_back(!model || model->item(k)->isEnabled());
+    return enabled;
+}
+
+void TLabelEditor::SetFontNames(const std::vector<std::string>& names, const std::vector<bool>& readable)
 {
     const QSignalBlocker blocker(m_Font);
-    m_Font->clear();
-    for (const std::string& name : names)
-        m_Font->addItem(AnsiToQString(name));
+    FillStrokeFontPicker(*m_Font, names, readable);
     m_Font->setCurrentIndex(m_Label.FontIndex() < m_Font->count() ? m_Label.FontIndex() : -1);
 }
 

@@ -44,6 +44,15 @@ class QVBoxLayout;
 class TQV_00CADProg;
 class TQV_01Cmp2D;
 
+// Fills a stroke-font picker with one item per name in order, item k being
+// stroke font k + 1. An item whose font could not be read (readable[k]
+// false) keeps its place, so the later items keep their numbers, but cannot
+// be chosen; a missing flag counts as readable.
+void FillStrokeFontPicker(QComboBox& picker, const std::vector<std::string>& names,
+                          const std::vector<bool>& readable);
+// Per item of a picker: whether it can be chosen.
+std::vector<bool> PickerItemsEnabled(const QComboBox& picker);
+
 class TLabelEditor : public QWidget {
 public:
     // Builds the command controls; the rows come with BuildLabelEditors.
@@ -52,9 +61,10 @@ public:
     TEtichetta& Label() const { return m_Label; }
     void SetDocument(TQV_01Cmp2D* document) { m_Document = document; }
 
-    // The font picker's items (the tool window's stroke-font list); the
-    // label's font index is selected without changing the converter's font.
-    void SetFontNames(const std::vector<std::string>& names);
+    // The font picker's items (the tool window's stroke-font list, see
+    // FillStrokeFontPicker); the label's font index is selected without
+    // changing the converter's font.
+    void SetFontNames(const std::vector<std::string>& names, const std::vector<bool>& readable = {});
 
     // One row per label; freeing does nothing when they are not built.
     void BuildLabelEditors();

@@ -9,6 +9,7 @@
 #include "core/entities/QV_STLSurf.h"
 #include "core/geometry/Tolerance.h"
 #include "core/model/UserNotifier.h"
+#include "core/settings/AppConfig.h"
 #include "core/settings/LangKeys.h"
 #include "core/settings/Language.h"
 #include "core/settings/NumberText.h"
@@ -92,59 +93,15 @@ std::vector<double> TBaseOperazione3D::ZLevels(double step, double bottom, doubl
 
 // ---- point drop -------------------------------------------------------------
 
-namespace {
-
-// Above what the single precision of a drop can add to the height it
-// works out.
-constexpr double kDropRounding = 1e-5;
-
-// Clips the parameters [lo, hi] of the move from (ax, ay) along (dx, dy) to
-// the triangle's box grown by grow; false when nothing of it is left.
-bool ClipToGrownBox(const TTri& t, double ax, double ay, double dx, double dy, double grow, double& lo, double& hi)
-{
-    const double o[2] = {ax, ay}, d[2] = {dx, dy};
-    for (int k = 0; k < 2; ++k) {
-        const double mn = t.Box.Min[k] - grow, mx = t.Box.Max[k] + grow;
-        if (d[k] == 0.0) {
-            if (o[k] < mn || o[k] > mx)
-                return false;
-            continue;
-        }
-        double a = (mn - o[k]) / d[k], b = (mx - o[k]) / d[k];
-        if (a > b)
-            std::swap(a, b);
-        lo = std::max(lo, a);
-        hi = std::min(hi, b);
-        if (lo > hi)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 void TPointDropCutter::DropCL(TCLPoint& cl) const
 {
     if (!m_Cutter)
         return;
     std::vector<const TTri*> near = m_KDTree.TrianglesNear(*m_Cutter, cl);
     // Highest first: once a triangle's top is not above the location no
-    // later one can lift it. The cutter touches only within its radius, and
-    // a triangle lifts it at most to its top less the cutter's rise at the
-    // distance of its box (a margin over that for the rounding of the drop).
+    // later one can lift it.
     std::sort(near.begin(), near.end(), [](const TTri* a, const TTri* b) { return a->Box.Max[2] > b->Box.Max[2]; });
-    const double r = m_Cutter->Radius();
-    const double x = cl.X, y = cl.Y;
-    for (const TTri* t : near) {
-        if (!cl.Below(*t))
-            break;
-        const double ex = std::max({0.0, double(t->Box.Min[0]) - x, x - double(t->Box.Max[0])});
-        const double ey = std::max({0.0, double(t->Box.Min[1]) - y, y - double(t->Box.Max[1])});
-        const double reach2 = ex * ex + ey * ey;
-        if (reach2 > r * r || t->Box.Max[2] - m_Cutter->Height(std::sqrt(reach2)) + kDropRounding <= cl.Z)
-            continue;
-        m_Cutter->DropOnTriangle(cl, *t);
-    }
+    DropOnHighestFirst(*m_Cutter, near, cl);
 }
 
 // ---- adaptive drop ----------------------------------------------------------
@@ -200,259 +157,9 @@ bool TAdapDropCutter::IsFlat(const TCLPoint& a, const TCLPoint& b, const TCLPoin
     return (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (lu * lv) > m_FlatnessLimit;
 }
 
-bool TAdapDropCutter::NearestOnMove(const TTri& t, double ax, double ay, double dx, double dy, double grow,
-                                    double& u, double& distance)
-{
-    // Clipped to the grown box, the move keeps a length when it crosses it.
-    double lo = 0.0, hi = 1.0;
-    if (ClipToGrownBox(t, ax, ay, dx, dy, grow, lo, hi))
-        return false;
-    // Apart, the two come nearest at an end of the move or at the foot of a
-    // corner of the box.
-    const double len2 = dx * dx + dy * dy;
-    double best = -1.0;
-    const auto tryAt = [&](double v) {
-        v = std::clamp(v, 0.0, 1.0);
-        const double x = ax + v * dx, y = ay + v * dy;
-        const double ex = std::max({0.0, double(t.Box.Min[0]) - x, x - double(t.Box.Max[0])});
-        const double ey = std::max({0.0, double(t.Box.Min[1]) - y, y - double(t.Box.Max[1])});
-        const double dist = ex * ex + ey * ey;
-        if (best < 0.0 || dist < best) {
-            best = dist;
-            u = v;
-        }
-    };
-    tryAt(0.0);
-    tryAt(1.0);
-    for (const double cx : {double(t.Box.Min[0]), double(t.Box.Max[0])})
-        for (const double cy : {double(t.Box.Min[1]), double(t.Box.Max[1])})
-            tryAt(((cx - ax) * dx + (cy - ay) * dy) / len2);
-    distance = std::sqrt(best);
-    return true;
-}
-
-double TAdapDropCutter::CheckStep() const
-{
-    // Between two tried points the drop can rise above the line through them
-    // by the sag of its curve: at most h^2 / (8 c) where the cutter rounds
-    // the surface's creases with a corner of radius c (ball, bull nose),
-    // here kept to a quarter of the limit; flat and cone cutters keep the
-    // creases, which the slopes beyond the two points find.
-    const TMillCutter& cutter = *SubOperation(0)->Cutter();
-    const double c = std::min(cutter.CornerRadius(), cutter.Radius());
-    const double sag = kGougeLimit / 4.0;
-    return std::clamp(std::sqrt(8.0 * c * sag), 0.05, 0.3);
-}
-
-bool TAdapDropCutter::StretchClear(const TCLPoint& cs, const TCLPoint& cm, const TCLPoint& ce, float level,
-                                   float& top) const
-{
-    top = std::max({cs.Z, cm.Z, ce.Z});
-    const auto& dropper = *static_cast<const TPointDropCutter*>(SubOperation(0));
-    const TMillCutter& cutter = *dropper.Cutter();
-    const double ax = cs.X, ay = cs.Y, az = cs.Z;
-    const double dx = double(ce.X) - ax, dy = double(ce.Y) - ay, dz = double(ce.Z) - az;
-    const double l = std::hypot(dx, dy);
-    if (!(l > 0.0))
-        return true;
-    const double l3 = std::hypot(l, dz);
-    // A point above the move by v lies v cos(slope) from it across the move.
-    // The rest of the limit is left for what lies between the tried points:
-    // the sag of a rounded drop (CheckStep), and where the drop jumps the
-    // rise of the line within the last piece of a step halved below.
-    const double allowed = 0.6 * kGougeLimit * l3 / l;
-    const double lineAtMiddle = az + 0.5 * dz;
-    const bool finest = l <= std::min(kFinestStretch, m_MinSampling);
-    // The middle's drop is known: a stretch that bulges there fails without
-    // a drop of its own (below the finest length every point is tried, for
-    // the highest drop).
-    if (!finest && cm.Z - lineAtMiddle > allowed)
-        return false;
-    // An even count of steps, so that the middle is one of the points.
-    const int n = 2 * std::max(1, static_cast<int>(std::ceil(l / (2.0 * CheckStep()))));
-    const double du = 1.0 / n; // the step in the stretch's parameter
-
-    // The triangles within the cutter's reach of the stretch (one step
-    // beyond each end included) that rise above the lowest point of the
-    // line where they can be reached; the others cannot lift a drop above
-    // the line by more than allowed.
-    const double r = cutter.Radius();
-    const double u0 = -du, u1 = 1.0 + du;
-    TKDQuery query;
-    query.MinX = static_cast<float>(std::min(ax + u0 * dx, ax + u1 * dx) - r);
-    query.MaxX = static_cast<float>(std::max(ax + u0 * dx, ax + u1 * dx) + r);
-    query.MinY = static_cast<float>(std::min(ay + u0 * dy, ay + u1 * dy) - r);
-    query.MaxY = static_cast<float>(std::max(ay + u0 * dy, ay + u1 * dy) + r);
-    std::vector<const TTri*> near = dropper.KDTree().Search(query);
-    const auto reach = [&](const TTri& t, double& lo, double& hi) {
-        lo = u0;
-        hi = u1;
-        return ClipToGrownBox(t, ax, ay, dx, dy, r, lo, hi);
-    };
-    std::vector<const TTri*> suspects;
-    for (const TTri* t : near) {
-        double lo = 0.0, hi = 0.0;
-        if (reach(*t, lo, hi) && t->Box.Max[2] > std::min(az + lo * dz, az + hi * dz) + allowed)
-            suspects.push_back(t);
-    }
-    if (suspects.empty())
-        return true;
-    // Highest first: a drop is done once the next triangle's top is not
-    // above it.
-    std::sort(suspects.begin(), suspects.end(),
-              [](const TTri* a, const TTri* b) { return a->Box.Max[2] > b->Box.Max[2]; });
-
-    // The drop at u = (i - 1) du, i = 0..n + 2, against the suspects; the
-    // ends are the stretch's own points.
-    // Each drop starts a little below the line: what lies lower cannot cut,
-    // and only the triangles that reach above the start are tried. Below
-    // the finest length every point is tried, for the highest drop.
-    const double below = kGougeLimit;
-    const auto lineAt = [&](double u) { return az + u * dz; };
-    double rimOf = 0.0;
-    const auto dropAt = [&](double u) {
-        const float x = static_cast<float>(ax + u * dx), y = static_cast<float>(ay + u * dy);
-        TCLPoint cl(x, y, std::max(level, static_cast<float>(lineAt(u) - below)));
-        for (const TTri* t : suspects) {
-            if (!cl.Below(*t))
-                break;
-            const double ex = std::max({0.0, double(t->Box.Min[0]) - x, x - double(t->Box.Max[0])});
-            const double ey = std::max({0.0, double(t->Box.Min[1]) - y, y - double(t->Box.Max[1])});
-            const double reach2 = ex * ex + ey * ey;
-            if (reach2 > r * r || t->Box.Max[2] - cutter.Height(std::sqrt(reach2)) <= cl.Z)
-                continue;
-            cutter.DropOnTriangle(cl, *t);
-        }
-        rimOf = cl.Contact ? std::hypot(double(cl.Contact->X) - x, double(cl.Contact->Y) - y) : 0.0;
-        return static_cast<double>(cl.Z);
-    };
-    // How far from the axis each drop's contact lies (0 without one).
-    const auto contactR = [](const TCLPoint& c) {
-        return c.Contact ? std::hypot(double(c.Contact->X) - c.X, double(c.Contact->Y) - c.Y) : 0.0;
-    };
-    std::vector<double> drop(static_cast<size_t>(n) + 3), rim(static_cast<size_t>(n) + 3, 0.0);
-    bool clear = true;
-    for (int i = 0; i <= n + 2; ++i) {
-        const double u = (i - 1) * du;
-        if (i == 1 || i == n / 2 + 1 || i == n + 1) {
-            const TCLPoint& known = i == 1 ? cs : i == n + 1 ? ce : cm;
-            drop[i] = known.Z;
-            rim[i] = contactR(known);
-            if (i != 1 && i != n + 1 && known.Z - lineAt(0.5) > allowed)
-                clear = false;
-        } else {
-            drop[i] = dropAt(u);
-            rim[i] = rimOf;
-            if (i >= 2 && i <= n) {
-                top = std::max(top, static_cast<float>(drop[i]));
-                if (drop[i] - lineAt(u) > allowed) {
-                    clear = false;
-                    if (!finest)
-                        break;
-                }
-            }
-        }
-        // A crease between two points: the lines through the two points
-        // before and the two after meet above them.
-        const int k = i - 2;
-        if (k < 1)
-            continue;
-        const double kl = drop[k] - drop[k - 1], kr = drop[k + 2] - drop[k + 1];
-        if (!(kl > kr))
-            continue;
-        const double xs = (drop[k + 1] - drop[k] - kr) / (kl - kr); // in steps from point k
-        if (!(xs > 0.0 && xs < 1.0))
-            continue;
-        const double peak = drop[k] + kl * xs;
-        top = std::max(top, static_cast<float>(peak));
-        if (peak - lineAt((k - 1 + xs) * du) > allowed) {
-            clear = false;
-            if (!finest)
-                break;
-        }
-    }
-    // Where the drop jumps (the tool's side passing a wall's top edge, or
-    // the end of the surface) the line can rise past it between two points:
-    // the half of a step that holds most of the drop's change is tried
-    // again, until the line rises too little within it to matter or the
-    // higher of its two drops is too little above the lower end of the line.
-    // A ramp shares its change between the halves and is not split; a
-    // flank that bends (the tool's rim rounding over a narrow top beside
-    // the line) has both halves tried.
-    const double stepLimit = 0.4 * kGougeLimit;
-    const double sineOf = std::fabs(dz) / l3;
-    struct TPiece {
-        double Ua, Da, Ub, Db;
-    };
-    std::vector<TPiece> pieces;
-    // The drop jumps only where the tool's rim meets the surface: the side
-    // of a step holds its contact within a step of the rim.
-    const double rimFrom = r - du * l - 1e-4;
-    for (int i = 1; i <= n && (clear || finest); ++i)
-        if (rim[i] >= rimFrom || rim[i + 1] >= rimFrom)
-            pieces.push_back({(i - 1) * du, drop[i], i * du, drop[i + 1]});
-    // A triangle that only the rim reaches, over less than a step, can lift
-    // the drop between two points while neither of them meets it: it is
-    // tried where it comes nearest the move, and the two pieces about that
-    // point with the others.
-    const auto boxDistance = [&](const TTri& t, double u) {
-        const double x = ax + u * dx, y = ay + u * dy;
-        const double ex = std::max({0.0, double(t.Box.Min[0]) - x, x - double(t.Box.Max[0])});
-        const double ey = std::max({0.0, double(t.Box.Min[1]) - y, y - double(t.Box.Max[1])});
-        return std::sqrt(ex * ex + ey * ey);
-    };
-    // Within this distance of the move a triangle is met over a step at
-    // least; the grown square holds only such distances.
-    const double metOverAStep = std::sqrt(std::max(0.0, r * r - 0.25 * du * l * du * l)) / std::sqrt(2.0);
-    const double lowestLine = std::min(az, az + dz);
-    for (size_t k = 0; k < suspects.size() && (clear || finest); ++k) {
-        const TTri& t = *suspects[k];
-        double nearest = 0.0, d = 0.0;
-        if (!NearestOnMove(t, ax, ay, dx, dy, metOverAStep, nearest, d))
-            continue; // the points along the move meet it
-        if (d > r || nearest <= 0.0 || nearest >= 1.0)
-            continue; // out of reach, or nearest at an end, which is tried
-        if (t.Box.Max[2] - cutter.Height(d) <= lowestLine + allowed)
-            continue; // the rim cannot lift the drop above the move
-        const double half = std::sqrt(r * r - d * d) / l;
-        const int i = static_cast<int>(std::floor(nearest / du)) + 1; // nearest lies in piece i
-        if (2.0 * half >= du || boxDistance(t, (i - 1) * du) <= r || boxDistance(t, i * du) <= r)
-            continue;
-        const double dm = dropAt(nearest);
-        top = std::max(top, static_cast<float>(dm));
-        if (dm - lineAt(nearest) > allowed) {
-            clear = false;
-            continue;
-        }
-        pieces.push_back({(i - 1) * du, drop[i], nearest, dm});
-        pieces.push_back({nearest, dm, i * du, drop[i + 1]});
-    }
-    while (!pieces.empty() && (clear || finest)) {
-        const TPiece p = pieces.back();
-        pieces.pop_back();
-        const double rise = std::max(p.Da, p.Db) - std::min(lineAt(p.Ua), lineAt(p.Ub));
-        if ((p.Ub - p.Ua) * l * sineOf <= stepLimit || rise * l / l3 <= kGougeLimit ||
-            (p.Ub - p.Ua) * l <= kFinestStretch / 8.0)
-            continue;
-        const double um = 0.5 * (p.Ua + p.Ub);
-        const double dm = dropAt(um);
-        top = std::max(top, static_cast<float>(dm));
-        if (dm - lineAt(um) > allowed) {
-            clear = false;
-            continue;
-        }
-        const double whole = std::fabs(p.Db - p.Da);
-        const bool bends = std::fabs(dm - 0.5 * (p.Da + p.Db)) > stepLimit;
-        if (bends || std::fabs(dm - p.Da) > 0.6 * whole)
-            pieces.push_back({p.Ua, p.Da, um, dm});
-        if (bends || std::fabs(p.Db - dm) > 0.6 * whole)
-            pieces.push_back({um, dm, p.Ub, p.Db});
-    }
-    return clear;
-}
-
-void TAdapDropCutter::Adaptive(const TDropPath::TSpan& span, const TCLPoint& cs, const TCLPoint& ce, double ts,
-                               double te, std::vector<TCLPoint>& out, int64_t& drops) const
+void TAdapDropCutter::Adaptive(const TStretchCheck& check, const TDropPath::TSpan& span, const TCLPoint& cs,
+                               const TCLPoint& ce, double ts, double te, std::vector<TCLPoint>& out,
+                               int64_t& drops) const
 {
     const double tm = ts + (te - ts) * 0.5;
     const TCLPoint cm = DroppedAt(span, tm);
@@ -466,11 +173,11 @@ void TAdapDropCutter::Adaptive(const TDropPath::TSpan& span, const TCLPoint& cs,
         float level[3];
         span.PointAt(0.0, level);
         float top = 0.0f;
-        if (StretchClear(cs, cm, ce, level[2], top)) {
+        if (check.Clear(cs, cm, ce, level[2], top)) {
             out.push_back(ce);
             return;
         }
-        if (l <= std::min(kFinestStretch, m_MinSampling)) {
+        if (l <= check.Finest()) {
             if (cs.Z < top)
                 out.emplace_back(cs.X, cs.Y, top);
             if (ce.Z < top)
@@ -479,17 +186,18 @@ void TAdapDropCutter::Adaptive(const TDropPath::TSpan& span, const TCLPoint& cs,
             return;
         }
     }
-    Adaptive(span, cs, cm, ts, tm, out, drops);
-    Adaptive(span, cm, ce, tm, te, out, drops);
+    Adaptive(check, span, cs, cm, ts, tm, out, drops);
+    Adaptive(check, span, cm, ce, tm, te, out, drops);
 }
 
-void TAdapDropCutter::SampleSpan(const TDropPath::TSpan& span, std::vector<TCLPoint>& out, int64_t& drops) const
+void TAdapDropCutter::SampleSpan(const TStretchCheck& check, const TDropPath::TSpan& span,
+                                 std::vector<TCLPoint>& out, int64_t& drops) const
 {
     const TCLPoint c0 = DroppedAt(span, 0.0);
     const TCLPoint c1 = DroppedAt(span, 1.0);
     drops += 2;
     out.push_back(c0);
-    Adaptive(span, c0, c1, 0.0, 1.0, out, drops);
+    Adaptive(check, span, c0, c1, 0.0, 1.0, out, drops);
 }
 
 bool TAdapDropCutter::RunPath()
@@ -498,6 +206,10 @@ bool TAdapDropCutter::RunPath()
     m_DropCount = 0;
     if (!m_Path || m_Path->SpanCount() == 0)
         return true;
+    // The check's lengths in the unit the drawing is in as the run starts.
+    const auto& dropper = *static_cast<const TPointDropCutter*>(SubOperation(0));
+    const TStretchCheck check(dropper.KDTree(), *dropper.Cutter(), TStretchCheck::Lengths(AppConfig().MmPerUnit()),
+                              m_MinSampling);
     const size_t n = m_Path->SpanCount();
     const int32_t total = static_cast<int32_t>(n) - 1;
 
@@ -522,7 +234,7 @@ bool TAdapDropCutter::RunPath()
                 return;
             TSpanResult local;
             try {
-                SampleSpan(m_Path->Span(k), local.Points, local.Drops);
+                SampleSpan(check, m_Path->Span(k), local.Points, local.Drops);
             } catch (...) {
                 const std::lock_guard lock(mutex);
                 if (!failure)
@@ -615,6 +327,19 @@ bool TAdapDropCutter::Run(TOpManagerField& operation)
             return false;
         }
     }
+    // The sampling's and the raster's steps, named with their page.
+    const double tol = SystemTol();
+    const auto tooSmall = [&](double value, std::string_view key) {
+        if (value > tol && std::isfinite(value))
+            return false;
+        UserNotifier().ShowMessage(EMessageKind::Warning,
+                                   LangFormat(LangText(key), {FormatCoord(value), FormatFixedTrim(tol, 6)}),
+                                   LangText(LangKeys::String::ErrorCaption));
+        return true;
+    };
+    if (tooSmall(p.Resolution, LangKeys::String::ParResolutionTooSmall) ||
+        tooSmall(p.StepOverPercent, LangKeys::String::ParStepOverTooSmall))
+        return false;
     const double top = source.Triangles().empty() ? p.ZTop : std::max(p.ZTop, static_cast<double>(source.Box().Max[2]));
     if (p.ZRapid < top - SystemTol()) {
         UserNotifier().ShowMessage(EMessageKind::Warning,

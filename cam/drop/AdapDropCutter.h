@@ -8,7 +8,7 @@
 // TAdapDropCutter samples a path adaptively and runs the whole operation:
 // it halves a stretch between two dropped points until the points agree in
 // direction, and accepts it only when the move between them cuts nowhere
-// into the surface the cutter's drop describes (StretchClear).
+// into the surface the cutter's drop describes (TStretchCheck).
 // The spans of a path are independent: worker threads sample them, each
 // span by one thread, and the results are joined in path order, so the
 // points are the same whatever the number of threads. Progress, event
@@ -20,6 +20,7 @@
 #include "cam/drop/DropPath.h"
 #include "cam/drop/KDTree.h"
 #include "cam/drop/MillCutter.h"
+#include "cam/drop/StretchCheck.h"
 #include "cam/progress/UserBreak_ProgBar.h"
 #include "cam/toolpath/ToolpathCurves.h"
 
@@ -102,11 +103,12 @@ public:
     // parameters, and the raster over its first chain when it has chains
     // (else over the surface's box widened by the margins); one curve per Z
     // level is appended to its toolpath list. Raises ECADSysException for an
-    // operation without a surface object. A feed plane below the top of the
-    // part (the higher of ZTop and the surface's highest point), and a mill
-    // record without a cutter shape (MillCutterRefusal names why), are
-    // refused with a warning: false and no toolpath. Otherwise as
-    // RunOnSource.
+    // operation without a surface object. A mill record without a cutter
+    // shape (MillCutterRefusal names why), a resolution or a step over not
+    // above the system tolerance, and a feed plane below the top of the
+    // part (the higher of ZTop and the surface's highest point) are refused
+    // with a warning that names the value and its page: false and no
+    // toolpath. Otherwise as RunOnSource.
     bool Run(TOpManagerField& operation);
     // Runs on the given triangles with the cutter of the parameters' mill
     // record and appends one curve per Z level to toolpath. Of the parameters it reads ZTop, ZBottom, MarginX, MarginY,
@@ -127,13 +129,6 @@ public:
     // ECADSysException for a resolution not above the system tolerance.
     void SetSampling(double resolution);
     void SetPath(const TDropPath* path) { m_Path = path; }
-    // The deepest a straight move may cut into the surface the cutter's drop
-    // describes, measured across the move in its vertical plane, and the
-    // shortest XY length a stretch is split to when it cuts deeper: such a
-    // stretch is run at the height of the highest drop under it instead.
-    static constexpr double kGougeLimit = 0.01;
-    static constexpr double kFinestStretch = 0.01;
-
     // (b - a) and (c - b), made unit in 3D, point the same way within the
     // flatness limit.
     bool IsFlat(const TCLPoint& a, const TCLPoint& b, const TCLPoint& c) const;
@@ -150,27 +145,14 @@ public:
 private:
     // The points of one span after its start: its start, the adaptive
     // points and its end. drops counts the cutter locations dropped.
-    void SampleSpan(const TDropPath::TSpan& span, std::vector<TCLPoint>& out, int64_t& drops) const;
-    void Adaptive(const TDropPath::TSpan& span, const TCLPoint& cs, const TCLPoint& ce, double ts, double te,
-                  std::vector<TCLPoint>& out, int64_t& drops) const;
+    void SampleSpan(const TStretchCheck& check, const TDropPath::TSpan& span, std::vector<TCLPoint>& out,
+                    int64_t& drops) const;
+    // Halves the stretch cs-ce (span parameters ts-te) until its points
+    // agree and check finds it clear, or it is no longer than the check's
+    // finest, where it is lifted over what it would cut.
+    void Adaptive(const TStretchCheck& check, const TDropPath::TSpan& span, const TCLPoint& cs, const TCLPoint& ce,
+                  double ts, double te, std::vector<TCLPoint>& out, int64_t& drops) const;
     TCLPoint DroppedAt(const TDropPath::TSpan& span, double t) const;
-    // The straight move cs-ce (cm the drop at its middle) leaves the surface
-    // the cutter's drop describes uncut within kGougeLimit, measured across
-    // the move in its vertical plane: the drop is tried at points along it
-    // (and one step beyond each end, for the slopes about a crease between
-    // two points), where a triangle that only the tool's rim reaches comes
-    // nearest it, and between points where the drop jumps or bends at the
-    // rim, against the triangles that could reach above it. top := the
-    // highest drop seen, at least the higher end.
-    bool StretchClear(const TCLPoint& cs, const TCLPoint& cm, const TCLPoint& ce, float level, float& top) const;
-    // Where the move a + u d, u in 0..1, comes nearest the XY box of t, and
-    // how near; false (neither set) when it crosses the box grown by grow
-    // on every side.
-    static bool NearestOnMove(const TTri& t, double ax, double ay, double dx, double dy, double grow, double& u,
-                              double& distance);
-    // The largest step between the points StretchClear tries, from the
-    // cutter's shape.
-    double CheckStep() const;
 
     double m_FlatnessLimit = 0.999;
     double m_MinSampling = 0.1;

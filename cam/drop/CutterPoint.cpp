@@ -21,30 +21,32 @@ void TCutterPoint::ProjectOntoEdge(const TCutterPoint& p1, const TCutterPoint& p
 
 bool TCutterPoint::IsInsideEdge(const TCutterPoint& p1, const TCutterPoint& p2) const
 {
-    const float ex = p2.X - p1.X, ey = p2.Y - p1.Y, ez = p2.Z - p1.Z;
-    const float len2 = ex * ex + ey * ey + ez * ez;
-    if (!(len2 > 0.0f))
+    const double ex = double(p2.X) - p1.X, ey = double(p2.Y) - p1.Y, ez = double(p2.Z) - p1.Z;
+    const double len2 = ex * ex + ey * ey + ez * ez;
+    if (!(len2 > 0.0))
         return false;
-    const float t = ((X - p1.X) * ex + (Y - p1.Y) * ey + (Z - p1.Z) * ez) / len2;
-    return t >= 0.0f && t <= 1.0f;
+    const double t = ((double(X) - p1.X) * ex + (double(Y) - p1.Y) * ey + (double(Z) - p1.Z) * ez) / len2;
+    return t >= 0.0 && t <= 1.0;
 }
 
 bool TCutterPoint::IsInFacet(const TTri& tri) const
 {
-    const float u0[3] = {tri.C[0] - tri.A[0], tri.C[1] - tri.A[1], tri.C[2] - tri.A[2]};
-    const float u1[3] = {tri.B[0] - tri.A[0], tri.B[1] - tri.A[1], tri.B[2] - tri.A[2]};
-    const float u2[3] = {X - tri.A[0], Y - tri.A[1], Z - tri.A[2]};
-    const auto dot = [](const float (&a)[3], const float (&b)[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
-    const float d00 = dot(u0, u0), d01 = dot(u0, u1), d02 = dot(u0, u2), d11 = dot(u1, u1), d12 = dot(u1, u2);
-    const float den = d00 * d11 - d01 * d01;
+    // Decided in double on the single-precision points: in single precision
+    // the differences of the products cancel on a long thin triangle, and a
+    // point well inside it could read as outside (or one outside as inside).
+    const double u0[3] = {double(tri.C[0]) - tri.A[0], double(tri.C[1]) - tri.A[1], double(tri.C[2]) - tri.A[2]};
+    const double u1[3] = {double(tri.B[0]) - tri.A[0], double(tri.B[1]) - tri.A[1], double(tri.B[2]) - tri.A[2]};
+    const double u2[3] = {double(X) - tri.A[0], double(Y) - tri.A[1], double(Z) - tri.A[2]};
+    const auto dot = [](const double (&a)[3], const double (&b)[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    const double d00 = dot(u0, u0), d01 = dot(u0, u1), d02 = dot(u0, u2), d11 = dot(u1, u1), d12 = dot(u1, u2);
+    const double den = d00 * d11 - d01 * d01;
     // A degenerate triangle has no inside (the division would give NaN or
     // infinities, whose comparisons happen to be false; say it plainly).
-    if (!(den != 0.0f) || !std::isfinite(den))
+    if (!(den != 0.0) || !std::isfinite(den))
         return false;
-    const float k = 1.0f / den;
-    const float beta = (d11 * d02 - d01 * d12) * k;
-    const float gamma = (d00 * d12 - d01 * d02) * k;
-    return beta > 0.0f && gamma > 0.0f && beta + gamma < 1.0f;
+    const double beta = (d11 * d02 - d01 * d12) / den;
+    const double gamma = (d00 * d12 - d01 * d02) / den;
+    return beta > 0.0 && gamma > 0.0 && beta + gamma < 1.0;
 }
 
 float TCutterPoint::XYDistanceToLine(const TCutterPoint& p1, const TCutterPoint& p2) const

@@ -21,10 +21,12 @@ public:
     // Y. The line must have an XY length.
     void ProjectOntoEdge(const TCutterPoint& p1, const TCutterPoint& p2);
     // The 3D projection parameter onto p1-p2 lies in [0, 1]; false for a
-    // segment of no length.
+    // segment of no length. Decided in double, as IsInFacet.
     bool IsInsideEdge(const TCutterPoint& p1, const TCutterPoint& p2) const;
     // Strictly inside the triangle (barycentric, 3D): a point on its border
-    // or a degenerate triangle gives false.
+    // or a degenerate triangle gives false. The points stay single
+    // precision; the decision is taken in double, so that it holds on long
+    // thin triangles too.
     bool IsInFacet(const TTri& triangle) const;
     // XY distance to the infinite line through p1 and p2; -1 when the two
     // coincide in XY.

@@ -84,10 +84,11 @@ std::unique_ptr<TKDNode> TKDTree::BuildNode(std::vector<const TTri*> triangles, 
     node->CutValue = s.Spread / 2.0f + s.Start;
     float* b = node->Bounds;
     b[0] = b[2] = std::numeric_limits<float>::max();
-    b[1] = b[3] = std::numeric_limits<float>::lowest();
+    b[1] = b[3] = node->Top = std::numeric_limits<float>::lowest();
     for (const TTri* t : triangles) {
         b[0] = std::min(b[0], t->Box.Min[0]), b[1] = std::max(b[1], t->Box.Max[0]);
         b[2] = std::min(b[2], t->Box.Min[1]), b[3] = std::max(b[3], t->Box.Max[1]);
+        node->Top = std::max(node->Top, t->Box.Max[2]);
     }
 
     const auto makeLeaf = [&node](std::vector<const TTri*>&& list) {
@@ -158,22 +159,41 @@ std::vector<const TTri*> TKDTree::Search(const TKDQuery& query) const
 std::vector<const TTri*> TKDTree::Search(const TKDQuery& query, int64_t& visited) const
 {
     std::vector<const TTri*> result;
+    float leftOut = query.Above;
     if (m_Root)
-        SearchNode(*m_Root, query, result, visited);
+        SearchNode(*m_Root, query, result, visited, leftOut);
+    return result;
+}
+
+std::vector<const TTri*> TKDTree::Search(const TKDQuery& query, float& leftOut) const
+{
+    std::vector<const TTri*> result;
+    int64_t visited = 0;
+    if (m_Root)
+        SearchNode(*m_Root, query, result, visited, leftOut);
     return result;
 }
 
 void TKDTree::SearchNode(const TKDNode& node, const TKDQuery& query, std::vector<const TTri*>& result,
-                         int64_t& visited) const
+                         int64_t& visited, float& leftOut) const
 {
     ++visited;
     const float* b = node.Bounds;
     if (query.MinX > b[1] || query.MaxX < b[0] || query.MinY > b[3] || query.MaxY < b[2])
         return;
+    if (!(node.Top > query.Above)) {
+        leftOut = std::max(leftOut, node.Top);
+        return;
+    }
     if (node.Leaf) {
-        for (const TTri* t : node.Triangles)
-            if (BoxMeetsQuery(*t, query))
+        for (const TTri* t : node.Triangles) {
+            if (!BoxMeetsQuery(*t, query))
+                continue;
+            if (t->Box.Max[2] > query.Above)
                 result.push_back(t);
+            else
+                leftOut = std::max(leftOut, t->Box.Max[2]);
+        }
         return;
     }
     bool searchHigh = true;
@@ -198,7 +218,7 @@ void TKDTree::SearchNode(const TKDNode& node, const TKDQuery& query, std::vector
     }
     }
     if (searchHigh && node.HiChild)
-        SearchNode(*node.HiChild, query, result, visited);
+        SearchNode(*node.HiChild, query, result, visited, leftOut);
     if (searchLow && node.LoChild)
-        SearchNode(*node.LoChild, query, result, visited);
+        SearchNode(*node.LoChild, query, result, visited, leftOut);
 }

@@ -1,11 +1,13 @@
 #pragma once
 // A kd-tree over the XY boxes of STL triangles. It answers, for one cutter
 // location, the triangles whose XY extent meets the cutter's square
-// footprint; Z is never used to prune (the drop filters triangles that lie
-// wholly below the location). The tree references the triangles: they must
+// footprint; Z prunes only a query that asks for triangles whose top lies
+// above a height (the drop itself filters triangles that lie wholly below
+// the location). The tree references the triangles: they must
 // outlive it and must not move while it is built on them.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -39,6 +41,8 @@ public:
     // max y): a query that misses it skips the whole sub-tree, whichever
     // side of the split it lies on.
     float Bounds[4] = {0, 0, 0, 0};
+    // The highest top of those triangles.
+    float Top = 0.0f;
 };
 
 // The spread of one box extent over a triangle list: max - min, and min.
@@ -48,12 +52,14 @@ struct TSpread {
     float Start = 0.0f;
 };
 
-// An XY query box: the cutter's square footprint.
+// An XY query box: the cutter's square footprint; only triangles whose top
+// lies above Above are found.
 struct TKDQuery {
     float MinX = 0.0f;
     float MaxX = 0.0f;
     float MinY = 0.0f;
     float MaxY = 0.0f;
+    float Above = -std::numeric_limits<float>::infinity();
 };
 
 class TKDTree {
@@ -84,6 +90,9 @@ public:
     std::vector<const TTri*> Search(const TKDQuery& query) const;
     // Search, counting the nodes it visits into visited.
     std::vector<const TTri*> Search(const TKDQuery& query, int64_t& visited) const;
+    // Search, raising leftOut to at least the top of every triangle in the
+    // box that the floor left out.
+    std::vector<const TTri*> Search(const TKDQuery& query, float& leftOut) const;
 
     const TKDNode* Root() const { return m_Root.get(); }
     int32_t BucketSize() const { return m_BucketSize; }
@@ -94,8 +103,8 @@ public:
 
 private:
     std::unique_ptr<TKDNode> BuildNode(std::vector<const TTri*> triangles, int32_t depth, TKDNode* parent);
-    void SearchNode(const TKDNode& node, const TKDQuery& query, std::vector<const TTri*>& result,
-                    int64_t& visited) const;
+    void SearchNode(const TKDNode& node, const TKDQuery& query, std::vector<const TTri*>& result, int64_t& visited,
+                    float& leftOut) const;
 
     int32_t m_BucketSize = 1;
     unsigned m_BuildThreads = 1;

@@ -9,6 +9,7 @@
 #include "core/settings/Language.h"
 #include "core/settings/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -28,6 +29,25 @@ bool DiffersXY(const float (&a)[3], const float (&b)[3])
 }
 
 } // namespace
+
+void DropOnHighestFirst(const TMillCutter& cutter, const std::vector<const TTri*>& triangles, TCLPoint& cl)
+{
+    // Above what the single precision of a drop can add to the height it
+    // works out.
+    constexpr double kDropRounding = 1e-5;
+    const double r = cutter.Radius();
+    const double x = cl.X, y = cl.Y;
+    for (const TTri* t : triangles) {
+        if (!cl.Below(*t))
+            break;
+        const double ex = std::max({0.0, double(t->Box.Min[0]) - x, x - double(t->Box.Max[0])});
+        const double ey = std::max({0.0, double(t->Box.Min[1]) - y, y - double(t->Box.Max[1])});
+        const double reach2 = ex * ex + ey * ey;
+        if (reach2 > r * r || t->Box.Max[2] - cutter.Height(std::sqrt(reach2)) + kDropRounding <= cl.Z)
+            continue;
+        cutter.DropOnTriangle(cl, *t);
+    }
+}
 
 bool TMillCutter::Overlaps(const TCLPoint& cl, const TTri& t) const
 {
@@ -348,7 +368,7 @@ std::optional<std::string> MillCutterRefusal(const TDatiUtFresa& tool)
                               {tool.ToolName, FormatCoord(tool.TipDiameter), FormatCoord(tool.Diameter)});
         return std::nullopt;
     default:
-        return LangFormat(LangText(LangKeys::String::CutterNoShape), {tool.ToolName, std::to_string(tool.ToolType)});
+        return LangFormat(LangText(LangKeys::String::CutterNoShape), {tool.ToolName, MillToolTypeName(tool.ToolType)});
     }
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class TTri;
 class TDatiUtFresa;
@@ -119,6 +120,12 @@ private:
     float m_Alpha; // radians
     double m_TipRadius;
 };
+
+// Raises cl onto the triangles, sorted highest top first: each is tried
+// that can still lift it (its top less the cutter's height at the distance
+// of its box lies above cl, within a margin for the rounding of the drop),
+// none after the first whose top is not above cl.
+void DropOnHighestFirst(const TMillCutter& cutter, const std::vector<const TTri*>& triangles, TCLPoint& cl);
 
 // The cutter of a mill record: its ToolType (0 flat, 1 bull nose, 2 ball,
 // 3 cone), Diameter, CornerRadius, ToolAngle (degrees from the tool's

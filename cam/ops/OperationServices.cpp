@@ -10,7 +10,7 @@ public:
     bool LPJPost() const override { return false; }
     double HomeX() const override { return 0.0; }
     double HomeZ() const override { return 0.0; }
-    std::string PostName() const override { return AppConfig().Pst; }
+    std::string PostName() const override { return AppConfig().Pst(); }
 };
 
 TDefaultPostInfo g_DefaultPostInfo;

@@ -115,6 +115,13 @@ TDatiUtBase::~TDatiUtBase() { ToolSceneObjects().Forget(*this); }
 
 // --- Mill -------------------------------------------------------------------
 
+std::string MillToolTypeName(int32_t type)
+{
+    if (type >= 0 && type < static_cast<int32_t>(std::size(kMillToolTypeNames)))
+        return kMillToolTypeNames[type];
+    return std::to_string(type);
+}
+
 void TDatiUtFresa::SaveToStream(TStream& s, bool documentForm) const
 {
     WriteInt32(s, ToolNumber);

@@ -38,6 +38,13 @@ enum EMillToolType : int32_t {
     kToolUndefined = 5,
 };
 
+// The names the tool page lists the mill tool types by, in type order.
+inline constexpr const char* kMillToolTypeNames[] = {"Flat", "Toro", "Sferico", "Conico", "Punta", "Undefined"};
+
+// The page's name of a mill tool type; a type beyond the list (a damaged
+// record) by its number.
+std::string MillToolTypeName(int32_t type);
+
 class TDatiUtBase {
 public:
     // Frees the record's solid and marker (cam/tools/ToolSolid.h).

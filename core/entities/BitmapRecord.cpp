@@ -93,8 +93,10 @@ QImage ReadOther(TStream& stream, std::vector<uint8_t> header)
     stream.ReadBuffer(file.data() + known, rest);
 
     // The declared size is checked before the library allocates for it.
-    // Rows that are not compressed must also fit in the file; compressed
+    // Rows that are not compressed must also fit in the file after the
+    // pixel offset (the image library would make up the rest); compressed
     // ones are bounded by the size limits alone.
+    const uint32_t pixelOffset = Get32(&file[10]);
     const uint32_t infoSize = file.size() >= FileHeaderSize + 4 ? Get32(&file[FileHeaderSize]) : 0;
     int64_t width = -1;
     int64_t height = -1;
@@ -114,7 +116,8 @@ QImage ReadOther(TStream& stream, std::vector<uint8_t> header)
     if (!SizeAllowed(width, height))
         Invalid("Invalid bitmap size");
     const bool plainRows = compression == 0 || compression == 3; // none, bit fields
-    if (plainRows && (width * bitCount + 31) / 32 * 4 * height > static_cast<int64_t>(total))
+    if (plainRows && (pixelOffset > total ||
+                      (width * bitCount + 31) / 32 * 4 * height > static_cast<int64_t>(total - pixelOffset)))
         Invalid("Bitmap data beyond the end of the stream");
 
     QImage image;

@@ -52,10 +52,18 @@ void SetArcAnglesFrom3Points(TArco2D& arc, const TPoint2D& p1, const TPoint2D& p
 {
     const TVector2D u{p2.X - p1.X, p2.Y - p1.Y};
     const TVector2D v{p3.X - p1.X, p3.Y - p1.Y};
-    double start = std::atan2(p1.Y - centre.Y, p1.X - centre.X);
-    double end = std::atan2(p3.Y - centre.Y, p3.X - centre.X);
-    if (CrossProduct2D(u, v) < 0.0)
-        std::swap(start, end); // clockwise turn: the arc runs from P3 to P1
-    arc.SetStartAngle(start);
-    arc.SetEndAngle(end);
+    // A clockwise turn: the arc runs from P3 to P1.
+    const bool clockwise = CrossProduct2D(u, v) < 0.0;
+    const TPoint2D first = Point2D(clockwise ? p3.X : p1.X, clockwise ? p3.Y : p1.Y);
+    const TPoint2D last = Point2D(clockwise ? p1.X : p3.X, clockwise ? p1.Y : p3.Y);
+    arc.SetStartAngle(std::atan2(first.Y - centre.Y, first.X - centre.X));
+    arc.SetEndAngle(std::atan2(last.Y - centre.Y, last.X - centre.X));
+    // The setters leave an end point alone when the angle field already
+    // holds the value, and a new centre far off can keep the angle of an end
+    // point of the circle before (both on one ray from the centre, to the
+    // last bit): the ends are the first and the last point themselves.
+    if (arc.Points().Count() >= 4) {
+        arc.Points().SetPoint(2, first);
+        arc.Points().SetPoint(3, last);
+    }
 }

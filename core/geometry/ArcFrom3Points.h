@@ -27,6 +27,7 @@ void SetArcRadiusFrom3Points(TPrimitive2D& arcOrCircle, const TPoint2D& p1, cons
 // The arc's angles so that, counter-clockwise (the arc's default direction
 // 1), it runs from P1 through P2 to P3 when the turn P1 -> P2 -> P3 is
 // counter-clockwise (or straight), and from P3 through P2 to P1 otherwise:
-// the arc always passes through P2.
+// the arc always passes through P2. Its end points (control points 2 and 3)
+// are the first and the last of the points as given.
 void SetArcAnglesFrom3Points(TArco2D& arc, const TPoint2D& p1, const TPoint2D& p2, const TPoint2D& p3,
                              const TPoint2D& centre);

@@ -77,9 +77,23 @@ void IntersectLineWithArc(const TVector2D& p1, const TVector2D& p2, const TArcIn
         const TMeeting& c = candidates[i];
         if (!IsOnArc(arc, c.OnSecond))
             continue;
-        if (segmentOnly && !IsProjectionOnSegment(p1, p2, c.OnFirst))
+        if (!segmentOnly) {
+            list.push_back(c.OnFirst);
             continue;
-        list.push_back(c.OnFirst);
+        }
+        // Along the line from P1. A crossing within the tolerance of an end
+        // is that end: which side of it the rounding put the computed point
+        // must not decide whether a line drawn to the circle meets it.
+        const double t = DotProduct2D(SubtractVectors2D(c.OnFirst, p1), u);
+        const double tol = SystemTol();
+        if (t < -tol || t > length + tol)
+            continue;
+        if (std::fabs(t) <= tol && std::fabs(t) <= std::fabs(length - t))
+            list.push_back(p1);
+        else if (std::fabs(length - t) <= tol)
+            list.push_back(p2);
+        else
+            list.push_back(c.OnFirst);
     }
 }
 

@@ -30,9 +30,11 @@ bool IsOnArc(const TArcInfo2D& arc, const TVector2D& h);
 // the radius within the system tolerance touches: one point, the foot of
 // the centre on the line (the arc's own point lies on the same ray from the
 // centre, at its radius, and decides the on-arc test). With segmentOnly, a
-// point counts only when it projects onto the closed segment P1-P2 (no
-// tolerance, so the segment's end points count). Equal P1 and P2 define no
-// line: nothing.
+// point counts only when it lies on the closed segment P1-P2 or within the
+// system tolerance beyond one of its ends; a point within the tolerance of
+// an end is given as that end itself, so a line drawn to the circle meets
+// it at its end point whichever side of the end rounding put the crossing.
+// Equal P1 and P2 define no line: nothing.
 void IntersectLineWithArc(const TVector2D& p1, const TVector2D& p2, const TArcInfo2D& arc, bool segmentOnly,
                           std::vector<TVector2D>& list);
 

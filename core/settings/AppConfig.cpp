@@ -116,7 +116,7 @@ void TAppConfig::Load()
     SAxis = ini.ReadBool(kDefault, "SAxis", true);
     SnapX = ini.ReadFloat(kDefault, "SnapX", u.GridStep);
     SnapY = ini.ReadFloat(kDefault, "SnapY", u.GridStep);
-    Pst = ini.ReadString(kDefault, "Pst", u.Pst);
+    m_Pst = ini.ReadString(kDefault, "Pst", u.Pst);
     UseExtEditor = ini.ReadBool(kDefault, "UseExtEditor", false);
     ExtEditor = ini.ReadString(kDefault, "ExtEditor", "Notepad.exe");
     ToolsLib = ini.ReadString(kDefault, "ToolsLib", "Tools_" + m_UnitWord + ".tlb");
@@ -166,6 +166,19 @@ void TAppConfig::SetUnit(bool millimetres)
     MaxCurveSeg = kDefaultMaxCurveSeg;
 }
 
+void TAppConfig::SetPst(std::string name)
+{
+    m_Pst = std::move(name);
+    if (m_PstListener)
+        m_PstListener();
+}
+
+std::function<void()> TAppConfig::SetPstListener(std::function<void()> listener)
+{
+    std::swap(m_PstListener, listener);
+    return listener;
+}
+
 void TAppConfig::ResetColors()
 {
     SetUnit(Unit);
@@ -211,7 +224,7 @@ bool TAppConfig::Save()
         ini.WriteBool(kDefault, "SAxis", SAxis);
         ini.WriteFloat(kDefault, "SnapX", SnapX);
         ini.WriteFloat(kDefault, "SnapY", SnapY);
-        ini.WriteString(kDefault, "Pst", Pst);
+        ini.WriteString(kDefault, "Pst", m_Pst);
         ini.WriteBool(kDefault, "UseExtEditor", UseExtEditor);
         ini.WriteString(kDefault, "ExtEditor", ExtEditor);
         ini.WriteString(kDefault, "ToolsLib", ToolsLib);

@@ -14,6 +14,7 @@
 // hand, a word) gives the default, as a missing key does.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The values that follow the measuring unit.
@@ -89,6 +90,18 @@ public:
     double MmPerUnit() const { return Unit ? 1.0 : 25.4; }
     double FromMm(double mm) const { return mm / MmPerUnit(); }
 
+    // The current post-processor (key "Pst": a post name, without folder
+    // and extension). It changes only through SetPst, which then tells the
+    // listener, so whatever names the current post (the operations tree,
+    // the post page, the G-code writer that Post writes with) follows every
+    // change, wherever it comes from. The program installs the listener at
+    // start-up; reading the settings file tells nobody.
+    const std::string& Pst() const { return m_Pst; }
+    void SetPst(std::string name);
+    // The listener of SetPst (an empty function removes it); returns the one
+    // it replaces.
+    std::function<void()> SetPstListener(std::function<void()> listener);
+
     // Section "Default".
     bool Unit = true; // true = millimetres
     double ChainTol = 0;
@@ -107,7 +120,7 @@ public:
     bool SAxis = true;
     double SnapX = 0;
     double SnapY = 0;
-    std::string Pst;
+    // "Pst": Pst() and SetPst above.
     bool UseExtEditor = false;
     std::string ExtEditor;
     std::string ToolsLib;
@@ -169,6 +182,8 @@ private:
     int m_CoordDecimals = 3;
     int m_ToolSizeDecimals = 3;
     std::string m_UnitWord;
+    std::string m_Pst;
+    std::function<void()> m_PstListener;
 };
 
 // The program's settings object: the one published last and still alive.

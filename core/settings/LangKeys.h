@@ -74,6 +74,9 @@
     /* A DXF section of a name the reader does not know: "%s" the name, "%d" the line of its head,   */ \
     /* "%d" the pairs in such sections.                                                             */ \
     X(String, DxfUnknownSection, "DxfUnknownSection")                                                 \
+    /* A DXF section without its ENDSEC, ended by the next section's head: "%s" its name, "%d" the   */ \
+    /* line of its head, "%d" the line of the next head.                                            */ \
+    X(String, DxfSectionUnended, "DxfUnended")                                                        \
     /* Long computations: status text while one runs; the warning after the user's break, three     */ \
     /* lines.                                                                                        */ \
     X(String, ProgressRunning, "445")                                                                 \
@@ -93,12 +96,15 @@
     /* The first play of a program in a dialect the text simulation reads only in part. */            \
     X(String, DialectNotSimulated, "782")                                                             \
     /* The replay of a program text: the lines it could not read ("%s" the count, the first line's */ \
-    /* number and text), and a word that sets a unit or distance mode it does not follow ("%s").     */ \
+    /* number and text), and a word that sets a unit, distance mode or lathe X mode it does not     */ \
+    /* follow ("%s").                                                                                */ \
     X(String, ReplaySkippedLines, "ReplaySkipped")                                                    \
     X(String, ReplayInchWord, "ReplayInch")                                                           \
     X(String, ReplayMillimetreWord, "ReplayMm")                                                       \
     X(String, ReplayIncrementalWord, "ReplayIncremental")                                             \
     X(String, ReplayAbsoluteWord, "ReplayAbsolute")                                                   \
+    X(String, ReplayDiameterWord, "ReplayDiameter")                                                   \
+    X(String, ReplayRadiusWord, "ReplayRadius")                                                       \
     /* The post-processor editor's texts. */                                                          \
     X(PstEdit, Caption, "Caption")                                                                    \
     X(PstEdit, grpSection, "grpSection")                                                              \
@@ -311,6 +317,10 @@
     X(String, RapidBelowSurface, "RapidBelowSurface")                                                 \
     X(String, PeckIncrementZero, "PeckIncrementZero")                                                 \
     X(String, TapPitchZero, "TapPitchZero")                                                           \
+    /* A 3D finishing whose resolution or step over is not above the system tolerance ("%s" the    */  \
+    /* value, "%s" the tolerance).                                                                 */  \
+    X(String, ParResolutionTooSmall, "ParResolutionTooSmall")                                         \
+    X(String, ParStepOverTooSmall, "ParStepOverTooSmall")                                             \
     /* A mill record the 3D finishing cannot drop ("%s" the tool's name, then the value and, for   */  \
     /* the corner and the tip, the limit): its tool type, its cone angle from the axis, its corner */  \
     /* radius, its cone tip.                                                                       */  \
@@ -645,6 +655,11 @@
     /* Pictures read in part: a BMP whose pixels end early, a JPEG without its end, or the reader's  */ \
     /* own complaint ("%s").                                                                         */ \
     X(String, BmpPartlyRead, "BmpPartly")                                                             \
+    /* An uncompressed BMP whose file ends before the rows its header declares ("%d x %d" pixels):  */ \
+    /* read with the "%d" whole rows it holds; or, holding none, refused with the bytes a row takes */ \
+    /* and the bytes of pixels it holds.                                                            */ \
+    X(String, BmpRowsCut, "BmpRowsCut")                                                               \
+    X(String, BmpNoWholeRow, "BmpNoRow")                                                              \
     X(String, JpegCutShort, "JpegCut")                                                                \
     X(String, JpegPartlyRead, "JpegPartly")                                                           \
     /* A picture refused for its size ("%s x %s pixels, %s megapixels"): over the limit, or without */ \

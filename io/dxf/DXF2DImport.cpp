@@ -32,25 +32,6 @@ constexpr TRelease Releases[] = {
     {"AC1021", 2007}, {"AC1024", 2010}, {"AC1027", 2013}, {"AC1032", 2018},
 };
 
-std::string_view SectionName(TDXFSection section)
-{
-    switch (section) {
-    case TDXFSection::Header:
-        return "HEADER";
-    case TDXFSection::Tables:
-        return "TABLES";
-    case TDXFSection::Blocks:
-        return "BLOCKS";
-    case TDXFSection::Entities:
-        return "ENTITIES";
-    case TDXFSection::Classes:
-        return "CLASSES";
-    case TDXFSection::None:
-        break;
-    }
-    return "";
-}
-
 std::string UpperAscii(std::string_view text)
 {
     std::string upper(text);
@@ -209,30 +190,16 @@ void TDXF2DImport::ReadIntoModel()
     const TTreeUpdateScope treeUpdates(m_Document->TreeGeo());
     try {
         m_Reader->Rewind();
-        bool entitiesRead = false;
-        while (true) {
-            const TDXFSection section = m_Reader->Section();
-            if (section == TDXFSection::None) {
-                // The end, or a section of another name. The OBJECTS section
-                // and what follows it in newer files end the reading, but one
-                // that stands before the entities does not hide them, and
-                // one of an unknown name is walked through to count it.
-                if (m_Reader->Eof() || (entitiesRead && !m_Reader->InUnknownSection()))
-                    break;
-            } else if (section == TDXFSection::Header) {
+        ReadSections([this](TDXFSection section) {
+            if (section == TDXFSection::Header)
                 ReadHeader();
-            } else if (section == TDXFSection::Tables) {
+            else if (section == TDXFSection::Tables)
                 ReadTables();
-            } else if (section == TDXFSection::Blocks) {
+            else if (section == TDXFSection::Blocks)
                 ReadBlocks();
-            } else if (section == TDXFSection::Entities) {
+            else if (section == TDXFSection::Entities)
                 ReadEntities();
-                entitiesRead = true;
-            }
-            m_Reader->NextSection();
-        }
-        CheckPairsOutsideSections();
-        CheckEndMarker();
+        });
     } catch (const std::exception& e) {
         RecordDamage(e.what());
     }
@@ -257,20 +224,10 @@ std::unique_ptr<TContainer2D> TDXF2DImport::ReadAsContainer()
         ReadBlocks();
         auto container = std::make_unique<TContainer2D>(0);
         m_Reader->Rewind();
-        bool entitiesRead = false;
-        while (true) {
-            const TDXFSection section = m_Reader->Section();
-            if (section == TDXFSection::None &&
-                (m_Reader->Eof() || (entitiesRead && !m_Reader->InUnknownSection())))
-                break; // as in ReadIntoModel
-            if (section == TDXFSection::Entities) {
+        ReadSections([this, &container](TDXFSection section) {
+            if (section == TDXFSection::Entities)
                 ReadEntitiesIntoContainer(*container);
-                entitiesRead = true;
-            }
-            m_Reader->NextSection();
-        }
-        CheckPairsOutsideSections();
-        CheckEndMarker();
+        });
         container->UpdateBounds();
         BindNestedInserts();
         return container;
@@ -280,15 +237,31 @@ std::unique_ptr<TContainer2D> TDXF2DImport::ReadAsContainer()
     }
 }
 
+template <class TReadSection>
+void TDXF2DImport::ReadSections(const TReadSection& readSection)
+{
+    // Every section to the end of the input, also those after the entities
+    // and those passed over unread: what was not read is told, and so is a
+    // section left without its end.
+    for (; m_Reader->Section() != TDXFSection::None || !m_Reader->Eof(); m_Reader->NextSection())
+        readSection(m_Reader->Section());
+    CheckSectionEnds();
+    CheckPairsOutsideSections();
+    CheckEndMarker();
+}
+
 // --- sections --------------------------------------------------------------------
 
-bool TDXF2DImport::AtSectionEnd()
+void TDXF2DImport::CheckSectionEnds()
 {
-    if (m_Reader->Eof()) {
-        RecordDamage(LangFormat(LangText(LangKeys::String::DxfTruncated), {SectionName(m_Reader->Section())}));
-        return true;
-    }
-    return m_Reader->Code() == 0 && m_Reader->Value().Is("ENDSEC");
+    const TDXFRead::TUnendedSection& unended = m_Reader->FirstUnendedSection();
+    if (unended.Line == 0)
+        return;
+    if (unended.NextSectionLine == 0)
+        RecordDamage(LangFormat(LangText(LangKeys::String::DxfTruncated), {unended.Name}));
+    else
+        RecordDamage(LangFormat(LangText(LangKeys::String::DxfSectionUnended),
+                                {unended.Name, std::to_string(unended.Line), std::to_string(unended.NextSectionLine)}));
 }
 
 void TDXF2DImport::CheckPairsOutsideSections()
@@ -332,8 +305,6 @@ void TDXF2DImport::ReadHeader()
             m_HasExtents = true;
         }
     }
-    if (m_Reader->Section() == TDXFSection::Header)
-        AtSectionEnd(); // records a header cut short by the end of the file
     if (m_HasExtents)
         m_Extents = NormalizeRect2D(m_Extents);
 }
@@ -341,7 +312,7 @@ void TDXF2DImport::ReadHeader()
 void TDXF2DImport::ReadTables()
 {
     DXFGroupArray group;
-    while (!AtSectionEnd()) {
+    while (!m_Reader->AtSectionEnd()) {
         group.Clear();
         m_Reader->ReadGroup(0, group);
         if (!group[0].Is("LAYER"))
@@ -373,13 +344,21 @@ void TDXF2DImport::SetLayerByName(const TDXFValue& name)
 
 void TDXF2DImport::ReadBlocks()
 {
+    // The entities-only road walks the first section of any kind here; the
+    // groups of a section other than BLOCKS are passed over by design.
+    const bool blocksSection = m_Reader->Section() == TDXFSection::Blocks;
     DXFGroupArray group;
-    while (!AtSectionEnd()) {
+    while (!m_Reader->AtSectionEnd()) {
         group.Clear();
         m_Reader->ReadGroup(0, group);
         SetLayerByName(group[8]);
-        if (!group[0].Is("BLOCK"))
+        if (!group[0].Is("BLOCK")) {
+            // Between the blocks stand only their ends: anything else (an
+            // entity outside every block) is left out, and counted.
+            if (blocksSection && !CarriesNothing(group[0]))
+                Skip(group[0].AsString());
             continue;
+        }
         using TCurrentBlockScope = TCurrentBlockScopeOf<TBlockRecord>;
         TBlockRecord record;
         std::unique_ptr<TSourceBlock2D> block;
@@ -402,17 +381,21 @@ void TDXF2DImport::ReadBlocks()
 
 std::unique_ptr<TSourceBlock2D> TDXF2DImport::ReadBlock(const DXFGroupArray& group)
 {
-    // Anonymous blocks (dimensions, hatches) and external references.
-    if (group[70].AsInteger() & (1 | 4))
+    // Anonymous blocks (dimensions, hatches) and external references are
+    // passed over to their end: what they draw is the entity that uses them,
+    // which is read or counted where it stands.
+    if (group[70].AsInteger() & (1 | 4)) {
+        while (!m_Reader->AtSectionEnd() && !(m_Reader->Code() == 0 && m_Reader->Value().Is("ENDBLK")))
+            m_Reader->NextPair();
         return nullptr;
+    }
     const TPoint2D base = MakePoint2D(group[10].AsDouble(), group[20].AsDouble());
     std::string dxfName = group[2].AsString();
     if (dxfName.empty())
         dxfName = "BLOCK" + std::to_string(m_Document ? m_Document->SourceBlocksCount() : 0);
     auto block = std::make_unique<TSourceBlock2D>(0, std::vector<std::unique_ptr<TObject2D>>{},
                                                   AssignBlockName(dxfName));
-    while (!m_Reader->Eof() &&
-           !(m_Reader->Code() == 0 && (m_Reader->Value().Is("ENDBLK") || m_Reader->Value().Is("ENDSEC"))))
+    while (!m_Reader->AtSectionEnd() && !(m_Reader->Code() == 0 && m_Reader->Value().Is("ENDBLK")))
         if (std::unique_ptr<TObject2D> object = ReadEntity(false, true))
             block->Objects().Add(std::move(object));
     if (block->Objects().Count() == 0)
@@ -437,7 +420,7 @@ void TDXF2DImport::ReadEntities()
     TMatrix4 placement = TMatrix4::CreateScale(ScaleX, ScaleY, 1.0);
     placement.Translate(OffsetX, OffsetY, 0.0);
     const bool placed = !placement.IsEqual(IdentityMatrix4());
-    while (!AtSectionEnd()) {
+    while (!m_Reader->AtSectionEnd()) {
         std::unique_ptr<TObject2D> object = ReadEntity(false, false);
         if (!object)
             continue;
@@ -459,7 +442,7 @@ void TDXF2DImport::ReadEntitiesIntoContainer(TContainer2D& container)
     TMatrix4 shift;
     shift.SetTranslation(OffsetX, OffsetY, 0.0);
     int32_t id = 0;
-    while (!AtSectionEnd()) {
+    while (!m_Reader->AtSectionEnd()) {
         std::unique_ptr<TObject2D> object = ReadEntity(true, false);
         if (!object)
             continue;

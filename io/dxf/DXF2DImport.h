@@ -14,11 +14,18 @@
 //   BLOCKS, ENTITIES, OBJECTS, THUMBNAILIMAGE and ACDSDATA. Header
 //   variables left outside a header that ended early, 999 comments, the
 //   end marker and the sections passed over by design (CLASSES, OBJECTS,
-//   THUMBNAILIMAGE, ACDSDATA) are not. Entities that could not be read
-//   (unsupported kinds such as MTEXT or HATCH, texts without a font, inserts
-//   of missing blocks) are counted by DXF type in Skipped(), and set
-//   Incomplete() too. Skips inside a block definition count once the block
-//   is used by the drawing (inserted, directly or through other blocks).
+//   THUMBNAILIMAGE, ACDSDATA) are not. Every section is walked to the end
+//   of the file, those after the entities too. Sections never nest: a
+//   section left without its 0 "ENDSEC" ends at the next 0 "SECTION", whose
+//   section is then read as in a whole file, and the damage names the
+//   section and the line it starts at; a file that ends inside a section is
+//   damaged as well. Entities that could not be read (unsupported kinds such
+//   as MTEXT or HATCH, texts without a font, inserts of missing blocks, an
+//   entity between the block definitions) are counted by DXF type in
+//   Skipped(), and set Incomplete() too. Skips inside a block definition
+//   count once the block is used by the drawing (inserted, directly or
+//   through other blocks); what anonymous blocks and external references
+//   hold is passed over, the entities that use them being read or counted.
 // - Layers: the k-th LAYER entry of the file becomes CAD layer k (modulo
 //   256); an entity whose layer name (compared without regard to case) is
 //   not in the table goes on the layer of the entity before it.
@@ -188,9 +195,14 @@ private:
     // those of missing blocks and those that would close a cycle, then brings
     // the boxes of the blocks and their references up to date.
     void BindNestedInserts();
-    // True at the section's end pair, or at the end of the input, which
-    // inside a section is recorded as damage.
-    bool AtSectionEnd();
+    // Walks the sections in turn, from where the reader stands to the end
+    // of the input, calling readSection with the kind of each (None for
+    // those passed over); then records what the walk passed over unread and
+    // the section left without its end.
+    template <class TReadSection> void ReadSections(const TReadSection& readSection);
+    // A section left without its 0 "ENDSEC" is damage: the reading took the
+    // next 0 "SECTION" for its end, or the input ended inside it.
+    void CheckSectionEnds();
     // A file read to its end without the pair 0 "EOF" is damage.
     void CheckEndMarker();
     // Records the content the walk from section to section passed over
@@ -216,6 +228,9 @@ private:
     std::unique_ptr<TObject2D> ReadSpline();
     // Walks the pairs up to the next code 0.
     void SkipToNextEntity();
+    // A group type that ends a polyline, block, section or file, or no type
+    // at all: nothing of the drawing stands there.
+    static bool CarriesNothing(const TDXFValue& type);
     // A polyline through the points; past the points a polyline can hold,
     // a container of polylines that continue one another.
     static std::unique_ptr<TObject2D> PolylineFromPoints(std::span<const TPoint2D> points);

@@ -88,14 +88,17 @@ std::unique_ptr<TObject2D> TDXF2DImport::ReadEntity(bool skipInserts, bool insid
         }
         return insideBlock ? ReadNestedInsert(g) : ReadInsert(g);
     }
-    // The ends of polylines, blocks and sections met out of place carry
-    // nothing of the drawing; every other type is one this program does
-    // not read (MTEXT, HATCH, DIMENSION, ATTRIB, VIEWPORT, ...).
-    if (!type.IsText() || type.Is("") || type.Is("SEQEND") || type.Is("ENDBLK") || type.Is("ENDSEC") ||
-        type.Is("EOF"))
-        return nullptr;
-    Skip(type.AsString());
+    // Every other type is one this program does not read (MTEXT, HATCH,
+    // DIMENSION, ATTRIB, VIEWPORT, ...).
+    if (!CarriesNothing(type))
+        Skip(type.AsString());
     return nullptr;
+}
+
+bool TDXF2DImport::CarriesNothing(const TDXFValue& type)
+{
+    return !type.IsText() || type.Is("") || type.Is("SEQEND") || type.Is("ENDBLK") || type.Is("ENDSEC") ||
+           type.Is("EOF");
 }
 
 std::unique_ptr<TObject2D> TDXF2DImport::ReadPoint(const DXFGroupArray& g)

@@ -136,6 +136,10 @@ void TDXFRead::Start()
     m_Line = 1;
     m_InSection = false;
     m_InUnknownSection = false;
+    m_SectionName.clear();
+    m_SectionNamed = false;
+    m_SectionLine = 0;
+    m_FirstUnended = TUnendedSection{};
     m_OutsideGroupCounts = false;
     m_PairsOutside = 0;
     m_FirstLineOutside = 0;
@@ -383,34 +387,55 @@ bool TDXFRead::NextPairInEntity()
 void TDXFRead::NextSection()
 {
     m_Section = TDXFSection::None;
-    if (m_Eof)
+    if (m_Eof) {
+        NoteUnendedSection(0);
         return;
+    }
     while (!(m_Code == 0 && m_Value.Is("SECTION"))) {
         NotePassedPair();
-        if (!NextPair())
+        if (!NextPair()) {
+            NoteUnendedSection(0);
             return;
+        }
     }
     // The reader stands past the pair's two lines.
     const int64_t headLine = std::max<int64_t>(1, m_Line - 2);
+    if (m_InSection)
+        NoteUnendedSection(headLine);
     m_InSection = true;
     m_InUnknownSection = false;
     m_OutsideGroupCounts = false;
+    m_SectionNamed = false;
+    m_SectionLine = headLine;
     if (!NextPair())
         return;
+    // A damaged name may be a whole line of anything: a message needs no
+    // more than its start.
+    m_SectionName = m_Value.AsString().substr(0, 40);
+    m_SectionNamed = true;
     const TDXFSection kind = SectionOfName(m_Value);
     if (kind == TDXFSection::None && !IsSectionPassedOver(m_Value)) {
         // Whatever it holds is passed over unread, and counted.
         m_InUnknownSection = true;
         if (m_FirstUnknownSectionLine == 0) {
             m_FirstUnknownSectionLine = headLine;
-            // A damaged name may be a whole line of anything: a message
-            // needs no more than its start.
-            m_FirstUnknownSectionName = m_Value.AsString().substr(0, 40);
+            m_FirstUnknownSectionName = m_SectionName;
         }
     }
-    if (!NextPair())
+    if (!NextPair()) {
+        NoteUnendedSection(0);
         return;
+    }
     m_Section = kind;
+}
+
+void TDXFRead::NoteUnendedSection(int64_t nextSectionLine)
+{
+    // A section whose name the input ended before is no section; the file
+    // lacks its end marker all the same.
+    if (!m_InSection || !m_SectionNamed || m_FirstUnended.Line > 0)
+        return;
+    m_FirstUnended = TUnendedSection{m_SectionName, m_SectionLine, nextSectionLine};
 }
 
 void TDXFRead::NotePassedPair()

@@ -120,7 +120,17 @@ public:
     //   damaged (PairsOutsideSections). Header variables there (a code 9
     //   pair and the values after it), as some writers leave after a header
     //   ended early, are not content lost.
+    // Sections never nest: a 0 "SECTION" pair met inside a section ends that
+    // section, and the end of the input inside one ends it too; either way
+    // the section was left without its end (FirstUnendedSection).
     void NextSection();
+    // True where the section the reader stands in ends: at its 0 "ENDSEC",
+    // at a 0 "SECTION" (the next section starts there though this one has
+    // not ended) and at the end of the input.
+    bool AtSectionEnd() const
+    {
+        return m_Eof || (m_Code == 0 && (m_Value.Is("ENDSEC") || m_Value.Is("SECTION")));
+    }
     // Walks to the next pair of code c or 0 and collects the group that
     // starts there: its pair and every following pair up to the next code c
     // or 0, on which the reader then stands; a repeated code keeps the last
@@ -155,6 +165,18 @@ public:
     int64_t PairsInUnknownSections() const { return m_PairsInUnknownSections; }
     int64_t FirstUnknownSectionLine() const { return m_FirstUnknownSectionLine; }
     const std::string& FirstUnknownSectionName() const { return m_FirstUnknownSectionName; }
+    // The first section since the last start that was left without its
+    // 0 "ENDSEC": its name (its start, for a damaged one) and the line of its
+    // 0 "SECTION" pair; the line of the 0 "SECTION" pair that started the
+    // next section inside it, or 0 when the input ended inside it. Line is 0
+    // when every section ended. A section head whose name the input ended
+    // on is no section (the file lacks its end marker instead).
+    struct TUnendedSection {
+        std::string Name;
+        int64_t Line = 0;
+        int64_t NextSectionLine = 0;
+    };
+    const TUnendedSection& FirstUnendedSection() const { return m_FirstUnended; }
     // How far the reader has come through its input since the last start,
     // from 0 to 1 (for a progress bar).
     double ReadFraction() const;
@@ -171,6 +193,10 @@ private:
     void SkipByteOrderMark();
     // Takes note of the current pair as NextSection passes it.
     void NotePassedPair();
+    // Takes note of the section the reader stands in as left without its
+    // end: at the 0 "SECTION" pair of line nextSectionLine, or (0) at the
+    // end of the input.
+    void NoteUnendedSection(int64_t nextSectionLine);
     void Open(const TDXFMessageHandler& onMessage);
     void Start();
     void CloseFile();
@@ -221,6 +247,12 @@ private:
     bool m_InSection = false;
     // ... and that section's name is unknown.
     bool m_InUnknownSection = false;
+    // That section's name (its start), once its pair was read, and the line
+    // of its head.
+    std::string m_SectionName;
+    bool m_SectionNamed = false;
+    int64_t m_SectionLine = 0;
+    TUnendedSection m_FirstUnended;
     // Outside every section: the pairs passed belong to a group that counts.
     bool m_OutsideGroupCounts = false;
     int64_t m_PairsOutside = 0;

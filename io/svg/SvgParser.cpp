@@ -40,6 +40,38 @@ bool HidesContent(std::string_view el)
     return std::find(std::begin(hiding), std::end(hiding), el) != std::end(hiding);
 }
 
+// Elements that carry style and transform to what they contain.
+bool IsGroup(std::string_view el) { return el == "g" || el == "a" || el == "switch"; }
+
+// The shapes the parser reads.
+bool IsReadShape(std::string_view el)
+{
+    return el == "path" || el == "rect" || el == "circle" || el == "line" || el == "polyline" || el == "polygon";
+}
+
+// Drawable elements: the shapes read, and those that are left out.
+bool IsDrawable(std::string_view el)
+{
+    return IsReadShape(el) || el == "ellipse" || el == "use" || el == "image" || el == "text";
+}
+
+// Children a switch chooses among: the drawable elements and containers.
+bool IsSwitchAlternative(std::string_view el)
+{
+    return IsDrawable(el) || IsGroup(el) || el == "svg" || el == "foreignObject";
+}
+
+// The conditions of an element hold: a requiredExtensions attribute names
+// extensions, none of which is supported (or none at all), and fails.
+bool ConditionsHold(const char** attr)
+{
+    for (int i = 0; attr[i]; i += 2) {
+        if (std::string_view(attr[i]) == "requiredExtensions")
+            return false;
+    }
+    return true;
+}
+
 // Whether a rect has corner radii (and a size to draw them).
 bool HasCornerRadii(const char** attr)
 {
@@ -76,7 +108,8 @@ unsigned svg_left_out::total() const
 
 std::string svg_left_out::list() const
 {
-    static constexpr const char* names[kinds] = {"ellipse", "use", "image", "text", "rect with corner radii"};
+    static constexpr const char* names[kinds] = {"ellipse", "use", "image", "text", "rect with corner radii",
+                                                 "nested svg"};
     std::string text;
     for (int k = 0; k < kinds; ++k) {
         if (Counts[k] == 0)
@@ -117,6 +150,7 @@ void svg_parser::BeginParse()
     m_Elements.clear();
     m_ViewportDepth = 0;
     m_ViewportDone = false;
+    m_NestedSvgCounted = false;
     m_LeftOut = svg_left_out{};
 }
 
@@ -240,7 +274,10 @@ void svg_parser::EntityDeclHandler(void* data, const char*, int, const char*, in
 
 void svg_parser::note_element(std::string_view el, const char** attr)
 {
-    element_context here = m_Elements.empty() ? element_context{} : m_Elements.back();
+    element_context* parent = m_Elements.empty() ? nullptr : &m_Elements.back();
+    element_context here = parent ? *parent : element_context{};
+    here.Switch = el == "switch";
+    here.SwitchTaken = false;
     for (int i = 0; attr[i]; i += 2) {
         if (std::string_view(attr[i]) == "xmlns") {
             const std::string_view uri = attr[i + 1];
@@ -248,20 +285,46 @@ void svg_parser::note_element(std::string_view el, const char** attr)
         }
     }
     const bool foreign = here.ForeignDefault || el.find(':') != std::string_view::npos;
-    if (!here.Hidden && !foreign) {
-        if (el == "ellipse")
-            ++m_LeftOut.Counts[svg_left_out::ellipse];
-        else if (el == "use")
-            ++m_LeftOut.Counts[svg_left_out::use];
-        else if (el == "image")
-            ++m_LeftOut.Counts[svg_left_out::image];
-        else if (el == "text")
-            ++m_LeftOut.Counts[svg_left_out::text];
-        else if (el == "rect" && HasCornerRadii(attr))
-            ++m_LeftOut.Counts[svg_left_out::rounded_rect];
+    bool displayNone = false;
+    read_display(attr, displayNone, here.Invisible);
+    bool skipped = !ConditionsHold(attr);
+    // A switch draws the first of its children whose conditions hold.
+    if (parent && parent->Switch && !foreign && IsSwitchAlternative(el)) {
+        skipped = skipped || parent->SwitchTaken;
+        parent->SwitchTaken = parent->SwitchTaken || !skipped;
     }
-    here.Hidden = here.Hidden || foreign || HidesContent(el);
+    const bool hidden = here.Hidden || foreign || displayNone || skipped;
+    here.Drawn = !hidden && !here.Invisible && !here.InNestedSvg;
+    if (!hidden && !here.Invisible)
+        count_left_out(el, attr, here.InNestedSvg);
+    here.Hidden = hidden || HidesContent(el);
+    // Any svg element after the outermost one is nested: its content is
+    // left out, and counted once.
+    if (el == "svg" && m_ViewportDone && !here.Hidden && !here.InNestedSvg) {
+        here.InNestedSvg = true;
+        m_NestedSvgCounted = false;
+    }
     m_Elements.push_back(here);
+}
+
+void svg_parser::count_left_out(std::string_view el, const char** attr, bool inNestedSvg)
+{
+    if (inNestedSvg) {
+        if (IsDrawable(el) && !m_NestedSvgCounted) {
+            ++m_LeftOut.Counts[svg_left_out::nested_svg];
+            m_NestedSvgCounted = true;
+        }
+    } else if (el == "ellipse") {
+        ++m_LeftOut.Counts[svg_left_out::ellipse];
+    } else if (el == "use") {
+        ++m_LeftOut.Counts[svg_left_out::use];
+    } else if (el == "image") {
+        ++m_LeftOut.Counts[svg_left_out::image];
+    } else if (el == "text") {
+        ++m_LeftOut.Counts[svg_left_out::text];
+    } else if (el == "rect" && HasCornerRadii(attr)) {
+        ++m_LeftOut.Counts[svg_left_out::rounded_rect];
+    }
 }
 
 void svg_parser::parse_svg(const char** attr)
@@ -290,20 +353,28 @@ void svg_parser::parse_svg(const char** attr)
 void svg_parser::start_element(std::string_view el, const char** attr)
 {
     note_element(el, attr);
+    const element_context& here = m_Elements.back();
     if (el == "svg" && !m_ViewportDone) {
         parse_svg(attr);
     } else if (el == "title") {
         m_TitleFlag = true;
-    } else if (el == "g") {
+    } else if (IsGroup(el)) {
+        // Pushed whatever the group holds, to be popped at its end; read
+        // only where something inside may be drawn.
         m_Path.push_attr();
-        parse_attr(attr);
+        if (!here.Hidden && !here.InNestedSvg)
+            parse_attr(attr);
     } else if (el == "path") {
         if (m_PathFlag)
             throw Esvg_exception("start_element: Nested path");
-        m_Path.begin_path();
-        parse_path_element(attr);
-        m_Path.end_path();
         m_PathFlag = true;
+        if (here.Drawn) {
+            m_Path.begin_path();
+            parse_path_element(attr);
+            m_Path.end_path();
+        }
+    } else if (!here.Drawn) {
+        return;
     } else if (el == "rect") {
         parse_rect(attr);
     } else if (el == "circle") {
@@ -327,7 +398,7 @@ void svg_parser::end_element(std::string_view el)
         m_Elements.pop_back();
     if (el == "title")
         m_TitleFlag = false;
-    else if (el == "g")
+    else if (IsGroup(el))
         m_Path.pop_attr();
     else if (el == "path")
         m_PathFlag = false;

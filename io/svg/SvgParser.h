@@ -1,11 +1,26 @@
 #pragma once
 // svg_parser: reads an SVG document with expat and turns each shape element
-// (path, rect, circle, line, polyline, polygon) into one path of the path
-// renderer, with the style and transform in force for it; g elements carry
-// style and transform to what they contain. The outermost svg element's
-// size maps user units to drawing units (io/svg/SvgViewport.h). Everything
-// else (ellipses, text, images, reuse, style sheets, corner radii) is not
-// read; what of it the file would draw is counted (left_out).
+// (path, rect, circle, line, polyline, polygon) the file draws into one path
+// of the path renderer, with the style and transform in force for it; g, a
+// and switch elements carry style and transform to what they contain. The
+// outermost svg element's size maps user units to drawing units
+// (io/svg/SvgViewport.h). Everything else (ellipses, text, images, reuse,
+// nested svg elements, style sheets, corner radii) is not read; what of it
+// the file would draw is counted (left_out).
+//
+// What the file does not draw is neither read nor counted:
+// - the content of defs, symbol, clipPath, mask, pattern and marker (and of
+//   the elements that draw nothing: text content, title, desc, metadata,
+//   style, script, gradients, filters), and elements of other namespaces
+//   with their content;
+// - an element whose display is none, with its content;
+// - an element whose visibility is hidden or collapse: visibility passes to
+//   the content, where an element may be visible again;
+// - an element whose requiredExtensions is given (no extension is
+//   supported), with its content; systemLanguage and requiredFeatures hold;
+// - in a switch, every child after the first whose conditions hold.
+// display and visibility come from the attribute or the style attribute
+// (which wins); keywords in any letter case, "!important" ignored.
 //
 // Promises:
 // - Errors raise svg_exception or Esvg_exception: an XML error as "<expat's
@@ -39,13 +54,14 @@ struct XML_ParserStruct;
 inline constexpr unsigned MaxSvgEntityDecls = 256;
 
 // Drawable elements the parser does not read, by kind. Counted where the
-// file draws them: not inside defs, symbol, clipPath, mask, pattern, marker,
-// text (one text counts once), title, desc, metadata or style, nor elements
-// of other namespaces (a prefixed name, or inside an element that declares
-// another default namespace). A rect counts when it has corner radii (it is
-// drawn with sharp corners).
+// file draws them (see above): not inside defs, symbol, clipPath, mask,
+// pattern, marker, text (one text counts once), title, desc, metadata or
+// style, nor hidden, nor elements of other namespaces (a prefixed name, or
+// inside an element that declares another default namespace). A rect counts
+// when it has corner radii (it is drawn with sharp corners). A nested svg
+// element counts once, when something inside it would be drawn.
 struct svg_left_out {
-    enum kind { ellipse, use, image, text, rounded_rect, kinds };
+    enum kind { ellipse, use, image, text, rounded_rect, nested_svg, kinds };
     unsigned Counts[kinds] = {};
     unsigned total() const;
     // "2 ellipse, 1 use, ..." for the kinds that occur; empty when none.
@@ -111,10 +127,16 @@ private:
 
     // The outermost svg element: its viewport transform under everything.
     void parse_svg(const char** attr);
-    // Keeps the element's context and counts it when it is left out.
+    // Keeps the element's context (what of it is drawn) and counts it when
+    // it is left out.
     void note_element(std::string_view el, const char** attr);
+    // Counts a drawn element the parser does not read; inside a nested svg,
+    // the nested svg once.
+    void count_left_out(std::string_view el, const char** attr, bool inNestedSvg);
     void parse_attr(const char** attr);
-    void parse_name_value(std::string_view nameValue);
+    // Whether the element's display is none, and the visibility in force
+    // for it (invisible comes in as the parent's).
+    static void read_display(const char** attr, bool& displayNone, bool& invisible);
     void parse_path_element(const char** attr);
     void parse_rect(const char** attr);
     void parse_circle(const char** attr);
@@ -139,16 +161,27 @@ private:
     bool m_PathFlag = false;
     unsigned m_EntityDecls = 0;
     double m_UnitsPerMm = 1.0;
-    // Per open element: whether what is inside is not drawn by itself or is
-    // of another namespace (nothing counts there), and whether another
-    // default namespace is in force.
+    // Per open element.
     struct element_context {
+        // Nothing inside is drawn or counted (see above).
         bool Hidden = false;
+        // Another default namespace is in force.
         bool ForeignDefault = false;
+        // visibility hidden or collapse is in force.
+        bool Invisible = false;
+        // Inside a nested svg element: what would be drawn is left out.
+        bool InNestedSvg = false;
+        // The element itself is drawn: a shape is read.
+        bool Drawn = false;
+        // A switch, and whether one of its children was taken.
+        bool Switch = false;
+        bool SwitchTaken = false;
     };
     std::vector<element_context> m_Elements;
     // The depth of the svg element whose viewport is pushed (0: none yet).
     size_t m_ViewportDepth = 0;
     bool m_ViewportDone = false;
+    // The nested svg element being read has been counted.
+    bool m_NestedSvgCounted = false;
     svg_left_out m_LeftOut;
 };

@@ -1,17 +1,19 @@
-// The attribute readers of svg_parser: style declarations, colours and
-// transform lists.
+// The attribute readers of svg_parser: style declarations, display and
+// visibility, colours and transform lists.
 
 #include "io/svg/SvgParser.h"
 
 #include "io/svg/SvgColorNames.h"
 #include "io/svg/SvgException.h"
 #include "io/svg/SvgPathRenderer.h"
+#include "platform/AsciiText.h"
 
 #include <agg_trans_affine.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -110,6 +112,43 @@ agg::rgba8 ParseRgbColor(std::string_view str)
     return agg::rgba8(comp[0], comp[1], comp[2], 255);
 }
 
+// The declarations "name: value; ..." of a style attribute, each name and
+// value without blanks around them, to f(name, value).
+template <class F>
+void ForEachDeclaration(std::string_view str, F&& f)
+{
+    while (!str.empty()) {
+        str = TrimLeft(str);
+        const size_t semi = str.find(';');
+        const std::string_view declaration = TrimRight(str.substr(0, semi));
+        str = semi == std::string_view::npos ? std::string_view{} : str.substr(semi + 1);
+        if (declaration.empty())
+            continue;
+        const size_t colon = declaration.find(':');
+        std::string_view name = declaration.substr(0, colon);
+        while (!name.empty() && (IsBlank(name.back()) || name.back() == ':'))
+            name.remove_suffix(1);
+        std::string_view value;
+        if (colon != std::string_view::npos) {
+            value = declaration.substr(colon);
+            while (!value.empty() && (value.front() == ':' || IsBlank(value.front())))
+                value.remove_prefix(1);
+        }
+        f(name, value);
+    }
+}
+
+// A keyword value without blanks around it and without "!important".
+std::string_view CssKeyword(std::string_view value)
+{
+    value = TrimRight(TrimLeft(value));
+    constexpr std::string_view important = "!important";
+    if (value.size() >= important.size() &&
+        SameTextAscii(value.substr(value.size() - important.size()), important))
+        value = TrimRight(value.substr(0, value.size() - important.size()));
+    return value;
+}
+
 } // namespace
 
 bool svg_parser::parse_attr(std::string_view name, std::string_view value)
@@ -158,30 +197,39 @@ bool svg_parser::parse_attr(std::string_view name, std::string_view value)
 
 void svg_parser::parse_style(std::string_view str)
 {
-    while (!str.empty()) {
-        str = TrimLeft(str);
-        const size_t semi = str.find(';');
-        std::string_view declaration = str.substr(0, semi);
-        str = semi == std::string_view::npos ? std::string_view{} : str.substr(semi + 1);
-        declaration = TrimRight(declaration);
-        if (!declaration.empty())
-            parse_name_value(declaration);
-    }
+    ForEachDeclaration(str, [this](std::string_view name, std::string_view value) { parse_attr(name, value); });
 }
 
-void svg_parser::parse_name_value(std::string_view nameValue)
+void svg_parser::read_display(const char** attr, bool& displayNone, bool& invisible)
 {
-    const size_t colon = nameValue.find(':');
-    std::string_view name = nameValue.substr(0, colon);
-    while (!name.empty() && (IsBlank(name.back()) || name.back() == ':'))
-        name.remove_suffix(1);
-    std::string_view value;
-    if (colon != std::string_view::npos) {
-        value = nameValue.substr(colon);
-        while (!value.empty() && (value.front() == ':' || IsBlank(value.front())))
-            value.remove_prefix(1);
+    // A declaration of the style attribute wins over the attribute.
+    std::optional<std::string_view> display, visibility, styleDisplay, styleVisibility;
+    for (int i = 0; attr[i]; i += 2) {
+        const std::string_view name = attr[i];
+        if (name == "display") {
+            display = attr[i + 1];
+        } else if (name == "visibility") {
+            visibility = attr[i + 1];
+        } else if (name == "style") {
+            ForEachDeclaration(attr[i + 1], [&](std::string_view declName, std::string_view value) {
+                if (declName == "display")
+                    styleDisplay = value;
+                else if (declName == "visibility")
+                    styleVisibility = value;
+            });
+        }
     }
-    parse_attr(name, value);
+    display = styleDisplay ? styleDisplay : display;
+    visibility = styleVisibility ? styleVisibility : visibility;
+    displayNone = display && SameTextAscii(CssKeyword(*display), "none");
+    if (visibility) {
+        const std::string_view value = CssKeyword(*visibility);
+        // inherit, and any other value, keeps the parent's.
+        if (SameTextAscii(value, "hidden") || SameTextAscii(value, "collapse"))
+            invisible = true;
+        else if (SameTextAscii(value, "visible"))
+            invisible = false;
+    }
 }
 
 agg::rgba8 svg_parser::parse_color(std::string_view str)

@@ -51,13 +51,16 @@ using TGlyphStrokesFn = std::function<std::unique_ptr<TStrokeCollection>(char32_
 
 // What FillStrokeFontList found.
 struct TStrokeFontList {
-    // Item k is stroke font k + 1 of the registry; the names are the file
-    // names without extension.
+    // Item k is stroke font k + 1 of the registry, whether or not its file
+    // could be read; the names are the file names without extension.
     std::vector<std::string> Names;
-    // The picker's text: the first name, empty when there is none.
+    // Per item: whether its registry slot holds a font. An item whose file
+    // could not be read keeps its place and its number, with an empty slot.
+    std::vector<bool> Readable;
+    // The picker's text: the first readable name, empty when there is none.
     std::string Text;
     // One line per font file that could not be registered (file name, a
-    // colon and the reason). Such files take no item and no registry slot.
+    // colon and the reason).
     std::vector<std::string> Errors;
 };
 
@@ -126,14 +129,15 @@ public:
     // not registered or lacks the character.
     void PaintStrokeGlyph(TCanvas2D& canvas, uint8_t character) const;
 
-    // Registers the "*.fnd" files of programFolder/SFonts as stroke fonts 1,
-    // 2, ... in the order of their names (compared without regard to ASCII
-    // case) and lists them. A file whose slot is already registered (an
-    // earlier fill) keeps the registered font. A file that cannot be read is
-    // reported in Errors and skipped, so item k stays font k + 1; files
-    // beyond the registry's last slot are reported too. The stroke font
-    // index becomes 1 when a font was listed, 0 (the default font)
-    // otherwise.
+    // Registers the "*.fnd" entries of programFolder/SFonts as stroke fonts
+    // 1, 2, ... in the order of their names (compared without regard to
+    // ASCII case) and lists them. A file whose slot is already registered
+    // (an earlier fill) keeps the registered font. An entry that cannot be
+    // read (a damaged file, a folder) keeps its place and number with an
+    // empty slot, so every later font keeps its number, and is reported in
+    // Errors; entries beyond the registry's last slot are reported too. The
+    // stroke font index becomes the number of the first readable font, 0
+    // (the default font) when there is none.
     TStrokeFontList FillStrokeFontList(const std::string& programFolder);
 
 private:

@@ -97,33 +97,38 @@ TStrokeFontList TTesto2Container::FillStrokeFontList(const std::string& programF
     int32_t index = 1;
     for (const TFontEntry& entry : FontEntries(folder)) {
         const std::string& name = entry.Name;
-        if (!entry.IsFile) {
-            list.Errors.push_back(name + ": not a font file (a folder or another kind of entry)");
-            continue;
-        }
         if (index >= CADSysFontRegistrySize) {
             list.Errors.push_back(name + ": no free stroke font slot");
             continue;
         }
-        // Read before the slot is touched, so a damaged file takes no slot
-        // however often the list is filled.
-        std::unique_ptr<TVectFont> font;
-        try {
-            TFileStream file((folder / name).string(), TFileStream::TMode::OpenRead);
-            font = TVectFont::CreateFromStream(file);
-        } catch (const std::exception& e) {
-            list.Errors.push_back(name + ": " + e.what());
-            continue;
-        }
-        const auto slot = static_cast<uint16_t>(index);
-        if (!SlotRegistered(slot))
-            CADSysRegisterFont(slot, std::move(font));
+        // A font's number is its place in the folder whether or not it
+        // reads: a drawing's texts name their fonts by number.
+        const auto slot = static_cast<uint16_t>(index++);
         list.Names.push_back(std::filesystem::path(name).stem().string());
-        ++index;
+        if (!entry.IsFile) {
+            list.Errors.push_back(name + ": not a font file (a folder or another kind of entry)");
+        } else {
+            // Read before the slot is touched, so a damaged file leaves it
+            // empty however often the list is filled.
+            try {
+                TFileStream file((folder / name).string(), TFileStream::TMode::OpenRead);
+                std::unique_ptr<TVectFont> font = TVectFont::CreateFromStream(file);
+                if (!SlotRegistered(slot))
+                    CADSysRegisterFont(slot, std::move(font));
+            } catch (const std::exception& e) {
+                list.Errors.push_back(name + ": " + e.what());
+            }
+        }
+        list.Readable.push_back(SlotRegistered(slot));
     }
-    if (!list.Names.empty())
-        list.Text = list.Names.front();
-    m_StrokeFontIndex = list.Names.empty() ? 0 : 1;
+    const auto first = std::find(list.Readable.begin(), list.Readable.end(), true);
+    if (first != list.Readable.end()) {
+        const auto item = static_cast<size_t>(first - list.Readable.begin());
+        list.Text = list.Names[item];
+        m_StrokeFontIndex = static_cast<int32_t>(item) + 1;
+    } else {
+        m_StrokeFontIndex = 0;
+    }
     return list;
 }
 

@@ -126,6 +126,7 @@ TBmpExtent BmpExtent(const uint8_t* data, size_t size)
     uint32_t bits = 0;
     uint32_t compression = CompressionNone;
     uint64_t imageSize = 0;
+    uint64_t coloursUsed = 0;
     if (headerSize == BmpCoreHeaderSize) {
         if (size < BmpFileHeaderSize + BmpCoreHeaderSize)
             return extent;
@@ -143,12 +144,26 @@ TBmpExtent BmpExtent(const uint8_t* data, size_t size)
         bits = U16LE(info + 14);
         compression = U32LE(info + 16);
         imageSize = U32LE(info + 20);
+        coloursUsed = U32LE(info + 32);
     } else {
         return extent;
     }
     const bool plain = compression == CompressionNone || compression == CompressionBitFields ||
                        compression == CompressionAlphaBitFields;
-    const uint64_t after = size > offset ? size - offset : 0;
+    // The image reader takes the colour table (and the masks of bit fields
+    // under a 40-byte header) after the headers, and goes on to the offset
+    // only when it lies beyond them: the pixels start at the later of both.
+    uint64_t tables = 0;
+    if (bits > 0 && bits <= 8) {
+        const bool os2 = headerSize == BmpCoreHeaderSize;
+        tables = (os2 || coloursUsed == 0 ? uint64_t{1} << bits : coloursUsed) * (os2 ? 3 : 4);
+    }
+    if (headerSize == BmpInfoHeaderSize && compression == CompressionBitFields)
+        tables += 12;
+    if (headerSize == BmpInfoHeaderSize && compression == CompressionAlphaBitFields)
+        tables += 16;
+    const uint64_t start = std::max<uint64_t>(offset, BmpFileHeaderSize + uint64_t{headerSize} + tables);
+    const uint64_t after = size > start ? size - start : 0;
     const bool runLengths =
         (compression == CompressionRle8 && bits == 8) || (compression == CompressionRle4 && bits == 4);
     if (runLengths && width > 0 && height > 0 && !extent.TopDown) {
@@ -168,7 +183,30 @@ TBmpExtent BmpExtent(const uint8_t* data, size_t size)
     extent.Rows = static_cast<int32_t>(std::min<uint64_t>(height, INT32_MAX));
     extent.RowsPresent = static_cast<int32_t>(std::min<uint64_t>(after / stride, static_cast<uint64_t>(extent.Rows)));
     extent.Complete = extent.RowsPresent == extent.Rows;
+    extent.RowBytes = stride;
+    extent.Width = static_cast<int64_t>(width);
+    extent.PixelOffset = start;
     return extent;
+}
+
+size_t CutBmpToRowsPresent(uint8_t* data, size_t size)
+{
+    const TBmpExtent extent = BmpExtent(data, size);
+    if (extent.Complete || extent.RowBytes == 0 || extent.RowsPresent == 0)
+        return 0;
+    // The rows present lie within the file, so the sum does too.
+    const uint64_t kept = extent.PixelOffset + extent.RowBytes * static_cast<uint64_t>(extent.RowsPresent);
+    uint8_t* info = data + BmpFileHeaderSize;
+    if (U32LE(info) == BmpCoreHeaderSize) {
+        PutU16LE(info + 6, static_cast<uint16_t>(extent.RowsPresent));
+    } else {
+        const int32_t rows = extent.TopDown ? -extent.RowsPresent : extent.RowsPresent;
+        PutU32LE(info + 8, static_cast<uint32_t>(rows));
+        if (U32LE(info + 20) != 0)
+            PutU32LE(info + 20, static_cast<uint32_t>(kept - extent.PixelOffset));
+    }
+    PutU32LE(data + 2, static_cast<uint32_t>(kept));
+    return static_cast<size_t>(kept);
 }
 
 bool JpegHasEnd(const uint8_t* data, size_t size)

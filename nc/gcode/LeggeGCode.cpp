@@ -2,6 +2,7 @@
 
 #include "nc/gcode/LineWords.h"
 
+#include <algorithm>
 #include <charconv>
 #include <initializer_list>
 #include <system_error>
@@ -89,14 +90,32 @@ void TLeggeGCode::ReadMotionCodes()
         while (end < m_Line.size() && kDigits.find(m_Line[end]) != std::string_view::npos)
             ++end;
         int32_t code = 0;
-        if (ToInteger(std::string_view(m_Line).substr(pos + 1, end - pos - 1), code) &&
-            ((code >= 0 && code <= 3) || (code >= 80 && code <= 86))) {
-            MotionCode = code;
-            ModalMotionCode = code;
+        if (ToInteger(std::string_view(m_Line).substr(pos + 1, end - pos - 1), code)) {
+            if ((code >= 0 && code <= 3) || (code >= 80 && code <= 86)) {
+                MotionCode = code;
+                ModalMotionCode = code;
+            } else if (code == 98 || code == 99) {
+                CycleReturnToR = code == 99;
+            }
         }
         pos = end;
     }
     m_Line = std::move(rest);
+}
+
+void TLeggeGCode::ReadCycleHole(bool lathe, bool holeWord)
+{
+    if (MotionCode < 81 || MotionCode > 86 || !holeWord)
+        return;
+    // A lathe drills along its spindle, which the replay does not draw; a
+    // hole whose R plane lies below its bottom is refused by the control.
+    if (lathe || CycleR < CycleZ) {
+        LineSkipped = true;
+        return;
+    }
+    CycleHole = true;
+    CycleTravelZ = std::max(ReaderZ, CycleR);
+    ReaderZ = CycleReturnToR ? CycleR : CycleTravelZ;
 }
 
 bool TLeggeGCode::ReadLetter(std::string_view letter, double& value)
@@ -109,37 +128,32 @@ bool TLeggeGCode::ReadLetter(std::string_view letter, double& value)
 
 bool TLeggeGCode::ParseLine(std::string_view line)
 {
-    m_Line.assign(line);
     bool result = false;
     LineKind = lkNothing;
     ArcBlock = false;
     ArcWithoutCentre = false;
-    {
-        const TLineCode code = SplitComments(line, StartComment, EndComment);
-        LineSkipped = HoldsUnreadWord(code.Read, Dialect) || HoldsDroppedWord(code.Dropped, Dialect);
-    }
+    CycleHole = false;
+    const TLineCode code = SplitComments(line, StartComment, EndComment, Dialect);
+    LineSkipped = HoldsUnreadWord(code.Read, Dialect) || HoldsDroppedWord(code.Dropped, Dialect);
     if (IncrementalMode) {
         ReaderX = 0;
         ReaderY = 0;
     }
 
-    // Comments; the tool diameter rides in one. An empty comment opener
-    // means the description has no comments (not "everything is a comment").
-    if (!StartComment.empty() && Contains(m_Line, StartComment)) {
-        const size_t tag = m_Line.find("TLDIA=");
-        if (tag != std::string::npos) {
-            m_Line.erase(tag, 6);
-            double diameter = 0;
-            if (ReaderNumber(TakeRun(tag, kUnsignedChars), diameter)) {
-                ToolDiameter = diameter;
-                LineKind = lkToolDiameter;
-                result = true;
-            }
+    // Comments go; the tool diameter rides in one.
+    m_Line.assign(line);
+    const size_t codeEnd = code.Read.size();
+    const size_t tag = m_Line.find("TLDIA=", codeEnd);
+    if (tag != std::string::npos) {
+        m_Line.erase(tag, 6);
+        double diameter = 0;
+        if (ReaderNumber(TakeRun(tag, kUnsignedChars), diameter)) {
+            ToolDiameter = diameter;
+            LineKind = lkToolDiameter;
+            result = true;
         }
-        const size_t start = m_Line.find(StartComment);
-        if (start != std::string::npos)
-            m_Line.erase(start);
     }
+    m_Line.resize(codeEnd);
 
     // A return to the reference point is not a move of the program.
     const size_t home = m_Line.find("G28");
@@ -153,6 +167,7 @@ bool TLeggeGCode::ParseLine(std::string_view line)
     const bool lathe = Dialect == PostDialect::Lathe;
     const bool isoPath = Dialect == PostDialect::ISO || Dialect == PostDialect::LASER || lathe;
     bool arcWord = false;
+    bool cycleDepth = false;
     double v = 0;
     if (isoPath) {
         const size_t f = m_Line.find('F');
@@ -188,9 +203,17 @@ bool TLeggeGCode::ParseLine(std::string_view line)
                 arcWord = true;
             }
         }
-        if (MotionCode >= 81 && MotionCode <= 86 && ReadLetter("R", v)) {
-            CycleR = v;
-            result = true;
+        if (MotionCode >= 81 && MotionCode <= 86) {
+            if (ReadLetter("R", v)) {
+                CycleR = v;
+                result = true;
+            }
+            // The Z word is the holes' bottom, not where the machine stays.
+            if (!lathe && ReadLetter("Z", v)) {
+                CycleZ = v;
+                result = true;
+                cycleDepth = true;
+            }
         }
     } else if (Dialect == PostDialect::HEI) {
         ArcR = 0;
@@ -242,6 +265,8 @@ bool TLeggeGCode::ParseLine(std::string_view line)
         position = true;
     }
     result = result || position;
+    if (isoPath)
+        ReadCycleHole(lathe, position || cycleDepth);
 
     ArcBlock = (MotionCode == 2 || MotionCode == 3) && (position || arcWord);
     // An ISO-like arc names its own centre or radius; without either it has
@@ -250,5 +275,9 @@ bool TLeggeGCode::ParseLine(std::string_view line)
         ArcWithoutCentre = true;
         LineSkipped = true;
     }
+    // A repeat count: the machine makes the move or the cycle that often.
+    const bool repeated = HoldsRepeatCount(code.Read, Dialect) || HoldsRepeatCount(code.Dropped, Dialect);
+    if (position && MotionCode != 80 && repeated)
+        LineSkipped = true;
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "nc/post/PostProcessor.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -27,6 +28,38 @@ bool HeiFrameLine(std::string_view code)
     return code.find("BEGIN PGM") != std::string_view::npos || code.find("END PGM") != std::string_view::npos;
 }
 
+size_t SkipBlanks(std::string_view code, size_t i)
+{
+    while (i < code.size() && IsBlank(code[i]))
+        ++i;
+    return i;
+}
+
+size_t NumberEnd(std::string_view code, size_t i)
+{
+    while (i < code.size() && kNumberChars.find(code[i]) != std::string_view::npos)
+        ++i;
+    return i;
+}
+
+// Calls fn(run, end) for every run of letters of code, end the index of the
+// character after it.
+template <class F> void ForEachLetterRun(std::string_view code, F fn)
+{
+    size_t i = 0;
+    while (i < code.size()) {
+        if (!IsLetter(code[i])) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < code.size() && IsLetter(code[end]))
+            ++end;
+        fn(code.substr(i, end - i), end);
+        i = end;
+    }
+}
+
 // Calls fn(letter, number) for every word of code, the letter as written,
 // the number from after the letter to its last number character (blanks
 // looked through included); an O followed by "<" (a named O word) gives the
@@ -35,33 +68,41 @@ bool HeiFrameLine(std::string_view code)
 // an empty number ("G X5").
 template <class F> void ForEachWord(std::string_view code, bool isoLike, F fn)
 {
-    const bool blanksBeforeNumber = isoLike;
-    size_t i = 0;
-    while (i < code.size()) {
-        if (!IsLetter(code[i])) {
-            ++i;
-            continue;
-        }
-        size_t runEnd = i;
-        while (runEnd < code.size() && IsLetter(code[runEnd]))
-            ++runEnd;
-        if (runEnd - i == 1) {
-            size_t start = runEnd;
-            if (blanksBeforeNumber)
-                while (start < code.size() && IsBlank(code[start]))
-                    ++start;
-            size_t end = start;
-            while (end < code.size() && kNumberChars.find(code[end]) != std::string_view::npos)
-                ++end;
-            if (end > start)
-                fn(code[i], code.substr(runEnd, end - runEnd));
-            else if (Upper(code[i]) == 'O' && start < code.size() && code[start] == '<')
-                fn(code[i], std::string_view("<"));
-            else if (isoLike)
-                fn(code[i], std::string_view());
-        }
-        i = runEnd;
-    }
+    ForEachLetterRun(code, [&](std::string_view run, size_t runEnd) {
+        if (run.size() != 1)
+            return;
+        const size_t start = isoLike ? SkipBlanks(code, runEnd) : runEnd;
+        const size_t end = NumberEnd(code, start);
+        if (end > start)
+            fn(run[0], code.substr(runEnd, end - runEnd));
+        else if (Upper(run[0]) == 'O' && start < code.size() && code[start] == '<')
+            fn(run[0], std::string_view("<"));
+        else if (isoLike)
+            fn(run[0], std::string_view());
+    });
+}
+
+bool IsReaderLetter(char c) { return kReaderLetters.find(Upper(c)) != std::string_view::npos; }
+
+// In the ISO-like dialects: a letter the reader reads whose number it does
+// not take whole. Their controllers read every letter as a word, so a run of
+// letters holding one is a letter without its number ("XY5", "XF100") or a
+// number that is none ("Xabc", "Xinf"); and a number ends at a blank, the
+// next letter or the end of the code, so one that runs into anything else
+// is cut short ("X1<NUL>0", "X1,5": the reader takes "1").
+bool HoldsCutWord(std::string_view code)
+{
+    bool cut = false;
+    ForEachLetterRun(code, [&](std::string_view run, size_t runEnd) {
+        if (!std::any_of(run.begin(), run.end(), IsReaderLetter))
+            return;
+        const size_t start = SkipBlanks(code, runEnd);
+        const size_t end = NumberEnd(code, start);
+        const bool runsOn =
+            end > start && end < code.size() && !IsBlank(code[end]) && code[end] != '\r' && !IsLetter(code[end]);
+        cut = cut || run.size() > 1 || runsOn;
+    });
+    return cut;
 }
 
 // A code number: digits, then a decimal part or none ("1", "01", "38.2").
@@ -93,9 +134,11 @@ bool IsCode(std::string_view number, int code)
     return point == std::string_view::npos || number.find_first_not_of('0', point + 1) == std::string_view::npos;
 }
 
-bool HoldsMark(std::string_view code)
+// Parameters and expressions ("#", "["); in the ISO-like dialects also the
+// polar words ("@" the distance, "^" the angle), which move the machine.
+bool HoldsMark(std::string_view code, uint8_t dialect)
 {
-    return code.find_first_of("#[") != std::string_view::npos;
+    return code.find_first_of(IsoLike(dialect) ? "#[@^" : "#[") != std::string_view::npos;
 }
 
 std::string_view TrimBlanks(std::string_view s)
@@ -122,34 +165,48 @@ bool ReaderNumber(std::string_view text, double& value)
     return true;
 }
 
-TLineCode SplitComments(std::string_view line, std::string_view start, std::string_view end)
+TLineCode SplitComments(std::string_view line, std::string_view start, std::string_view end, uint8_t dialect)
 {
+    constexpr size_t npos = std::string_view::npos;
+    const bool semicolon = IsoLike(dialect);
+    // The next comment from pos: where it starts (npos for none), and
+    // whether it runs to the end of the line.
+    bool toEnd = false;
+    const auto nextComment = [&](size_t pos) {
+        const size_t mark = start.empty() ? npos : line.find(start, pos);
+        const size_t semi = semicolon ? line.find(';', pos) : npos;
+        toEnd = semi < mark || end.empty();
+        return std::min(mark, semi);
+    };
     TLineCode code;
-    const size_t first = start.empty() ? std::string_view::npos : line.find(start);
-    code.Read = line.substr(0, first);
-    if (first == std::string_view::npos || end.empty())
-        return code;
-    size_t pos = first + start.size();
-    for (;;) {
-        const size_t close = line.find(end, pos);
-        if (close == std::string_view::npos)
+    size_t comment = nextComment(0);
+    code.Read = line.substr(0, comment);
+    while (comment != npos && !toEnd) {
+        const size_t close = line.find(end, comment + start.size());
+        if (close == npos)
             break; // an open comment runs to the end of the line
-        pos = close + end.size();
-        const size_t next = line.find(start, pos);
-        code.Dropped.append(line.substr(pos, next == std::string_view::npos ? std::string_view::npos : next - pos));
+        const size_t after = close + end.size();
+        comment = nextComment(after);
+        code.Dropped.append(line.substr(after, comment == npos ? npos : comment - after));
         code.Dropped += ' ';
-        if (next == std::string_view::npos)
-            break;
-        pos = next + start.size();
     }
     return code;
+}
+
+bool HoldsRepeatCount(std::string_view code, uint8_t dialect)
+{
+    if (!IsoLike(dialect))
+        return false;
+    bool found = false;
+    ForEachWord(code, true, [&found](char letter, std::string_view) { found = found || Upper(letter) == 'L'; });
+    return found;
 }
 
 bool HoldsUnreadWord(std::string_view code, uint8_t dialect)
 {
     if (dialect == PostDialect::HEI && HeiFrameLine(code))
         return false;
-    if (HoldsMark(code))
+    if (HoldsMark(code, dialect) || (IsoLike(dialect) && HoldsCutWord(code)))
         return true;
     bool unread = false;
     ForEachWord(code, IsoLike(dialect), [&unread](char letter, std::string_view number) {
@@ -169,7 +226,7 @@ bool HoldsUnreadWord(std::string_view code, uint8_t dialect)
 
 bool HoldsDroppedWord(std::string_view code, uint8_t dialect)
 {
-    if (HoldsMark(code))
+    if (HoldsMark(code, dialect))
         return true;
     bool found = false;
     ForEachWord(code, IsoLike(dialect), [&found](char letter, std::string_view) {
@@ -211,5 +268,9 @@ void FindModeWords(std::string_view code, uint8_t dialect, TModeWords& words)
         note(words.Millimetre, millimetre);
         note(words.Absolute, 90);
         note(words.Incremental, 91);
+        if (dialect == PostDialect::Lathe) {
+            note(words.Diameter, 7);
+            note(words.Radius, 8);
+        }
     });
 }

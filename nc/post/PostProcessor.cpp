@@ -110,7 +110,7 @@ std::vector<std::string> ListPostNames(const std::string& configFolder)
 std::string TPostProcessor::LoadPst(const std::string& configFolder)
 {
     TAppConfig& config = AppConfig();
-    const std::string postName = config.Pst;
+    const std::string postName = config.Pst();
     // A name that is not a regular file is not opened: its values are the
     // defaults, and the warning says why.
     const std::string fileName = PostFileName(configFolder, postName);

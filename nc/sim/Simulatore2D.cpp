@@ -557,8 +557,10 @@ void TSimulatore2D::ShowWholePath(TSimOperation* operation, bool force)
             SimLatheCurve(curve);
         } else if (kind == kDrilling) {
             m_Drilling = true;
-            for (const TAVertice3d& v : curve.Vertices)
-                SimDrillHole(v, 0, 0, false);
+            for (int32_t vi = 0; vi < n; ++vi)
+                SimDrillHole(curve.Vertices[static_cast<size_t>(vi)], 0, vi == 0 ? 0 : 1, false);
+            if (n > 0)
+                CloseCurve();
         } else if (n >= 2) {
             m_Drilling = false;
             const TAVertice3d& first = curve.Vertices.front();
@@ -856,41 +858,61 @@ void TSimulatore2D::SimDrillHole(const TAVertice3d& vertex, int32_t cycle, int32
 {
     if (!m_Op)
         return;
-    const TAppConfig& config = AppConfig();
-    const double zr = m_Op->ZRapid();
-    if (phase == 0)
-        ExtendZBounds(zr);
-    else
-        ExtendBounds(vertex);
-    Stroke(TPen::Rapid, {At(m_Last.EndPoint, zr), At(vertex.EndPoint, zr)});
-    // The rapid to the hole and the hole itself, as the machine cuts them.
-    CutStock(At(m_Last.EndPoint, zr), At(vertex.EndPoint, zr), true);
-    CutStock(At(vertex.EndPoint, zr), vertex.EndPoint, false);
-    const double w = m_Op->CompOffset();
-    TSceneBuilder* scene = ViewServices().Scene;
-    if (scene && !IsSameValue(w, 0.0)) {
-        const double z = vertex.EndPoint.Z;
-        const TVector2D c = XY(vertex.EndPoint);
-        const double r = std::abs(w);
-        std::vector<TVector3D> ring{{c.X + r, c.Y, z}};
-        AppendArc(ring, c, {c.X + r, c.Y}, {c.X - r, c.Y}, false, z, SimTolerance());
-        AppendArc(ring, c, {c.X - r, c.Y}, {c.X + r, c.Y}, false, z, SimTolerance());
-        const TSceneColor color = SceneColorFromWinColor(config.ToolPathG1);
-        if (m_TrueWidth) {
-            TScenePolygon disc;
-            disc.Color = color;
-            disc.Nodes.assign(ring.begin(), ring.end() - 1);
-            scene->AddPolygon(Group(), disc);
-        } else {
-            Stroke(TPen::Feed, std::move(ring));
-        }
+    if (phase != 2) {
+        // The program writes the cycle with the rapid plane as its R, from
+        // the rapid plane, and every hole goes back up to it.
+        const double zr = m_Op->ZRapid();
+        const bool retract = phase == 0 && m_Op->RetractOn();
+        SimCycleHole(vertex, retract ? m_Op->RetractZ() : zr, zr, zr);
     }
-    AddTime(Distance(m_Last.EndPoint, vertex.EndPoint), true);
-    m_Last = vertex;
-    SimZMove(false, vertex.EndPoint.Z);
-    SimZMove(true, zr);
     if (echo && m_EchoWriter)
         EchoGCode(m_EchoWriter->CycleTemplateLine(cycle, phase, vertex));
+}
+
+void TSimulatore2D::SimCycleHole(const TAVertice3d& hole, double travel, double r, double clear)
+{
+    if (!m_Op)
+        return;
+    ExtendBounds(hole);
+    ExtendZBounds(travel);
+    if (m_Last.EndPoint.Z != travel)
+        SimZMove(true, travel);
+    const TVector3D above = At(hole.EndPoint, travel);
+    if (m_Last.EndPoint.X != above.X || m_Last.EndPoint.Y != above.Y) {
+        Stroke(TPen::Rapid, {m_Last.EndPoint, above});
+        CutStock(m_Last.EndPoint, above, true);
+        PlaceTool(above.X, above.Y, above.Z);
+        AddTime(Distance(m_Last.EndPoint, above), true);
+    }
+    m_Last = hole;
+    m_Last.EndPoint = above;
+    if (r != travel)
+        SimZMove(true, r);
+    DrawHoleCircle(hole.EndPoint);
+    SimZMove(false, hole.EndPoint.Z);
+    SimZMove(true, clear);
+}
+
+void TSimulatore2D::DrawHoleCircle(const TVector3D& bottom)
+{
+    const double w = m_Op->CompOffset();
+    TSceneBuilder* scene = ViewServices().Scene;
+    if (!scene || IsSameValue(w, 0.0))
+        return;
+    const double z = bottom.Z;
+    const TVector2D c = XY(bottom);
+    const double r = std::abs(w);
+    std::vector<TVector3D> ring{{c.X + r, c.Y, z}};
+    AppendArc(ring, c, {c.X + r, c.Y}, {c.X - r, c.Y}, false, z, SimTolerance());
+    AppendArc(ring, c, {c.X - r, c.Y}, {c.X + r, c.Y}, false, z, SimTolerance());
+    if (m_TrueWidth) {
+        TScenePolygon disc;
+        disc.Color = SceneColorFromWinColor(AppConfig().ToolPathG1);
+        disc.Nodes.assign(ring.begin(), ring.end() - 1);
+        scene->AddPolygon(Group(), disc);
+    } else {
+        Stroke(TPen::Feed, std::move(ring));
+    }
 }
 
 // --- Laser dots -------------------------------------------------------------------------------------

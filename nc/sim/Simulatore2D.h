@@ -154,7 +154,7 @@ public:
     void FreeSolid();
     TNcVisu* Solid() const { return m_Solid.get(); }
     // The solid toolbar's play: cuts the rest of the toolpath into the model
-    // without drawing lines (drilling holes are drawn and timed, not cut).
+    // without drawing lines (drilling holes are drawn, cut and timed).
     // Nothing without a model.
     void RunSolid();
     // The solid controls enabled exactly when chkSolidSim is checked; when
@@ -199,8 +199,17 @@ public:
     void SimZMove(bool rapid, double z);
     void SimLine(const TAVertice3d& from, const TAVertice3d& vertex, bool echo);
     void SimArc(const TAVertice3d& from, const TAVertice3d& vertex, bool echo);
-    // phase 0 first hole, 1 further hole, 2 closing.
+    // A hole of a drilling operation as its program drills it; phase 0 the
+    // first hole, reached as the program does (across at the retract height
+    // when retract is on, then down to the rapid plane), 1 a further hole,
+    // reached across at the rapid plane, 2 the closing, which drills nothing.
+    // Every hole starts at the rapid plane and goes back up to it.
     void SimDrillHole(const TAVertice3d& vertex, int32_t cycle, int32_t phase, bool echo);
+    // One hole of a drilling cycle as the machine runs it, from the last
+    // position: straight up or down to travel, across at travel to above the
+    // hole, down to r, down to the hole's bottom at the feed (drawn, cut and
+    // timed as a feed move), and back up to clear.
+    void SimCycleHole(const TAVertice3d& hole, double travel, double r, double clear);
     void CreateLaserDots();
     void AddLaserDots(const TCurvaNci3d& curve);
     void PrepareLathe();
@@ -266,6 +275,9 @@ private:
     void FeedTo(const TVector3D& p);
     // The arc's points at its centre's height, in the arc pen.
     void DrawArc(const TVector3D& from, const TAVertice3d& vertex);
+    // The hole's circle of the tool's width at its bottom, in the feed
+    // colour: a ring, a disc with true width.
+    void DrawHoleCircle(const TVector3D& bottom);
     void AddTime(double length, bool rapid);
     void ExtendBounds(const TAVertice3d& vertex);
     void ExtendZBounds(double z);

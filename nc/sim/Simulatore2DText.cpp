@@ -10,6 +10,7 @@
 #include "nc/editor/TextSimulation.h"
 #include "nc/gcode/LeggeGCode.h"
 #include "nc/sim/TextOperation.h"
+#include "nc/solid/NcVisu.h"
 #include "nc/writer/ScriveGCode.h"
 
 #include <cmath>
@@ -140,15 +141,19 @@ void TSimulatore2D::SimTextLine(int32_t index, const std::string& line, bool lat
         TDatiUtFresa& tool = m_TextOp->Tool();
         tool.Diameter = r.ToolDiameter;
         m_TextOp->SetCompOffset(r.ToolDiameter / 2.0);
-        // The tool object takes the new size.
+        // The tool object takes the new size, and the stock cuts with it.
         ToolSceneObjects().CreateSolid(tool, m_ShowTool);
+        if (m_Solid)
+            m_Solid->BindOperation(m_TextOp.get());
         ToolChangeHeight();
         return;
     }
     if (r.LineKind != TLeggeGCode::lkNumber)
         return;
-    if (showZ && r.ReaderZ != m_Last.EndPoint.Z)
-        text.ShowCurrentZ(r.ReaderZ);
+    // A hole shows its bottom; the reader's Z is where it retracts to.
+    const double lineZ = r.CycleHole ? r.CycleZ : r.ReaderZ;
+    if (showZ && lineZ != m_Last.EndPoint.Z)
+        text.ShowCurrentZ(lineZ);
     TAVertice3d v = TAVertice3d::CreateAt({r.ReaderX, r.ReaderY, r.ReaderZ});
     const int32_t code = r.MotionCode;
     if (code == 0) {
@@ -175,8 +180,13 @@ void TSimulatore2D::SimTextLine(int32_t index, const std::string& line, bool lat
         else
             SimArc(m_Last, v, false);
     } else if (code >= 81 && code <= 89) {
-        m_TextOp->SetZRapid(r.CycleR);
-        SimDrillHole(v, 0, 0, false);
+        // A feed or an R word alone under a cycle drills nothing.
+        if (!r.CycleHole)
+            return;
+        // The rapid plane, where a tool line puts the tool, becomes the
+        // height the hole retracts to (the R of the program's own cycles).
+        m_TextOp->SetZRapid(r.ReaderZ);
+        SimCycleHole(TAVertice3d::CreateAt({r.ReaderX, r.ReaderY, r.CycleZ}), r.CycleTravelZ, r.CycleR, r.ReaderZ);
     }
 }
 

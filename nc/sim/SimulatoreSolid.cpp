@@ -136,8 +136,10 @@ void TSimulatore2D::SolidLoop()
                 m_Solid->CutMove(m_Last.EndPoint, v.EndPoint, false);
             }
             ShowCounter();
-            // A stopped run goes on with the next vertex, from this one.
-            m_Last = v;
+            // A stopped run goes on with the next vertex, from this one (a
+            // hole leaves the tool above it).
+            if (!m_Drilling)
+                m_Last = v;
             m_VertexIndex = vi + 1;
             if (!PaceSolid(op, moves))
                 return;

@@ -1,9 +1,9 @@
 #pragma once
 // The simulator's scratch operation for the G-code editor's text: a milling
 // tool record (its diameter set by the text's tool lines), the rapid plane
-// the text's drilling cycles and tool changes use, the half tool width of
-// the drawn band, and a display group of its own, made in the scene that is
-// installed when it is first asked for.
+// the text's tool lines go to (the height the last drilling hole retracted
+// to), the half tool width of the drawn band, and a display group of its
+// own, made in the scene that is installed when it is first asked for.
 
 #include "nc/sim/SimSeams.h"
 

@@ -50,7 +50,7 @@ std::string TTextReplayNotes::ModeText(const TLeggeGCode& reader, const std::str
         const size_t eol = rest.find('\n');
         const std::string_view line = rest.substr(0, eol);
         rest.remove_prefix(eol == std::string_view::npos ? rest.size() : eol + 1);
-        const TLineCode code = SplitComments(line, reader.StartComment, reader.EndComment);
+        const TLineCode code = SplitComments(line, reader.StartComment, reader.EndComment, reader.Dialect);
         FindModeWords(code.Read, reader.Dialect, words);
         FindModeWords(code.Dropped, reader.Dialect, words);
     }
@@ -67,6 +67,8 @@ std::string TTextReplayNotes::ModeText(const TLeggeGCode& reader, const std::str
     add(LangKeys::String::ReplayMillimetreWord, inch ? words.Millimetre : std::string());
     add(LangKeys::String::ReplayIncrementalWord, reader.IncrementalMode ? std::string() : words.Incremental);
     add(LangKeys::String::ReplayAbsoluteWord, reader.IncrementalMode ? words.Absolute : std::string());
+    add(LangKeys::String::ReplayDiameterWord, reader.XDiameterMode ? std::string() : words.Diameter);
+    add(LangKeys::String::ReplayRadiusWord, reader.XDiameterMode ? words.Radius : std::string());
     return notice;
 }
 

@@ -4,8 +4,8 @@
 // unit and the post-processor's distance mode, and leaves out what it cannot
 // read. So a run (from the text's preparation, a rewind or the end of the
 // last run, to the end of the text) says, once each:
-// - before it draws, the words of the text that set another unit or
-//   distance mode, named;
+// - before it draws, the words of the text that set another unit, distance
+//   mode or (on a lathe) X mode, named;
 // - when it has gone through the text's last line, how many lines it could
 //   not read, and the first of them (its number and text).
 // A text read whole says nothing. The messages go through UserNotifier.
@@ -22,7 +22,7 @@ public:
     // A new run: no look at the modes yet, no line skipped.
     void Reset();
     // Once a run, before it draws: looks over the whole text for words of
-    // another unit or distance mode than the reader's and names them.
+    // another unit, distance mode or X mode than the reader's and names them.
     void CheckModes(const TLeggeGCode& reader, const TGCodeTextSource& text);
     bool ModesChecked() const { return m_ModesChecked; }
     // The line (0-based) could not be read; a line noted again counts once.
@@ -36,7 +36,7 @@ public:
     std::string SkippedText() const;
     // The notice of the mode words that differ from the reader's (the
     // drawing's unit as the reader's unit word says it, its incremental
-    // mode), empty when none differs.
+    // mode, its X diameter mode), empty when none differs.
     static std::string ModeText(const TLeggeGCode& reader, const std::string& text);
 
 private:

@@ -87,7 +87,7 @@ void TNodraFrmMain::CreateSimulationBar()
     lblSimFor = new QLabel(m_SimBar);
     lblSimFor->setObjectName("lblSimFor");
     m_SimBar->addWidget(lblSimFor);
-    SetPostName(AppConfig().Pst);
+    SetPostName(AppConfig().Pst());
     TrackBar1 = new QSlider(Qt::Horizontal, m_SimBar);
     TrackBar1->setObjectName("TrackBar1");
     TrackBar1->setToolTip(ToolWinText(LangKeys::frmToolWin::TrackBar1, ".Hint"));

@@ -266,7 +266,8 @@ void TfrmPstEdit::sbtPstSaveAsClick()
         return;
     }
     m_PostName = std::filesystem::path(chosen).stem().string();
-    AppConfig().Pst = m_PostName;
+    // The current post from now on: whatever names it follows the settings.
+    AppConfig().SetPst(m_PostName);
     // The group names the file the edits now go to.
     ShowPostName();
     sbtPstTest->setEnabled(true);

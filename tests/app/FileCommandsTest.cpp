@@ -723,6 +723,62 @@ std::vector<uint8_t> DeclaredBmp(int32_t width, int32_t height)
     return bmp.Data();
 }
 
+// An uncompressed BMP of width pixels whose header declares height rows
+// (negative: top-down), holding the rows rowColours gives in file order,
+// each one grey; extra bytes follow. bits: 1 (palette black, white; a
+// grey of 255 gives white, any other black), 8 (a palette of 256 greys),
+// 24, or 32 as bit fields (with their three masks). An OS/2 header (12
+// bytes, 24 bits) instead when os2 is set.
+std::vector<uint8_t> RowsBmp(int32_t width, int32_t height, uint16_t bits, const std::vector<uint8_t>& rowColours,
+                             size_t extra = 0, bool os2 = false)
+{
+    const uint32_t rowBytes = (uint32_t(width) * bits + 31) / 32 * 4;
+    const uint32_t palette = bits == 1 ? 2 * 4 : bits == 8 ? 256 * 4 : bits == 32 ? 3 * 4 : 0;
+    const uint32_t offset = (os2 ? 26 : 54) + palette;
+    TBytes bmp;
+    bmp.Str("BM").U32(offset + rowBytes * uint32_t(rowColours.size()) + uint32_t(extra)).U32(0).U32(offset);
+    if (os2) {
+        bmp.U32(12).I16(int16_t(width)).I16(int16_t(height)).I16(1).I16(int16_t(bits));
+    } else {
+        bmp.U32(40).I32(width).I32(height).I16(1).I16(int16_t(bits)).U32(bits == 32 ? 3 : 0).U32(0);
+        bmp.I32(2835).I32(2835).U32(0).U32(0);
+    }
+    if (bits == 1)
+        bmp.U32(0x00000000).U32(0x00FFFFFF);
+    if (bits == 8)
+        for (uint32_t i = 0; i < 256; ++i)
+            bmp.U32(i * 0x010101u);
+    if (bits == 32)
+        bmp.U32(0x00FF0000).U32(0x0000FF00).U32(0x000000FF);
+    for (const uint8_t grey : rowColours) {
+        std::vector<uint8_t> row(rowBytes, 0);
+        for (int32_t x = 0; x < width; ++x) {
+            if (bits == 1 && grey == 255)
+                row[size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
+            else if (bits == 8)
+                row[size_t(x)] = grey;
+            else if (bits >= 24)
+                std::fill_n(row.begin() + x * (bits / 8), 3, grey);
+        }
+        for (const uint8_t byte : row)
+            bmp.U8(byte);
+    }
+    for (size_t i = 0; i < extra; ++i)
+        bmp.U8(0x5A);
+    return bmp.Data();
+}
+
+// A run-length coded BMP of 8 bits whose pixels are the end-of-bitmap code
+// alone: whole, however large it declares itself.
+std::vector<uint8_t> EmptyRunLengthBmp(int32_t width, int32_t height)
+{
+    TBytes bmp;
+    bmp.Str("BM").U32(54 + 8 + 2).U32(0).U32(54 + 8);
+    bmp.U32(40).I32(width).I32(height).I16(1).I16(8).U32(1).U32(2).I32(2835).I32(2835).U32(2).U32(0);
+    bmp.U32(0x00000000).U32(0x00FFFFFF).U8(0).U8(1);
+    return bmp.Data();
+}
+
 // A small JPEG written by Qt whose frame header declares width x height.
 std::vector<uint8_t> DeclaredJpeg(const std::string& scratch, int width, int height)
 {
@@ -795,9 +851,9 @@ TEST_F(FileCommands, APictureWithinTheLimitThatFindsNoMemoryIsRefusedWithItsSize
         std::vector<uint8_t> Bytes;
         int64_t Width, Height;
     } cases[] = {
-        {"limit.bmp", DeclaredBmp(16384, 16384), 16384, 16384},
+        {"limit.bmp", EmptyRunLengthBmp(16384, 16384), 16384, 16384},
         {"limit.jpg", DeclaredJpeg(Dir.File("scratch.jpg"), 16384, 16384), 16384, 16384},
-        {"over.bmp", DeclaredBmp(513, 512), 513, 512},
+        {"over.bmp", RowsBmp(513, 512, 24, std::vector<uint8_t>(512, 0x80)), 513, 512},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -818,6 +874,88 @@ TEST_F(FileCommands, APictureWithinTheLimitThatFindsNoMemoryIsRefusedWithItsSize
     Commands.OpenGeo(Dir.File("fits.bmp"), false);
     EXPECT_EQ(Commands.OpenedFile().Kind, TOpenedFileKind::BMP);
     EXPECT_TRUE(Notifier.Messages().empty());
+    PictureAllocationLimitMiB = previous;
+}
+
+// An uncompressed BMP whose file ends before the rows its header declares
+// opens with the whole rows it holds, whatever the header promises: only
+// those are decoded (the reader's memory here takes 1 MiB, a sixty-fourth
+// of the 4096 x 4096 case's full picture). One that holds no whole row is
+// refused with its sizes; one that holds its rows, with bytes to spare or
+// not, opens whole and silent. Each row of a file is a grey of its own, so
+// which rows the picture shows, and in which order, is seen.
+TEST_F(FileCommands, AnUncompressedBmpShorterThanItsHeaderOpensWithTheRowsItHolds)
+{
+    const int previous = PictureAllocationLimitMiB;
+    PictureAllocationLimitMiB = 1;
+    const std::vector<uint8_t> greys = {10, 40, 70, 100, 130, 160, 190, 220};
+    const auto first = [&greys](size_t n) { return std::vector<uint8_t>(greys.begin(), greys.begin() + n); };
+    std::vector<uint8_t> insideARow = RowsBmp(5, 8, 24, first(4));
+    insideARow.resize(insideARow.size() - 9);
+    const struct {
+        const char* Name;
+        std::vector<uint8_t> Bytes;
+        int32_t Width, Height; // declared, without the sign
+        int Rows;              // the whole rows in the file: 0 refused, Height whole
+        bool TopDown;
+        bool BlackAndWhite;
+    } cases[] = {
+        {"one row short", RowsBmp(5, 8, 24, first(7)), 5, 8, 7, false, false},
+        {"many rows short", RowsBmp(4096, 4096, 24, first(2)), 4096, 4096, 2, false, false},
+        {"top-down, many rows short", RowsBmp(5, -30000, 24, first(3)), 5, 30000, 3, true, false},
+        {"cut inside its fourth row", insideARow, 5, 8, 3, false, false},
+        {"8 bits, one row short", RowsBmp(5, 8, 8, first(7)), 5, 8, 7, false, false},
+        {"bit fields, one row short", RowsBmp(5, 8, 32, first(7)), 5, 8, 7, false, false},
+        {"1 bit, many rows short", RowsBmp(70, 9000, 1, {255, 0, 255}), 70, 9000, 3, false, true},
+        {"OS/2 header, one row short", RowsBmp(5, 8, 24, first(7), 0, true), 5, 8, 7, false, false},
+        // The picture of the report: 16384 x 16384 pixels of 32 bits, whose
+        // rows take 1 GiB, in a file of 9,270 bytes.
+        {"no whole row", RowsBmp(16384, 16384, 32, {}, 9270 - 66), 16384, 16384, 0, false, false},
+        {"exact size", RowsBmp(5, 8, 24, first(8)), 5, 8, 8, false, false},
+        {"bytes to spare", RowsBmp(5, -8, 24, first(8), 100), 5, 8, 8, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string file = Dir.File("rows.bmp");
+        kbtest::WriteFileBytes(file, c.Bytes);
+        Doc.DeleteAllObjects();
+        Notifier.Clear();
+        Commands.OpenGeo(file, false);
+        if (c.Rows == 0) {
+            EXPECT_EQ(Commands.OpenedFile().Kind, TOpenedFileKind::Failed);
+            EXPECT_EQ(Doc.ObjectsCount(), 0);
+            ASSERT_EQ(Notifier.Messages().size(), 1u);
+            EXPECT_EQ(Notifier.Messages()[0].Kind, EMessageKind::Error);
+            const std::string rowBytes = std::to_string(int64_t{c.Width} * 4);
+            EXPECT_EQ(Notifier.Messages()[0].Text,
+                      LangFormat(LangText(LangKeys::String::BmpNoWholeRow),
+                                 {std::to_string(c.Width), std::to_string(c.Height), rowBytes,
+                                  std::to_string(c.Bytes.size() - 66)}));
+            continue;
+        }
+        ASSERT_EQ(Commands.OpenedFile().Kind, TOpenedFileKind::BMP);
+        EXPECT_EQ(Doc.ObjectsCount(), 1);
+        const bool whole = c.Rows == c.Height;
+        EXPECT_EQ(Commands.OpenedFile().FileName.empty(), !whole);
+        if (whole) {
+            EXPECT_TRUE(Notifier.Messages().empty());
+        } else {
+            ASSERT_EQ(Warnings(), 1u);
+            EXPECT_EQ(Notifier.Messages().back().Text,
+                      LangFormat(LangText(LangKeys::String::BmpRowsCut),
+                                 {std::to_string(c.Width), std::to_string(c.Height), std::to_string(c.Rows)}));
+        }
+        const QImage& image = Commands.ImportedImage();
+        ASSERT_EQ(image.size(), QSize(c.Width, c.Rows));
+        for (int y = 0; y < c.Rows; ++y) {
+            // The file's rows run from the picture's bottom up, unless it
+            // says top-down.
+            const int row = c.TopDown ? y : c.Rows - 1 - y;
+            const int grey = c.BlackAndWhite ? (row % 2 == 0 ? 255 : 0) : greys[size_t(row)];
+            EXPECT_EQ(image.pixel(0, y), qRgb(grey, grey, grey)) << y;
+            EXPECT_EQ(image.pixel(c.Width - 1, y), qRgb(grey, grey, grey)) << y;
+        }
+    }
     PictureAllocationLimitMiB = previous;
 }
 
@@ -939,7 +1077,7 @@ TEST_F(FileCommands, AFileReadInPartIsShownButItsNameIsNotTaken)
                   std::string(DroppedEntriesMessage)},
                  {shortCountStl, 1, false, LangFormat(LangText(LangKeys::String::StlFacetsUncounted), {"5", "12"})},
                  {cutDxf, 1, false, LangText(LangKeys::String::DxfDamaged).substr(0, 20)},
-                 {cutBmp, 1, false, LangText(LangKeys::String::BmpPartlyRead)},
+                 {cutBmp, 1, false, LangFormat(LangText(LangKeys::String::BmpRowsCut), {"20", "10", "3"})},
                  {cutJpeg, 1, false,
                   LangFormat(LangText(LangKeys::String::JpegPartlyRead), {LangText(LangKeys::String::JpegCutShort)})},
                  {strayJpeg, 1, false, LangFormat(LangText(LangKeys::String::JpegPartlyRead), {""})}};
@@ -974,12 +1112,11 @@ TEST_F(FileCommands, AFileReadInPartIsShownButItsNameIsNotTaken)
             EXPECT_EQ(text.find(LangText(LangKeys::String::JpegCutShort)), std::string::npos) << text;
         }
         if (c.File == cutBmp) {
-            // The three rows the file holds are the bottom ones; the seven
-            // it lacks are white, not what the reader left there.
+            // The picture is the three whole rows the file holds.
             const QImage& image = Commands.ImportedImage();
-            ASSERT_EQ(image.size(), QSize(20, 10));
-            for (int y = 0; y < 10; ++y)
-                EXPECT_EQ(image.pixel(7, y), y < 7 ? qRgb(255, 255, 255) : qRgb(0x80, 0x80, 0x80)) << y;
+            ASSERT_EQ(image.size(), QSize(20, 3));
+            for (int y = 0; y < 3; ++y)
+                EXPECT_EQ(image.pixel(7, y), qRgb(0x80, 0x80, 0x80)) << y;
         }
         // Save asks for a name and suggests none: the damaged file stays.
         Notifier.QueueFileName("");
@@ -1282,9 +1419,9 @@ TEST_F(FileCommands, EveryOpenRefusesWhatIsNotARegularFile)
          }},
         {"post-processor", ".pst",
          [&](const std::string& file) {
-             Config.Pst = std::filesystem::path(file).stem().string();
+             Config.SetPst(std::filesystem::path(file).stem().string());
              const std::string warning = GCodeWriter().LoadPst(Dir.Path().string());
-             Config.Pst.clear();
+             Config.SetPst("");
              return warning;
          }},
         {"G-code in the editor", ".nc",

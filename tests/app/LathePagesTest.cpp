@@ -338,8 +338,9 @@ TEST_F(LathePages, CancelHidesTheWindowAndKeepsAListedOperation)
             EXPECT_FALSE(Win->isVisible());
             EXPECT_EQ(Pages->Context().NewOperation(), nullptr);
             EXPECT_EQ(OpManager().Count(), count);
-            if (listed)
+            if (listed) {
                 EXPECT_EQ(&OpManager().Operation(count - 1), op);
+            }
         }
     }
     EXPECT_TRUE(Notifier.Messages().empty());

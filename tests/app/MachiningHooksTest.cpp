@@ -100,7 +100,7 @@ TEST(MachiningHooks, TheOperationManagerKeepsTheOperationsSection)
     }
     // Without the hooks the section is the empty list again, and the post
     // values the defaults.
-    EXPECT_EQ(PostInfo().PostName(), AppConfig().Pst);
+    EXPECT_EQ(PostInfo().PostName(), AppConfig().Pst());
     TMemoryStream empty;
     doc.SaveToStream(empty);
     const std::vector<uint8_t> tail(empty.Data().end() - 4, empty.Data().end());

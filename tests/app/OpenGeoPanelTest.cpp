@@ -321,15 +321,16 @@ TEST_F(OpenGeoPanel, AnSvgSaysWhatItLeftOutAndIsReadInPart)
     kbtest::WriteFileText(svg, R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink">)"
                                R"(<title>t</title><defs><path id="p" d="M0 0 L5 5"/></defs>)"
                                R"(<ellipse rx="3" ry="2"/><ellipse rx="1" ry="2"/><use xlink:href="#p" x="9"/>)"
-                               R"(<rect width="4" height="2" rx="1"/><line x2="8"/></svg>)");
+                               R"(<rect width="4" height="2" rx="1"/><line x2="8"/>)"
+                               R"(<svg width="5" height="5"><line x2="3"/></svg></svg>)");
     Commands.OpenGeo(svg, false);
     ASSERT_EQ(Commands.OpenedFile().Kind, TOpenedFileKind::SVG);
     EXPECT_EQ(partlyName, svg);
     ASSERT_EQ(Notifier.Messages().size(), 1u);
     EXPECT_EQ(Notifier.Messages()[0].Text, LangFormat(LangText(LangKeys::String::SvgLeftOut),
-                                                      {"2 ellipse, 1 use, 1 rect with corner radii"}));
-    // The defs path, the rect with sharp corners and the line.
-    EXPECT_EQ(Doc.ObjectsCount(), 3);
+                                                      {"2 ellipse, 1 use, 1 rect with corner radii, 1 nested svg"}));
+    // The rect with sharp corners and the line; not the defs path.
+    EXPECT_EQ(Doc.ObjectsCount(), 2);
 
     // Only what is not read: nothing comes in, and the message says why.
     const std::string ellipses = Dir.File("ellipses.svg");
@@ -342,7 +343,7 @@ TEST_F(OpenGeoPanel, AnSvgSaysWhatItLeftOutAndIsReadInPart)
     EXPECT_EQ(Notifier.Messages().back().Text,
               LangFormat(LangText(LangKeys::String::SvgLeftOut), {"1 ellipse, 1 text"}) + "\r\n" +
                   LangText(LangKeys::String::NothingRead));
-    EXPECT_EQ(Doc.ObjectsCount(), 3);
+    EXPECT_EQ(Doc.ObjectsCount(), 2);
 }
 
 TEST_F(OpenGeoPanel, ABmpIsSizedByItsResolution)

@@ -269,7 +269,7 @@ TEST_F(SettingsPages, PostChoiceRenamesTheRootAndWarnsOfOldFiles)
     ASSERT_EQ(posts.count(), 2);
     posts.setCurrentIndex(0);
     emit posts.activated(0);
-    EXPECT_EQ(Config.Pst, "New");
+    EXPECT_EQ(Config.Pst(), "New");
     EXPECT_EQ(RootText, LangMainText(LangKeys::frmMain::OpTreeRoot) + " New");
     EXPECT_EQ(GCodeWriter().PstVersion, 3);
     EXPECT_TRUE(Notifier.Messages().empty());

@@ -230,6 +230,16 @@ TEST_F(LabelEditorTest, TheFontPickerShowsTheLabelsFontAndSetsTheConverters)
     picker->setCurrentIndex(2);
     EXPECT_EQ(Label.FontIndex(), 2);
     EXPECT_EQ(Converter.FontIndexes, (std::vector<int32_t>{3}));
+
+    // A font that could not be read keeps its place, so the later ones keep
+    // their numbers, but cannot be chosen; a label stored in it still shows it.
+    Editor.SetFontNames({"cursive", "futural", "scripts"}, {true, false, true});
+    EXPECT_EQ(picker->count(), 3);
+    EXPECT_EQ(PickerItemsEnabled(*picker), (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(picker->itemText(2), "scripts");
+    Label.SetFontIndex(1);
+    Editor.SetFontNames({"cursive", "futural", "scripts"}, {true, false, true});
+    EXPECT_EQ(picker->currentIndex(), 1);
 }
 
 // Not a check: a picture of the editor with three labels for review, written

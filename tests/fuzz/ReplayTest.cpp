@@ -60,6 +60,11 @@ TEST(FuzzReplay, ImageResolution)
     EXPECT_GT(kbtest::ReplayCorpus(KB_FIXTURES_DIR "/fuzz/imageresolution", KbFuzzImageResolution), 0u);
 }
 
+TEST(FuzzReplay, ImageExtent)
+{
+    EXPECT_GT(kbtest::ReplayCorpus(KB_FIXTURES_DIR "/fuzz/imageextent", KbFuzzImageExtent), 0u);
+}
+
 TEST(FuzzReplay, GCode)
 {
     EXPECT_GT(kbtest::ReplayCorpus(KB_FIXTURES_DIR "/fuzz/gcode", KbFuzzGCode), 0u);

@@ -126,7 +126,8 @@ TEST(BoxesAndEditor, APartlyReadPictureWarnsOverThePlacementPage)
     TBoxWatcher watcher;
     program->MainWindow().FileCommands().OpenGeo(cut, false);
     ASSERT_TRUE(watcher.Seen) << "no box";
-    EXPECT_EQ(watcher.Seen->Text, LangText(LangKeys::String::BmpPartlyRead));
+    const std::string warning = LangText(LangKeys::String::BmpRowsCut);
+    EXPECT_TRUE(watcher.Seen->Text.starts_with(warning.substr(0, warning.find('%')))) << watcher.Seen->Text;
     EXPECT_TRUE(tool.isVisible()) << "the placement page for what was read";
     // The box belongs to the window kept on top, so it shows over it.
     EXPECT_EQ(watcher.Seen->Parent.data(), &tool);

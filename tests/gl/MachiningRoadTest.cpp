@@ -22,9 +22,11 @@
 #include "cam/ui/frmCncTab.h"
 #include "core/entities/Cerchio2D.h"
 #include "core/entities/Frame2D.h"
+#include "core/geometry/Tolerance.h"
 #include "core/model/QV_01Cmp2D.h"
 #include "core/settings/LangKeys.h"
 #include "core/settings/Language.h"
+#include "core/settings/NumberText.h"
 #include "nc/ui/frmGRBL.h"
 #include "tests/gl/MachiningRoadFixture.h"
 #include "tests/gl/MainWindowDriver.h"
@@ -232,9 +234,10 @@ TEST_F(MachiningRoad, RoundPocketsAHairWiderThanTheToolAreCut)
             for (const auto& curve : listed.Toolpaths) {
                 for (const TAVertice3d& v : curve->Vertices) {
                     lowest = std::min(lowest, v.EndPoint.Z);
-                    if (v.EndPoint.Z < 0.0)
+                    if (v.EndPoint.Z < 0.0) {
                         EXPECT_LE(std::hypot(v.EndPoint.X - 10, v.EndPoint.Y - 10), radius - kTool / 2 + kAllowance)
                             << "at " << v.EndPoint.X << " " << v.EndPoint.Y << " " << v.EndPoint.Z;
+                    }
                 }
             }
             EXPECT_LT(lowest, 0.0);
@@ -501,9 +504,16 @@ TEST_F(MachiningRoad, RefusedParallelCalculateNamesTheReasonAndTheNextEntryCalcu
          LangFormat(LangText(CutterBadTip), {"V-bit 60 deg tip 0.2", "6", "6"})},
         {"corner beyond the radius", [&] { type(1); text("txtDiamFlat", "0"); text("txtC_Raggio", "3.5"); },
          LangFormat(LangText(CutterBadCorner), {"V-bit 60 deg tip 0.2", "3.5", "3"})},
-        {"drill point", [&] { type(4); }, LangFormat(LangText(CutterNoShape), {"V-bit 60 deg tip 0.2", "4"})},
-        // A resolution the sampling cannot stop at fails inside the run.
-        {"resolution 0", [&] { type(2); text("txtParResol", "0"); }, LangText(ToolBadNumber)},
+        // The type named as the page lists it.
+        {"drill point", [&] { type(4); },
+         LangFormat(LangText(CutterNoShape),
+                    {"V-bit 60 deg tip 0.2", Find<QComboBox>("cboToolType").itemText(4).toStdString()})},
+        // A resolution or step over the sampling cannot stop at is named
+        // with its page.
+        {"resolution 0", [&] { type(2); text("txtParResol", "0"); },
+         LangFormat(LangText(ParResolutionTooSmall), {"0", FormatFixedTrim(SystemTol(), 6)})},
+        {"step over 0", [&] { text("txtParResol", "0.5"); text("txtParStepOver", "0"); },
+         LangFormat(LangText(ParStepOverTooSmall), {"0", FormatFixedTrim(SystemTol(), 6)})},
     };
     for (const auto& r : refusals) {
         SCOPED_TRACE(r.Name);
@@ -519,6 +529,7 @@ TEST_F(MachiningRoad, RefusedParallelCalculateNamesTheReasonAndTheNextEntryCalcu
     }
     Notifier.Clear();
     text("txtParResol", "0.5");
+    text("txtParStepOver", "2");
     ASSERT_TRUE(pick(QStringLiteral("Ball 6 mm")));
     Click("sbtParCalculate");
     EXPECT_TRUE(Notifier.Messages().empty());

@@ -301,6 +301,14 @@ TEST_F(OpenFiles, APictureCutShortOpensAsAPartialRead)
 {
     std::vector<uint8_t> bytes = kbtest::ReadFileBytes(WriteBmp());
     bytes.resize(bytes.size() / 2);
+    // The whole rows left: from the pixel offset, in rows of 60 pixels.
+    const auto u32 = [&bytes](size_t at) {
+        return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+               uint32_t(bytes[at + 3]) << 24;
+    };
+    const uint32_t rowBytes = (60 * (bytes[28] | bytes[29] << 8) + 31) / 32 * 4;
+    const size_t rows = (bytes.size() - u32(10)) / rowBytes;
+    ASSERT_GT(rows, 0u);
     const std::string cut = Dir.File("cut.bmp");
     kbtest::WriteFileBytes(cut, bytes);
     const std::vector<std::string> recent = Window().RecentFiles().Names();
@@ -313,7 +321,8 @@ TEST_F(OpenFiles, APictureCutShortOpensAsAPartialRead)
     EXPECT_EQ(Window().RecentFiles().Names(), recent);
     ASSERT_EQ(Notifier.Messages().size(), 1u);
     EXPECT_EQ(Notifier.Messages()[0].Kind, EMessageKind::Warning);
-    EXPECT_EQ(Notifier.Messages()[0].Text, LangText(LangKeys::String::BmpPartlyRead));
+    EXPECT_EQ(Notifier.Messages()[0].Text,
+              LangFormat(LangText(LangKeys::String::BmpRowsCut), {"60", "40", std::to_string(rows)}));
     EXPECT_TRUE(Tool().isVisible()) << "the placement page for what was read";
     ASSERT_NE(dynamic_cast<TBitmap2D*>(Doc().GetObject(0)), nullptr);
 }

@@ -15,6 +15,7 @@
 #include "core/entities/Line2D.h"
 #include "core/model/QV_01Cmp2D.h"
 #include "core/entities/VectFont.h"
+#include "core/model/CADSysException.h"
 #include "io/text/Testo2Container.h"
 #include "nc/grbl/MachineMarker.h"
 #include "nc/editor/TextSimulation.h"
@@ -32,6 +33,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMenuBar>
+#include <QStandardItemModel>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest/QTest>
@@ -186,13 +188,32 @@ TEST_F(ProgramStart, UnreadableStrokeFontsAreListedOnceWhenTheirPageFirstShows)
     for (const std::string& name : good)
         EXPECT_EQ(text.find(name + ".fnd"), std::string::npos) << name;
 
-    // The readable fonts keep their places: item k is font k + 1.
+    // Every font keeps its place, item k being font k + 1; the two that
+    // cannot be read are there but cannot be chosen.
+    std::vector<std::string> all = good;
+    all.push_back(good[1] + "x");
+    all.push_back("folder");
+    std::sort(all.begin(), all.end());
     auto& list = kbtest::Child<QComboBox>(tool, "cboTextSL");
-    ASSERT_EQ(list.count(), static_cast<int>(good.size()));
-    for (int k = 0; k < list.count(); ++k)
-        EXPECT_EQ(list.itemText(k).toStdString(), good[static_cast<size_t>(k)]);
-    list.setCurrentIndex(2);
-    EXPECT_EQ(tool.TextConverter().StrokeFontIndex(), 3);
+    ASSERT_EQ(list.count(), static_cast<int>(all.size()));
+    const auto* items = qobject_cast<const QStandardItemModel*>(list.model());
+    ASSERT_NE(items, nullptr);
+    for (int k = 0; k < list.count(); ++k) {
+        const std::string& name = all[static_cast<size_t>(k)];
+        EXPECT_EQ(list.itemText(k).toStdString(), name);
+        const bool readable = std::find(good.begin(), good.end(), name) != good.end();
+        EXPECT_EQ(items->item(k)->isEnabled(), readable) << name;
+        bool registered = true;
+        try {
+            CADSysFindFontByIndex(static_cast<int16_t>(k + 1));
+        } catch (const ECADObjClassNotFound&) {
+            registered = false;
+        }
+        EXPECT_EQ(registered, readable) << name << ": its slot";
+    }
+    const int later = static_cast<int>(std::find(all.begin(), all.end(), good[2]) - all.begin());
+    list.setCurrentIndex(later);
+    EXPECT_EQ(tool.TextConverter().StrokeFontIndex(), later + 1);
 
     // Said once: the page shown again says nothing more.
     tool.hide();

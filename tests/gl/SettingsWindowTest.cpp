@@ -7,6 +7,7 @@
 // every settings sub-page, the post choice, the about box and the update
 // window there (scripts/shots/settings.sh runs it).
 
+#include "app/FileCommands.h"
 #include "app/Program.h"
 #include "app/frmMain.h"
 #include "app/mainwin/HelpCommands.h"
@@ -14,9 +15,12 @@
 #include "app/mainwin/frmAbout.h"
 #include "app/toolwin/frmToolWin.h"
 #include "app/update/UpdateCheck.h"
+#include "cam/ops/OpManager.h"
 #include "core/settings/AppConfig.h"
 #include "core/settings/LangKeys.h"
 #include "core/settings/Language.h"
+#include "nc/ui/frmPstEdit.h"
+#include "nc/writer/ScriveGCode.h"
 #include "tests/app/update/LoopbackServer.h"
 #include "tests/gl/MainWindowDriver.h"
 #include "tests/support/RecordingNotifier.h"
@@ -26,6 +30,10 @@
 #include <QApplication>
 #include <QTimer>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
 #include <QCheckBox>
 #include <QTabWidget>
 #include <QTest>
@@ -142,11 +150,91 @@ TEST_F(SettingsWindow, ThePostChoiceNamesTheTreeRoot)
     ASSERT_GT(posts.count(), 1);
     const QString other = posts.itemText(posts.currentIndex() == 0 ? 1 : 0);
     Choose(posts, other);
-    EXPECT_EQ(Program->Config().Pst, other.toStdString());
+    EXPECT_EQ(Program->Config().Pst(), other.toStdString());
     QTreeWidget& tree = Window().MachiningMenu().TreeCnc();
     ASSERT_GT(tree.topLevelItemCount(), 0);
     EXPECT_EQ(tree.topLevelItem(0)->text(0).toStdString(),
               LangMainText(LangKeys::frmMain::OpTreeRoot) + " " + other.toStdString());
+}
+
+// The tree, the post page and Post name one post however the current post
+// changes: the page, the post editor's Save As (its real button), New and
+// Open in between, and the settings set by any other road.
+TEST_F(SettingsWindow, TheTreeThePageAndPostNameTheCurrentPostHoweverItChanges)
+{
+    QTreeWidget& tree = Window().MachiningMenu().TreeCnc();
+    Window().MachiningMenu().mnuSelPostClick();
+    kbtest::TMainWindowDriver::Settle();
+    auto& posts = Page<QComboBox>("cboPostName");
+    const auto expectNamed = [&](const std::string& name) {
+        EXPECT_EQ(Program->Config().Pst(), name);
+        ASSERT_GT(tree.topLevelItemCount(), 0);
+        EXPECT_EQ(tree.topLevelItem(0)->text(0).toStdString(),
+                  LangMainText(LangKeys::frmMain::OpTreeRoot) + " " + name);
+        EXPECT_EQ(posts.currentText().toStdString(), name) << "the post page";
+        EXPECT_EQ(GCodeWriter().PostName, name) << "the post Post writes with";
+    };
+    Choose(posts, QStringLiteral("GRBL_mm"));
+    expectNamed("GRBL_mm");
+
+    // GRBL_mm edited in the post editor (its program extension) and saved as
+    // Other with its button.
+    const fs::path other = fs::path(Program->Config().ConfigFolder()) / "pst" / "Other.pst";
+    bool edited = false;
+    Notifier.QueueDialog("frmPstEdit", [&] {
+        auto* editor = Tool().findChild<TfrmPstEdit*>();
+        EXPECT_NE(editor, nullptr);
+        if (!editor)
+            return 0;
+        editor->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(editor));
+        QTabBar& tabs = *editor->Tabs();
+        for (int i = 0; i < tabs.count(); ++i)
+            if (tabs.tabText(i) == QStringLiteral("Post"))
+                editor->PstTabItemClick(i);
+        QTableWidget& grid = *editor->Grid();
+        int row = 0;
+        while (row < grid.rowCount() && grid.verticalHeaderItem(row)->text() != QStringLiteral("File_extension"))
+            ++row;
+        EXPECT_LT(row, grid.rowCount());
+        if (row == grid.rowCount())
+            return 0;
+        grid.item(row, 0)->setText(QStringLiteral("tap"));
+        auto& saveAs = kbtest::Child<QPushButton>(*editor, "sbtPstSaveAs");
+        Notifier.QueueFileName(other.string());
+        QTest::mouseClick(&saveAs, Qt::LeftButton);
+        // At once, with the editor still open.
+        expectNamed("Other");
+        EXPECT_EQ(GCodeWriter().FileExtension, "tap");
+        edited = true;
+        editor->hide();
+        return 0;
+    });
+    QTest::mouseClick(&Page<QPushButton>("sbtPstEdit"), Qt::LeftButton);
+    kbtest::TMainWindowDriver::Settle();
+    ASSERT_TRUE(edited);
+    EXPECT_NE(kbtest::ReadFileText(other.string()).find("File_extension=tap"), std::string::npos);
+    expectNamed("Other");
+    EXPECT_EQ(GCodeWriter().FileExtension, "tap");
+    EXPECT_EQ(Page<QLineEdit>("txtPstExt").text(), QStringLiteral("tap"));
+
+    // New and Open keep it; the operations the drawing brings go with the
+    // test.
+    struct TDropOperations {
+        ~TDropOperations() { OpManager().DeleteAll(); }
+    } dropOperations;
+    Find("mnuNew").trigger();
+    kbtest::TMainWindowDriver::Settle();
+    expectNamed("Other");
+    Window().FileCommands().OpenGeo(std::string(KB_DATA_SOURCE_DIR) + "/samples/milling.kvx", false);
+    kbtest::TMainWindowDriver::Settle();
+    expectNamed("Other");
+
+    // The page again, then the settings set elsewhere.
+    Choose(posts, QStringLiteral("Mach2-3_mm"));
+    expectNamed("Mach2-3_mm");
+    Program->Config().SetPst("GRBL_mm");
+    expectNamed("GRBL_mm");
 }
 
 TEST_F(SettingsWindow, AClosedToolbarUnticksItsBox)

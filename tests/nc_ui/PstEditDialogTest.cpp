@@ -47,12 +47,12 @@ struct PstEditDialog : ::testing::Test {
     }
     ~PstEditDialog() override
     {
-        AppConfig().Pst = PreviousPost;
+        AppConfig().SetPst(PreviousPost);
         SetLanguageIni(nullptr);
     }
 
     kbtest::TRecordingNotifier Notifier;
-    const std::string PreviousPost = AppConfig().Pst;
+    const std::string PreviousPost = AppConfig().Pst();
     QTemporaryDir Dir;
     const std::string Folder = Dir.path().toStdString();
 };
@@ -95,7 +95,7 @@ TEST_F(PstEditDialog, EditsGoToMemoryThenToTheFile)
     const std::string saved = Slurp(post);
     Notifier.QueueFileName(Folder + "/pst/Q.pst");
     form.sbtPstSaveAsClick();
-    EXPECT_EQ(AppConfig().Pst, "Q");
+    EXPECT_EQ(AppConfig().Pst(), "Q");
     EXPECT_EQ(form.PostName(), "Q");
     EXPECT_EQ(Slurp(post), saved);
     EXPECT_NE(Slurp(Folder + "/pst/Q.pst").find("PostName=Q"), std::string::npos);
@@ -154,7 +154,7 @@ TEST_F(PstEditDialog, EveryButtonShowsWholeAndSaveAsTakesItsClick)
     QTest::mouseClick(clicked, Qt::LeftButton, {}, clicked->rect().center());
     EXPECT_EQ(Notifier.LastFileRequest().DefaultSuffix, "pst");
     EXPECT_NE(Slurp(Folder + "/pst/Q.pst").find("PostName=Q"), std::string::npos);
-    EXPECT_EQ(AppConfig().Pst, "Q");
+    EXPECT_EQ(AppConfig().Pst(), "Q");
 }
 
 // The button group names the post the edits go to: the one opened, then
@@ -182,7 +182,7 @@ TEST_F(PstEditDialog, TheGroupNamesThePostAfterEverySaveAs)
         {Folder + "/pst/Other.pst", "Other"}, // over itself
         {Folder + "/pst/MyPost.pst", "MyPost"},
     };
-    std::string current = AppConfig().Pst;
+    std::string current = AppConfig().Pst();
     for (const auto& step : steps) {
         SCOPED_TRACE(step.Chosen);
         form.Grid()->item(0, 0)->setText(QString::fromLatin1(step.Named));
@@ -192,7 +192,7 @@ TEST_F(PstEditDialog, TheGroupNamesThePostAfterEverySaveAs)
         EXPECT_EQ(group.title(), text + " " + QString::fromLatin1(step.Named));
         if (!step.Chosen.empty())
             current = step.Named;
-        EXPECT_EQ(AppConfig().Pst, current) << "the current post";
+        EXPECT_EQ(AppConfig().Pst(), current) << "the current post";
     }
     EXPECT_NE(Slurp(Folder + "/pst/Other.pst").find("PostName=Other"), std::string::npos);
 }

@@ -46,7 +46,7 @@ TSceneNodeId TRecordingScene::Add(TSceneNodeId parent, TKind kind, decltype(TNod
             return NoSceneNode;
     }
     const TSceneNodeId id = m_NextId++;
-    m_Nodes[id] = TNode{kind, parent, std::move(name), true, std::move(data)};
+    m_Nodes[id] = TNode{kind, parent, std::move(name), true, std::move(data), false, {}, {}};
     return id;
 }
 

@@ -19,6 +19,7 @@
 #include "core/entities/Polyline2D.h"
 #include "core/entities/Punto2D.h"
 #include "core/geometry/Tolerance.h"
+#include "core/settings/AppConfig.h"
 #include "tests/cad/DrawStatesTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,10 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace draw_states_test {
@@ -474,6 +477,71 @@ TEST_F(DrawStates, ThreePointArcPassesThroughItsPoints)
                     EXPECT_LE(std::min(std::hypot(end.X - c.P1.X, end.Y - c.P1.Y),
                                        std::hypot(end.X - c.P3.X, end.Y - c.P3.Y)),
                               eps);
+            }
+            Doc.DeleteAllObjects();
+            Journal.Clear();
+        }
+    }
+}
+
+// Three points of a circle whose centre lies billions of millimetres off:
+// the arc (and the circle) passes through them, the arc's end grips on the
+// first and the third, or the points are refused as aligned (their doubled
+// triangle area within the chain tolerance), in millimetres and in inches.
+TEST_F(DrawStates, AVeryFlatThreePointArcPassesThroughItsPointsOrIsRefused)
+{
+    using LD = long double;
+    const double y1 = 1.1698080487795455, y3 = 1.1698080;
+    // P2's height: the arc of radius 4.65e9 as measured, then nearer and
+    // nearer to straight.
+    const double heights[] = {1.1697953, 1.1698070487795455, 1.1698080387795455};
+    struct TRestore {
+        ~TRestore() { BindTolerances(nullptr, nullptr, nullptr); }
+    } restore;
+    double systemTol = 0, chainTol = 0;
+    for (const bool millimetres : {true, false}) {
+        systemTol = UnitDefaults(millimetres).SystemTol;
+        chainTol = UnitDefaults(millimetres).ChainTol;
+        BindTolerances(&systemTol, &chainTol, nullptr);
+        for (const auto& [y2, arcFlag] : {std::pair{heights[0], true}, std::pair{heights[0], false},
+                                          std::pair{heights[1], true}, std::pair{heights[2], true}}) {
+            const TPoint2D p1{0, y1, 1}, p2{314.0368, y2, 1}, p3{691.3268, y3, 1};
+            SCOPED_TRACE(std::string(millimetres ? "mm" : "inch") + ", P2.Y " + std::to_string(y2) +
+                         (arcFlag ? ", arc" : ", circle"));
+            const LD area = (static_cast<LD>(p2.X) - p1.X) * (static_cast<LD>(p3.Y) - p1.Y) -
+                            (static_cast<LD>(p3.X) - p1.X) * (static_cast<LD>(p2.Y) - p1.Y);
+            Notifier.Clear();
+            Start<TQV_40DrawArco3Pt>(ArcParam(arcFlag));
+            Driver.TypePoint(p1);
+            Driver.TypePoint(p2);
+            Driver.TypePoint(p3);
+            if (std::fabs(area) <= chainTol) {
+                EXPECT_EQ(Doc.ObjectsCount(), 0);
+                ASSERT_EQ(Notifier.Messages().size(), 1u);
+                EXPECT_EQ(Notifier.Messages()[0].Text, "The three points are aligned");
+                continue;
+            }
+            auto* arc = Added<TArco2D>();
+            ASSERT_NE(arc, nullptr);
+            EXPECT_TRUE(Notifier.Messages().empty());
+            const auto at = [&](int i) { return CartesianPoint2D(arc->Points().Get(i)); };
+            const auto distance = [](const TPoint2D& a, const TPoint2D& b) {
+                return static_cast<double>(std::hypot(static_cast<LD>(a.X) - b.X, static_cast<LD>(a.Y) - b.Y));
+            };
+            const TPoint2D centre = at(0);
+            const double r = distance(centre, at(1));
+            // The centre's own rounding, a few units of its last place.
+            const double eps = 4 * std::numeric_limits<double>::epsilon() * std::hypot(centre.X, centre.Y) + 1e-9;
+            EXPECT_GT(r, 1e6);
+            for (const TPoint2D& p : {p1, p2, p3})
+                EXPECT_LE(std::fabs(distance(centre, p) - r), eps) << p.X << ", " << p.Y;
+            if (arcFlag) {
+                // Counter-clockwise from P1 to P3 about a centre above them.
+                EXPECT_LE(distance(at(2), p1), eps) << "start grip at " << at(2).X << ", " << at(2).Y;
+                EXPECT_LE(distance(at(3), p3), eps) << "end grip at " << at(3).X << ", " << at(3).Y;
+                const TArcGeometry2D g = arc->GetArcGeometry();
+                EXPECT_LE(distance(g.StartPoint, p1), eps);
+                EXPECT_LE(distance(g.EndPoint, p3), eps);
             }
             Doc.DeleteAllObjects();
             Journal.Clear();

@@ -1,19 +1,29 @@
 // The moves of the 3D finishing against the surface the cutter's drop
-// describes: between its points no move may cut deeper than 0.01 mm,
-// measured across the move in its vertical plane. The drop the moves are
-// measured against is the exact one of tests/cam/DropTestSupport.h, worked
-// out per triangle without the cutter classes.
+// describes: no move may cut deeper than 0.01 mm into it, measured across
+// the move in its vertical plane, and no point lie deeper, in drawings in
+// millimetres and in inches alike. The drop the moves are measured against
+// is the exact one of tests/cam/DropTestSupport.h, worked out per triangle
+// in double without the cutter classes; along a move the drop onto one
+// triangle less the move is concave where the triangle is within reach,
+// so the deepest place of each move against each triangle is found by a
+// search over that stretch rather than by samples that could step over a
+// narrow top (DeepestCutFindsWhatDenseSamplesFind holds it to samples every
+// 0.0005 mm).
 
 #include "cam/drop/AdapDropCutter.h"
 #include "core/entities/QVStl.h"
+#include "core/geometry/Points.h"
+#include "core/settings/AppConfig.h"
 
 #include "tests/cam/DropTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,11 +79,11 @@ TMesh HeightField(float x0, float x1, int n, const std::function<float(float, fl
     return m;
 }
 
-TMesh HemisphereOnPlate()
+// A hemisphere of radius r about the origin, in around x up facets, on a
+// plate reaching plate from the origin.
+TMesh HemisphereOnPlate(float r = 8.0f, int around = 24, int up = 8, float plate = 15.0f)
 {
     TMesh m;
-    const int around = 24, up = 8;
-    const float r = 8.0f;
     const auto at = [&](int i, int j, float (&p)[3]) {
         const double a = 2.0 * std::numbers::pi * i / around, b = 0.5 * std::numbers::pi * j / up;
         p[0] = static_cast<float>(r * std::cos(b) * std::cos(a));
@@ -91,7 +101,7 @@ TMesh HemisphereOnPlate()
             if (j + 1 < up)
                 m.push_back(MakeTri(a[0], a[1], a[2], c[0], c[1], c[2], d[0], d[1], d[2]));
         }
-    Plate(m, -15, -15, 15, 15, 0);
+    Plate(m, -plate, -plate, plate, plate, 0);
     return m;
 }
 
@@ -141,41 +151,125 @@ TMesh Rib(float x)
     return m;
 }
 
+// XY distance from (x, y) to the triangle's shadow (0 inside it).
+double DistanceToShadow(const TTri& t, double x, double y)
+{
+    const float(*v[3])[3] = {&t.A, &t.B, &t.C};
+    double nearest = 1e300;
+    int sides = 0;
+    for (int e = 0; e < 3; ++e) {
+        const float(&p)[3] = *v[e];
+        const float(&q)[3] = *v[(e + 1) % 3];
+        const double ex = double(q[0]) - p[0], ey = double(q[1]) - p[1], len2 = ex * ex + ey * ey;
+        const double s = len2 > 0.0 ? std::clamp(((x - p[0]) * ex + (y - p[1]) * ey) / len2, 0.0, 1.0) : 0.0;
+        nearest = std::min(nearest, std::hypot(x - p[0] - s * ex, y - p[1] - s * ey));
+        const double side = ex * (y - p[1]) - ey * (x - p[0]);
+        sides += side > 0.0 ? 1 : (side < 0.0 ? -1 : 0);
+    }
+    return std::abs(sides) == 3 ? 0.0 : nearest;
+}
+
+// The largest value of a function concave on [lo, hi], and where.
+template <class F> double ConcaveMaximum(double lo, double hi, const F& f, double& at)
+{
+    const double g = (std::sqrt(5.0) - 1.0) / 2.0;
+    double a = lo, b = hi, c = b - g * (b - a), d = a + g * (b - a);
+    double fc = f(c), fd = f(d);
+    for (int i = 0; i < 80 && b - a > 1e-10 * (hi - lo) + 1e-13; ++i) {
+        if (fc < fd) {
+            a = c;
+            c = d;
+            fc = fd;
+            d = a + g * (b - a);
+            fd = f(d);
+        } else {
+            b = d;
+            d = c;
+            fd = fc;
+            c = b - g * (b - a);
+            fc = f(c);
+        }
+    }
+    double best = fc;
+    at = c;
+    for (const double u : {lo, hi, d}) {
+        if (const double v = f(u); v > best) {
+            best = v;
+            at = u;
+        }
+    }
+    return best;
+}
+
 // The deepest any move of the list cuts into the surface the tool's exact
-// drop describes, across the move in its vertical plane, tried every
-// 0.02 mm along each move; where names the place.
+// drop describes (or the level under it), across the move in its vertical
+// plane, or -0.001 for moves that all stay clear by more; where names the
+// place. Against each triangle: the part of the move within the tool's
+// reach of it, then the deepest place there.
 double DeepestCut(const TDatiUtFresa& tool, const TMesh& mesh, const std::vector<TCLPoint>& points, double level,
                   std::string& where)
 {
-    double deepest = -1.0;
+    const double R = tool.Diameter / 2.0;
+    double deepest = -0.001;
+    where = "nowhere";
     for (size_t k = 0; k + 1 < points.size(); ++k) {
         const TCLPoint& a = points[k];
         const TCLPoint& b = points[k + 1];
-        const double dx = double(b.X) - a.X, dy = double(b.Y) - a.Y, dz = double(b.Z) - a.Z;
+        const double ax = a.X, ay = a.Y, az = a.Z;
+        const double dx = double(b.X) - ax, dy = double(b.Y) - ay, dz = double(b.Z) - az;
         const double l = std::hypot(dx, dy);
         if (l == 0.0)
-            continue; // straight up or down: nothing lies in its way
+            continue; // straight up or down, between points of other moves
         const double cosine = l / std::hypot(l, dz);
-        const int n = std::max(1, static_cast<int>(std::ceil(l / 0.02)));
-        for (int i = 0; i <= n; ++i) {
-            const double u = double(i) / n;
-            const double x = a.X + u * dx, y = a.Y + u * dy, z = a.Z + u * dz;
-            const double depth = (ExactDrop(tool, mesh, x, y, level) - z) * cosine;
-            if (depth > deepest) {
-                deepest = depth;
-                std::ostringstream s;
-                s << "at " << x << ", " << y << " on the move " << a.X << "," << a.Y << "," << a.Z << " - " << b.X
-                  << "," << b.Y << "," << b.Z;
-                where = s.str();
-            }
+        const double lowest = std::min(az, az + dz);
+        const auto note = [&](double depth, double u) {
+            if (depth <= deepest)
+                return;
+            deepest = depth;
+            std::ostringstream s;
+            s << "at " << ax + u * dx << ", " << ay + u * dy << " on the move " << a.X << "," << a.Y << "," << a.Z
+              << " - " << b.X << "," << b.Y << "," << b.Z;
+            where = s.str();
+        };
+        note((level - lowest) * cosine, az <= az + dz ? 0.0 : 1.0);
+        for (const TTri& t : mesh) {
+            if (std::min(ax, ax + dx) - R > t.Box.Max[0] || std::max(ax, ax + dx) + R < t.Box.Min[0] ||
+                std::min(ay, ay + dy) - R > t.Box.Max[1] || std::max(ay, ay + dy) + R < t.Box.Min[1] ||
+                (t.Box.Max[2] - lowest) * cosine <= deepest)
+                continue;
+            // The distance to the shadow is convex along the move: the part
+            // within reach is one stretch about its nearest point.
+            const auto away = [&](double u) { return DistanceToShadow(t, ax + u * dx, ay + u * dy); };
+            double nearest = 0.0;
+            if (-ConcaveMaximum(0.0, 1.0, [&](double u) { return -away(u); }, nearest) > R)
+                continue;
+            const auto edge = [&](double in, double out) {
+                for (int i = 0; i < 45; ++i)
+                    (away(0.5 * (in + out)) > R ? out : in) = 0.5 * (in + out);
+                return in;
+            };
+            const double lo = away(0.0) > R ? edge(nearest, 0.0) : 0.0;
+            const double hi = away(1.0) > R ? edge(nearest, 1.0) : 1.0;
+            double u = 0.0;
+            // First the triangle's top less the profile at its distance, as
+            // concave and never below its drop.
+            const auto topLess = [&](double v) {
+                return t.Box.Max[2] - ProfileHeight(tool, std::min(R, away(v))) - (az + v * dz);
+            };
+            if (ConcaveMaximum(lo, hi, topLess, u) * cosine <= deepest)
+                continue;
+            const double depth = ConcaveMaximum(lo, hi, [&](double v) {
+                return ExactDropOnTriangle(tool, t, ax + v * dx, ay + v * dy, -1e300) - (az + v * dz);
+            }, u) * cosine;
+            note(depth, u);
         }
     }
     return deepest;
 }
 
-// The points of one raster line from (x0, y) to (x1, y) at the level.
-std::vector<TCLPoint> Sampled(const TMesh& mesh, const TDatiUtFresa& tool, double resolution, float y, float level,
-                              float x0 = -14, float x1 = 14)
+// The points of one raster line from one point to the other at the level.
+std::vector<TCLPoint> SampledLine(const TMesh& mesh, const TDatiUtFresa& tool, double resolution, TVector2D from,
+                                  TVector2D to, float level)
 {
     TQVStl surface;
     for (const TTri& t : mesh)
@@ -186,12 +280,107 @@ std::vector<TCLPoint> Sampled(const TMesh& mesh, const TDatiUtFresa& tool, doubl
     op.SetSampling(resolution);
     op.SetThreadCount(1);
     TDropPath path;
-    path.AddLine(TLine({x0, y}, level, {x1, y}));
+    path.AddLine(TLine(from, level, to));
     op.SetPath(&path);
     EXPECT_TRUE(op.RunPath());
     std::vector<TCLPoint> points = op.CLList();
     op.SetSTL(nullptr);
     return points;
+}
+
+// The points of one raster line from (x0, y) to (x1, y) at the level.
+std::vector<TCLPoint> Sampled(const TMesh& mesh, const TDatiUtFresa& tool, double resolution, float y, float level,
+                              float x0 = -14, float x1 = 14)
+{
+    return SampledLine(mesh, tool, resolution, {x0, y}, {x1, y}, level);
+}
+
+// The mesh turned by deg about the origin and scaled about it.
+TMesh Placed(const TMesh& mesh, double deg, double scale)
+{
+    const double c = std::cos(deg * std::numbers::pi / 180.0), s = std::sin(deg * std::numbers::pi / 180.0);
+    const auto move = [&](const float(&p)[3], float(&q)[3]) {
+        q[0] = static_cast<float>((c * p[0] - s * p[1]) * scale);
+        q[1] = static_cast<float>((s * p[0] + c * p[1]) * scale);
+        q[2] = static_cast<float>(p[2] * scale);
+    };
+    TMesh out;
+    for (const TTri& t : mesh) {
+        float a[3], b[3], d[3];
+        move(t.A, a);
+        move(t.B, b);
+        move(t.C, d);
+        out.push_back(MakeTri(a[0], a[1], a[2], b[0], b[1], b[2], d[0], d[1], d[2]));
+    }
+    return out;
+}
+
+TDatiUtFresa ScaledTool(TDatiUtFresa t, double scale)
+{
+    t.Diameter *= scale;
+    t.CornerRadius *= scale;
+    t.TipDiameter *= scale;
+    t.ToolLength = static_cast<float>(t.ToolLength * scale);
+    return t;
+}
+
+// Tall and thin features on a plate of 30 x 30, about the origin, their
+// long side along X.
+enum class EFeature { Pin, Rib, Knife, SharpCone, Fillet, Dome };
+
+// Width w (the base of a knife ridge, the base diameter of a cone, the
+// fillet's radius) and height h; ribs and ridges run 16 along X, a filleted
+// box is 16 x 10 with its two long top edges rounded by 4 facets and its
+// ends open; the dome is a hemisphere of radius h.
+TMesh Feature(EFeature kind, float w, float h)
+{
+    TMesh m;
+    Plate(m, -15, -15, 15, 15, 0);
+    const float half = w / 2;
+    switch (kind) {
+    case EFeature::Pin:
+        Box(m, -half, -half, half, half, 0, h);
+        break;
+    case EFeature::Rib:
+        Box(m, -8, -half, 8, half, 0, h);
+        break;
+    case EFeature::Knife:
+        Quad(m, {-8, -half, 0}, {8, -half, 0}, {8, 0, h}, {-8, 0, h});
+        Quad(m, {-8, 0, h}, {8, 0, h}, {8, half, 0}, {-8, half, 0});
+        m.push_back(MakeTri(-8, -half, 0, -8, half, 0, -8, 0, h));
+        m.push_back(MakeTri(8, -half, 0, 8, half, 0, 8, 0, h));
+        break;
+    case EFeature::SharpCone:
+        for (int i = 0; i < 24; ++i) {
+            const double a = 2.0 * std::numbers::pi * i / 24, b = 2.0 * std::numbers::pi * (i + 1) / 24;
+            m.push_back(MakeTri(static_cast<float>(half * std::cos(a)), static_cast<float>(half * std::sin(a)), 0,
+                                static_cast<float>(half * std::cos(b)), static_cast<float>(half * std::sin(b)), 0, 0,
+                                0, h));
+        }
+        break;
+    case EFeature::Fillet: {
+        std::vector<std::pair<float, float>> profile{{-5, 0}};
+        for (int i = 0; i <= 4; ++i) {
+            const double a = 0.5 * std::numbers::pi * i / 4;
+            profile.push_back({static_cast<float>(-5 + w - w * std::cos(a)), static_cast<float>(h - w + w * std::sin(a))});
+        }
+        for (int i = 4; i >= 0; --i) {
+            const double a = 0.5 * std::numbers::pi * i / 4;
+            profile.push_back({static_cast<float>(5 - w + w * std::cos(a)), static_cast<float>(h - w + w * std::sin(a))});
+        }
+        profile.push_back({5, 0});
+        // Drawn along Y, turned to run along X.
+        TMesh box;
+        Extrude(box, profile, -8, 8);
+        for (const TTri& t : Placed(box, -90, 1))
+            m.push_back(t);
+        break;
+    }
+    case EFeature::Dome:
+        m = HemisphereOnPlate(h, 72, 24, 30);
+        break;
+    }
+    return m;
 }
 
 std::string ToolText(const TDatiUtFresa& t)
@@ -334,4 +523,134 @@ TEST(FinishGougeTest, PinThatOnlyTheRimReachesIsNotClipped)
                     << ToolText(tool) << ", resolution " << c.Resolution << ", inset " << c.Inset << ", pin at "
                     << x << " " << where;
             }
+}
+
+// Tall and thin features beside and under the raster line, met at several
+// offsets across it (over the middle, over a flank, where only the tool's
+// rim reaches), each case drawn in millimetres and again in inches at the
+// same size with a tool of the same size: flat, ball, bull nose and cone
+// cutters, resolutions 2 to 0.1, raster angles 0 to 90 and features turned
+// against the raster, finishing and a roughing level under the top. The
+// first rows are shapes that inch drawings cut into before: a dome R20
+// under a ball of 6, a fin under a ball of 1/4" at 0.04", a pin under a
+// flat and a bull nose.
+TEST(FinishGougeTest, TallAndThinFeaturesAreNotCutInEitherUnit)
+{
+    const TDatiUtFresa flat6 = Mill(0, 6), flat3 = Mill(0, 3), ball6 = Mill(2, 6), ball3 = Mill(2, 3),
+                       ball12 = Mill(2, 12), quarter = Mill(2, 6.35), bull1 = Mill(1, 6, 1), bull25 = Mill(1, 6, 2.5),
+                       cone60 = Mill(3, 6, 0, 30), cone90 = Mill(3, 6, 0, 45), tipped = TippedCone(30, 0.2);
+    constexpr double kFinish = -5.0;
+    // Where the line runs: its offset across the feature and how far its
+    // points are moved along it.
+    struct TPlace {
+        double Offset, Along;
+    };
+    const struct {
+        EFeature Kind;
+        float W, H;
+        const TDatiUtFresa& Tool;
+        double Resolution;
+        double Raster; // the raster's angle to X
+        double Turn;   // the feature's long side against the raster
+        double Level;
+        std::vector<TPlace> Places; // none: over the middle, over a flank, where the rim reaches
+    } rows[] = {
+        {EFeature::Dome, 0, 20, ball6, 0.25, 0, 0, kFinish, {{3.3, 0.4}, {11.7, 1.9}}},
+        {EFeature::Rib, 0.5, 5, quarter, 1.016, 90, 90, kFinish, {}},
+        {EFeature::Pin, 1, 5, flat6, 1, 0, 0, kFinish, {}},
+        {EFeature::Pin, 1, 5, bull1, 1, 30, 0, kFinish, {}},
+        {EFeature::SharpCone, 0.5, 5, ball6, 1, 0, 0, kFinish, {}},
+        {EFeature::SharpCone, 0.5, 5, ball6, 2, 45, 45, kFinish, {{0, 1.284}}},
+        {EFeature::Knife, 0.5, 5, ball6, 1, 30, 45, kFinish, {}},
+        {EFeature::Knife, 0.5, 5, ball12, 0.5, 0, 0, kFinish, {{6.247, 0.735}}},
+        {EFeature::Rib, 0.5, 5, flat6, 2, 45, 90, kFinish, {}},
+        {EFeature::Pin, 0.05, 5, bull25, 0.25, 0, 30, kFinish, {}},
+        {EFeature::Pin, 0.05, 5, ball6, 1, 90, 7.5, kFinish, {{0, 11.548}}},
+        {EFeature::Rib, 0.5, 5, ball12, 0.1, 30, 7.5, kFinish, {}},
+        {EFeature::Knife, 0.5, 2, flat6, 0.25, 0, 7.5, kFinish, {}},
+        {EFeature::Knife, 0.5, 2, cone60, 0.1, 45, 7.5, kFinish, {{0, 1.209}}},
+        {EFeature::Rib, 0.02, 2, cone60, 1, 45, 90, kFinish, {}},
+        {EFeature::Rib, 0.02, 2, cone60, 1, 30, 90, kFinish, {{0, 17.135}}},
+        {EFeature::Rib, 0.05, 2, cone90, 0.1, 45, 0, kFinish, {{0.0004, 1.527}}},
+        {EFeature::Fillet, 0.2, 3, flat3, 0.25, 90, 0, kFinish, {}},
+        {EFeature::Fillet, 0.2, 0.7, cone60, 0.25, 45, 26.9, kFinish, {{7.9904, 0.092}}},
+        {EFeature::SharpCone, 2, 2, cone90, 2, 30, 0, kFinish, {}},
+        {EFeature::Pin, 0.02, 5, ball3, 2, 90, 7.5, kFinish, {}},
+        {EFeature::Knife, 0.02, 0.1, cone90, 2, 45, 72.2, kFinish, {{1.4889, 2.937}}},
+        {EFeature::Knife, 0.05, 0.5, tipped, 0.5, 45, 60, 0.48, {}},
+        {EFeature::Rib, 2, 0.1, cone60, 0.1, 0, 45, 0.013, {}},
+        {EFeature::Fillet, 1, 1.5, bull1, 1, 45, 45, 1.4, {}},
+        {EFeature::Knife, 0.02, 0.1, cone60, 1, 45, 45, 0.071, {{2.9801, 2.3}}},
+        {EFeature::Knife, 0.02, 0.1, cone60, 2, 30, 60.1, 0.048, {{2.9667, 0.947}}},
+    };
+    const char* names[] = {"pin", "rib", "knife ridge", "cone", "filleted box", "dome"};
+    for (const bool millimetres : {true, false}) {
+        TAppConfig config{std::string()};
+        config.SetUnit(millimetres);
+        const double scale = millimetres ? 1.0 : 1.0 / 25.4;
+        int k = 0;
+        for (const auto& row : rows) {
+            const double R = row.Tool.Diameter / 2.0;
+            std::vector<TPlace> places = row.Places;
+            if (places.empty())
+                for (const double offset : {0.0, 0.3 * row.W, R - 0.01, R + 0.5 * row.W - 0.003})
+                    places.push_back({offset, std::fmod(0.618034 * k++, 1.0) * std::min(20.0 * row.Resolution, 3.0)});
+            const TMesh mesh = Placed(Feature(row.Kind, row.W, row.H), row.Raster + row.Turn, scale);
+            const TDatiUtFresa tool = ScaledTool(row.Tool, scale);
+            const double c = std::cos(row.Raster * std::numbers::pi / 180.0);
+            const double s = std::sin(row.Raster * std::numbers::pi / 180.0);
+            const double reach = row.Kind == EFeature::Dome ? 28.0 : 11.0;
+            for (const TPlace& place : places) {
+                const double o = place.Offset, a = place.Along;
+                const TVector2D from{(-s * o - c * (reach + a)) * scale, (c * o - s * (reach + a)) * scale};
+                const TVector2D to{(-s * o + c * (reach - a)) * scale, (c * o + s * (reach - a)) * scale};
+                const std::vector<TCLPoint> points = SampledLine(mesh, tool, row.Resolution * scale, from, to,
+                                                                 static_cast<float>(row.Level * scale));
+                std::string where;
+                const double deepest = DeepestCut(tool, mesh, points, row.Level * scale, where) / scale;
+                EXPECT_LE(deepest, 0.01) << (millimetres ? "mm: " : "inch: ") << names[static_cast<int>(row.Kind)]
+                                         << " " << row.W << " x " << row.H << ", " << ToolText(row.Tool)
+                                         << ", resolution " << row.Resolution << ", raster " << row.Raster
+                                         << ", turned " << row.Turn << ", level " << row.Level << ", offset " << o
+                                         << ", along " << a << ": " << where;
+            }
+        }
+    }
+}
+
+// The measure itself: on moves under a narrow top, the deepest place the
+// search finds is at least as deep as the deepest of samples every 0.0005 mm
+// along the move, and not deeper than samples so close can miss.
+TEST(FinishGougeTest, DeepestCutFindsWhatDenseSamplesFind)
+{
+    const TDatiUtFresa tools[] = {Mill(0, 6), Mill(2, 6), Mill(1, 6, 1), Mill(3, 6, 0, 30)};
+    const TMesh knife = Feature(EFeature::Knife, 0.05f, 0.5f);
+    for (const TDatiUtFresa& tool : tools) {
+        // Straight moves that pass under the ridge's top: across it at 60
+        // degrees, and beside it past its end, where only the rim reaches.
+        const std::vector<std::vector<TCLPoint>> moves = {
+            {TCLPoint(-0.4f, -0.7f, 0.2f), TCLPoint(0.4f, 0.7f, 0.3f)},
+            {TCLPoint(-8.8f, 2.9f, -2.0f), TCLPoint(-7.2f, 2.95f, -1.9f)},
+        };
+        for (const auto& move : moves) {
+            std::string where;
+            const double found = DeepestCut(tool, knife, move, -5.0, where);
+            const TCLPoint& a = move[0];
+            const TCLPoint& b = move[1];
+            const double dx = double(b.X) - a.X, dy = double(b.Y) - a.Y, dz = double(b.Z) - a.Z;
+            const double l = std::hypot(dx, dy), cosine = l / std::hypot(l, dz);
+            const int n = static_cast<int>(std::ceil(l / 0.0005));
+            double sampled = -1e300;
+            for (int i = 0; i <= n; ++i) {
+                const double u = double(i) / n;
+                sampled = std::max(sampled, (ExactDrop(tool, knife, a.X + u * dx, a.Y + u * dy, -5.0) -
+                                             (a.Z + u * dz)) * cosine);
+            }
+            ASSERT_GT(sampled, 0.0) << ToolText(tool);
+            EXPECT_GE(found, sampled - 1e-9) << ToolText(tool) << " " << where;
+            // A sample lies within 0.00025 of the deepest place, where the
+            // drop falls at most about twice as fast as the move advances.
+            EXPECT_LE(found, sampled + 1e-3) << ToolText(tool) << " " << where;
+        }
+    }
 }

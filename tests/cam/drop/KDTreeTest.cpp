@@ -48,6 +48,18 @@ TEST(KDTreeTest, FindsWhatBruteForceFindsOnARandomMesh)
             EXPECT_EQ(unique.size(), got.size()) << "duplicates";
             EXPECT_EQ(unique, BruteForce(tris, q)) << "bucket " << bucket << " query " << i;
         }
+        // A floor finds only the triangles whose top lies above it.
+        for (int i = 0; i < 100; ++i) {
+            const float x = pos(rng), y = pos(rng), r = size(rng) * 4;
+            TKDQuery q{x - r, x + r, y - r, y + r};
+            q.Above = pos(rng);
+            std::set<const TTri*> above;
+            for (const TTri* t : BruteForce(tris, q))
+                if (t->Box.Max[2] > q.Above)
+                    above.insert(t);
+            const std::vector<const TTri*> got = tree.Search(q);
+            EXPECT_EQ(std::set<const TTri*>(got.begin(), got.end()), above) << "bucket " << bucket << " floor " << i;
+        }
         // Touching counts: a query ending exactly at a triangle's min x.
         const TTri& t = tris[17];
         const TKDQuery touch{t.Box.Min[0] - 2, t.Box.Min[0], t.Box.Min[1], t.Box.Max[1]};

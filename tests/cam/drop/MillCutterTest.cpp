@@ -3,12 +3,15 @@
 #include "cam/drop/MillCutter.h"
 #include "core/entities/QVStl.h"
 #include "core/model/CADSysException.h"
+#include "core/settings/LangKeys.h"
+#include "core/settings/Language.h"
 
 #include "tests/cam/DropTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <sstream>
 #include <string>
@@ -205,6 +208,13 @@ TEST(MillCutterTest, ToolsWithoutAShapeAreRefusedAndDegenerateBullNosesMapToThei
     for (const TDatiUtFresa& t : AllShapes())
         EXPECT_FALSE(MillCutterRefusal(t).has_value()) << ToolName(t);
     EXPECT_FALSE(MillCutterRefusal(TippedCone(89.9, 5.9)).has_value());
+    // A type without a shape is named as the tool page lists it; one the
+    // page has no name for (a damaged record) by its number.
+    const std::pair<int32_t, const char*> named[] = {{4, "Punta"}, {5, "Undefined"}, {-1, "-1"}, {6, "6"}};
+    for (const auto& [type, name] : named)
+        EXPECT_EQ(MillCutterRefusal(Mill(type, 6)),
+                  LangFormat(LangText(LangKeys::String::CutterNoShape), {std::string(), name}))
+            << type;
     EXPECT_NE(dynamic_cast<TCutterPiatto*>(CreateMillCutter(Mill(1, 6, 0)).get()), nullptr);
     EXPECT_NE(dynamic_cast<TCutterSferico*>(CreateMillCutter(Mill(1, 6, 3)).get()), nullptr);
     EXPECT_NE(dynamic_cast<TCutterToroidale*>(CreateMillCutter(Mill(1, 6, 1)).get()), nullptr);
@@ -248,6 +258,47 @@ TEST(MillCutterTest, EveryShapeMatchesTheBruteForceOnRandomTriangles)
                                        "triangle " + std::to_string(k) + " at " + std::to_string(x) + "," +
                                            std::to_string(y));
             }
+        }
+    }
+}
+
+// Long thin facets, as the rounding of a fillet or the flank of a knife
+// ridge makes them, far from the origin and turned every way: a contact
+// well inside one is inside, one outside is not, so that every shape's drop
+// is the exact drop onto it, at points across its width near its ends and
+// its middle.
+TEST(MillCutterTest, LongThinFacetsGiveTheExactDrop)
+{
+    const struct {
+        float Length, Width, Rise; // the rise across its width
+        double Turn;
+        float X, Y;
+    } slivers[] = {{16, 0.065f, 0.0434f, 71.9, -2.2f, 9.1f}, {16, 0.02f, 0.1f, 7.5, 91.5f, 71},
+                   {10, 0.05f, 0.5f, 45, -40, 35}, {16, 0.078f, 0.01f, 90, 12, -60}};
+    for (const auto& sliver : slivers) {
+        const double c = std::cos(sliver.Turn * std::numbers::pi / 180.0), s = std::sin(sliver.Turn * std::numbers::pi / 180.0);
+        // Along the sliver u, across it v: the far end is a point.
+        const auto at = [&](double u, double v, float (&p)[3]) {
+            p[0] = static_cast<float>(sliver.X + c * u - s * v);
+            p[1] = static_cast<float>(sliver.Y + s * u + c * v);
+        };
+        float a[3], b[3], d[3];
+        at(-sliver.Length, 0, a);
+        at(0, -0.5 * sliver.Width, b);
+        at(0, 0.5 * sliver.Width, d);
+        a[2] = 0.64f;
+        b[2] = 0.64f + sliver.Rise;
+        d[2] = 0.64f;
+        const TTri t = MakeTri(a[0], a[1], a[2], b[0], b[1], b[2], d[0], d[1], d[2]);
+        for (const TDatiUtFresa& tool : AllShapes()) {
+            for (const double u : {-0.02, -0.3, -0.5 * sliver.Length})
+                for (const double v : {-0.4, -0.1, 0.15, 0.45}) {
+                    float p[3];
+                    at(u, v * sliver.Width * (1.0 + u / sliver.Length), p);
+                    const double exact = ExactDropOnTriangle(tool, t, p[0], p[1], -100.0);
+                    EXPECT_NEAR(Drop(tool, t, p[0], p[1]), exact, 2e-4)
+                        << ToolName(tool) << " sliver turned " << sliver.Turn << " at " << u << ", " << v;
+                }
         }
     }
 }

@@ -473,6 +473,51 @@ TEST_F(ParallelFinishOperation, FeedPlaneBelowThePartIsRefused)
     }
 }
 
+// A resolution or a step over the sampling cannot stop at is refused before
+// the run, naming the field, its value and the least it may be, in either
+// unit: no toolpath.
+TEST_F(ParallelFinishOperation, ResolutionOrStepOverNotAboveTheToleranceIsRefusedByName)
+{
+    using LangKeys::String::ParResolutionTooSmall;
+    using LangKeys::String::ParStepOverTooSmall;
+    for (const bool millimetres : {true, false}) {
+        AppConfig().SetUnit(millimetres);
+        const double tol = SystemTol();
+        const struct {
+            double Resolution, StepOver;
+            std::string_view Key; // empty: the run goes ahead
+            double Value;
+        } cases[] = {
+            {0, 1.5, ParResolutionTooSmall, 0},
+            {-0.25, 1.5, ParResolutionTooSmall, -0.25},
+            {tol, 1.5, ParResolutionTooSmall, tol},
+            {0.25, 0, ParStepOverTooSmall, 0},
+            {0.25, 0.5 * tol, ParStepOverTooSmall, 0.5 * tol},
+            {0, 0, ParResolutionTooSmall, 0},
+            {0.25, 1.5, {}, 0},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE((millimetres ? "mm, " : "inch, ") + std::to_string(c.Resolution) + " / " +
+                         std::to_string(c.StepOver));
+            Notifier.Clear();
+            Op->ClearToolpaths();
+            Op->Parameters->Resolution = c.Resolution;
+            Op->Parameters->StepOverPercent = c.StepOver;
+            TParallelaAd run;
+            EXPECT_EQ(run.Run(*Op), c.Key.empty());
+            EXPECT_EQ(Op->Toolpaths.empty(), !c.Key.empty());
+            if (c.Key.empty()) {
+                EXPECT_TRUE(Notifier.Messages().empty());
+                continue;
+            }
+            ASSERT_EQ(Notifier.Messages().size(), 1u);
+            EXPECT_EQ(Notifier.Messages()[0].Text,
+                      LangFormat(LangText(c.Key), {FormatCoord(c.Value), FormatFixedTrim(tol, 6)}));
+        }
+    }
+    AppConfig().SetUnit(true);
+}
+
 // With a chain the raster covers the chain's inside only, not the surface's
 // box with its margins.
 TEST_F(ParallelFinishOperation, FirstChainLimitsTheRaster)

@@ -237,6 +237,8 @@ TEST(BitmapRecord, DamagedHeadersAreRefusedBeforeAllocating)
         {"declared size beyond the stream", [](TBytes& b) { BmpHeader(b, 1000000, 3, 2, 24); },
          TError::FileNotValid},
         {"declared size inside the header", [](TBytes& b) { BmpHeader(b, 20, 3, 2, 24); }, TError::FileNotValid},
+        {"rows past the declared size", [](TBytes& b) { BmpHeader(b, 54 + 12, 3, 2, 24).Str(std::string(12, 'x')); },
+         TError::FileNotValid},
         {"huge image in a small file", [](TBytes& b) { BmpHeader(b, 62, 100000, 100000, 24).U32(0).U32(0); },
          TError::FileNotValid},
         {"unknown compression", [](TBytes& b) { BmpHeader(b, 62, 2, 2, 16, 99).U32(0).U32(0); },

@@ -83,6 +83,12 @@ TEST_F(ArcIntersections, LineAndArc)
     const TCase cases[] = {
         // The segment's end point counts: the projection test is inclusive.
         {"segment ends on the arc", V(0, 6), V(8, 6), true, {V(8, 6)}},
+        // A crossing within the tolerance of an end, on either side of it,
+        // is that end; one more than the tolerance away is not on the segment.
+        {"ending 0.00005 short of the arc", V(0, 6), V(7.99995, 6), true, {V(7.99995, 6)}},
+        {"ending 0.00005 beyond the arc", V(0, 6), V(8.00005, 6), true, {V(8.00005, 6)}},
+        {"starting 0.00005 short of the arc", V(7.99995, 6), V(20, 6), true, {V(7.99995, 6)}},
+        {"ending 0.00015 short of the arc", V(0, 6), V(7.99985, 6), true, {}},
         {"secant segment", V(-20, 6), V(20, 6), true, {V(8, 6), V(-8, 6)}},
         {"secant, only one side on the arc", V(6, -20), V(6, 20), true, {V(6, 8)}},
         {"reversed direction keeps the order along the line", V(20, 6), V(-20, 6), true, {V(-8, 6), V(8, 6)}},

@@ -61,7 +61,7 @@ TEST(AppConfig, DefaultsFollowTheUnitReadFirst)
         EXPECT_EQ(cfg.CoordDecimals(), c.coordDecimals);
         EXPECT_EQ(cfg.ToolSizeDecimals(), c.toolDecimals);
         EXPECT_EQ(cfg.UnitWord(), c.word);
-        EXPECT_EQ(cfg.Pst, c.pst);
+        EXPECT_EQ(cfg.Pst(), c.pst);
         EXPECT_EQ(cfg.ToolsLib, std::string("Tools_") + c.word + ".tlb");
         EXPECT_EQ(cfg.LaserLib, std::string("Laser_") + c.word + ".llb");
         EXPECT_EQ(cfg.LatheLib, std::string("Lathe_") + c.word + ".rlb");
@@ -121,7 +121,7 @@ TEST(AppConfig, ReadsKeysCaseInsensitivelyAndDamagedValuesAsDefaults)
     EXPECT_EQ(cfg.GridX, 0.5);
     EXPECT_EQ(cfg.GridY, 0.25);
     EXPECT_TRUE(cfg.fWPMax);
-    EXPECT_EQ(cfg.Pst, "My post");
+    EXPECT_EQ(cfg.Pst(), "My post");
     EXPECT_EQ(cfg.Chain, 255u);
     EXPECT_EQ(cfg.Tool, 0x00FF00u);
     EXPECT_EQ(cfg.BackGround, 0x808080u);

@@ -277,6 +277,40 @@ TEST(DXFImportSkips, CountedByTypeAlsoInsideUsedBlocks)
     EXPECT_TRUE(import->Damage().empty());
 }
 
+// Between the block definitions stand only their ends: an entity there is
+// left out and counted as any skipped one. What anonymous blocks and
+// external references hold is passed over silently: the entity that uses
+// them is read or counted where it stands.
+TEST(DXFImportSkips, EntitiesBetweenBlocksAreCounted)
+{
+    const std::string blocks =
+        Dxf({"0", "SECTION", "2", "BLOCKS",
+             "0", "BLOCK", "2", "USED", "0", "LINE", "10", "0", "20", "0", "11", "1", "21", "0", "0", "ENDBLK",
+             "0", "LINE", "10", "5", "20", "5", "11", "6", "21", "5", "0", "MTEXT", "1", "stray", "0", "SEQEND",
+             "0", "BLOCK", "2", "*D1", "70", "1", "0", "LINE", "10", "0", "20", "0", "11", "1", "21", "0", "0",
+             "MTEXT", "0", "ENDBLK",
+             "0", "BLOCK", "2", "XREF", "70", "4", "1", "other.dxf", "0", "HATCH", "0", "ENDBLK", "0", "ENDSEC"});
+    const std::string entities = EntitiesFile({"0", "INSERT", "2", "USED", "0", "DIMENSION", "2", "*D1"});
+    TImport import(blocks + entities);
+    import.Read();
+    EXPECT_EQ(import.Objects().size(), 1u);
+    EXPECT_EQ(import.Document.SourceBlocksCount(), 1);
+    EXPECT_EQ(import->Skipped(), Skips({{"LINE", 1}, {"MTEXT", 1}, {"DIMENSION", 1}}));
+    EXPECT_TRUE(import->Damage().empty());
+
+    // The road of the entities alone reads the blocks of a file that
+    // starts with them, and counts alike; a first section of another kind
+    // is walked there by design, and nothing in it counts twice.
+    TImport container(blocks + entities);
+    ASSERT_NE(container->ReadAsContainer(), nullptr);
+    EXPECT_EQ(container->Skipped(), Skips({{"LINE", 1}, {"MTEXT", 1}, {"INSERT", 1}, {"DIMENSION", 1}}));
+    TImport entitiesFirst(EntitiesFile({"0", "LINE", "10", "0", "20", "0", "11", "1", "21", "0"}));
+    const std::unique_ptr<TContainer2D> read = entitiesFirst->ReadAsContainer();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Objects().Count(), 1);
+    EXPECT_FALSE(entitiesFirst->Incomplete());
+}
+
 TEST(DXFImportDamage, ErrorsEndTheReadingAndKeepWhatWasRead)
 {
     const struct {

@@ -4,6 +4,7 @@
 #include "core/entities/Arco2D.h"
 #include "core/entities/Block2D.h"
 #include "core/entities/Cerchio2D.h"
+#include "core/entities/EntityRegistration.h"
 #include "core/entities/JustifiedVectText2D.h"
 #include "core/settings/LangKeys.h"
 #include "core/settings/Language.h"
@@ -11,6 +12,7 @@
 #include "core/entities/Polyline2D.h"
 #include "core/entities/QVBSpline2D.h"
 #include "core/entities/VectFont.h"
+#include "core/file/Stream.h"
 #include "io/dxf/DXF2DImport.h"
 #include "platform/IniFile.h"
 #include "tests/io/DXFImportTestSupport.h"
@@ -23,6 +25,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <sstream>
 
 namespace dxf_import_file_test {
@@ -63,6 +67,71 @@ size_t EntitiesIn(const std::string& fileName)
             previous = value;
     }
     return count;
+}
+
+// The pairs of a DXF text as the test reads them: trimmed code and value,
+// the byte range of the two lines, and the line of the code.
+struct TTextPair {
+    std::string Code;
+    std::string Value;
+    size_t Begin = 0;
+    size_t End = 0;
+    int64_t Line = 0;
+};
+
+std::vector<TTextPair> PairsOf(const std::string& text)
+{
+    const auto trim = [](std::string s) {
+        s.erase(0, s.find_first_not_of(" \t\r"));
+        s.erase(s.find_last_not_of(" \t\r") + 1);
+        return s;
+    };
+    std::vector<TTextPair> pairs;
+    size_t at = 0;
+    int64_t line = 1;
+    while (at < text.size()) {
+        const size_t codeEnd = text.find('\n', at);
+        if (codeEnd == std::string::npos)
+            break;
+        const size_t valueEnd = std::min(text.find('\n', codeEnd + 1), text.size() - 1);
+        pairs.push_back({trim(text.substr(at, codeEnd - at)), trim(text.substr(codeEnd + 1, valueEnd - codeEnd - 1)),
+                         at, valueEnd + 1, line});
+        at = valueEnd + 1;
+        line += 2;
+    }
+    return pairs;
+}
+
+// The first section of the text left without its 0 ENDSEC: its name, the
+// line of its head, and the line of the head that follows inside it (0 when
+// the text ends inside it). Empty when every section ends.
+struct TUnended {
+    std::string Name;
+    int64_t Line = 0;
+    int64_t Next = 0;
+};
+
+std::optional<TUnended> FirstUnendedSection(const std::vector<TTextPair>& pairs)
+{
+    std::optional<TUnended> open;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        if (pairs[i].Code == "0" && pairs[i].Value == "SECTION" && i + 1 < pairs.size()) {
+            if (open)
+                return TUnended{open->Name, open->Line, pairs[i].Line};
+            open = TUnended{pairs[i + 1].Value, pairs[i].Line, 0};
+        } else if (pairs[i].Code == "0" && pairs[i].Value == "ENDSEC") {
+            open.reset();
+        }
+    }
+    return open;
+}
+
+// The drawing as a document file writes it: layers, blocks and objects.
+std::vector<uint8_t> DrawingBytes(TQV_01Cmp2D& document)
+{
+    TMemoryStream stream;
+    document.SaveToStream(stream);
+    return stream.Data();
 }
 
 struct DXFImportFile : ::testing::Test {
@@ -218,6 +287,90 @@ TEST_F(DXFImportFile, ASectionOfADamagedNameMakesTheLoadPartial)
         (void)entities->ReadAsContainer();
         EXPECT_TRUE(entities->Incomplete());
     }
+}
+
+// Each section's 0 ENDSEC removed in turn from the drawings of these tests:
+// the next 0 SECTION ends the section (sections never nest) and what
+// follows reads as in the whole file, on both roads, while the load says
+// which section lacks its end and where it starts; one whose end the file
+// reaches ends the reading there, and says so too.
+TEST_F(DXFImportFile, ASectionWithoutItsEndIsEndedByTheNextAndTheLoadSaysWhich)
+{
+    std::vector<std::string> files;
+    for (const char* name : {"ellipse-rotated.dxf", "extrusion-down.dxf", "insert-rotated.dxf", "release12.dxf",
+                             "spline.dxf"})
+        files.push_back(Fixtures + name);
+    for (const std::string& folder : {OpenScadFolder, LibrecadLibrary + "/misc", LibrecadLibrary + "/templates"})
+        if (std::filesystem::is_directory(folder))
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                if (entry.path().extension() == ".dxf")
+                    files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    RegisterEntityClasses(); // for DrawingBytes
+    TTempDir dir;
+    const std::string damagedFile = dir.File("damaged.dxf");
+    size_t removed = 0;
+    std::set<std::string> sectionsSeen;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const std::string whole = ReadFileText(file);
+        const std::vector<TTextPair> pairs = PairsOf(whole);
+        ASSERT_FALSE(FirstUnendedSection(pairs)) << "the file itself lacks a section end";
+        TQV_01Cmp2D wholeDocument;
+        const TDXFImportResult wholeResult = ImportDXFFile(wholeDocument, file, Settings);
+        ASSERT_EQ(wholeResult.FileKind, OpenedFileKindDxf);
+        ASSERT_EQ(wholeResult.Importer->Damage(), "");
+        const std::vector<uint8_t> wholeDrawing = DrawingBytes(wholeDocument);
+        const std::vector<TDXFSkip> wholeSkips = wholeResult.Importer->Skipped();
+        TQV_01Cmp2D wholeScratch;
+        const auto wholeImport = TDXF2DImport::FromMemory(whole, &wholeScratch);
+        const std::unique_ptr<TContainer2D> wholeContainer = wholeImport->ReadAsContainer();
+        ASSERT_NE(wholeContainer, nullptr);
+
+        // Every 0 ENDSEC that ends a section (not a stray one after it).
+        bool inSection = false;
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            if (pairs[i].Code == "0" && pairs[i].Value == "SECTION")
+                inSection = true;
+            if (!(pairs[i].Code == "0" && pairs[i].Value == "ENDSEC" && inSection))
+                continue;
+            inSection = false;
+            const std::string damaged = whole.substr(0, pairs[i].Begin) + whole.substr(pairs[i].End);
+            const std::optional<TUnended> unended = FirstUnendedSection(PairsOf(damaged));
+            // A stray 0 ENDSEC after the section may end it instead.
+            if (!unended)
+                continue;
+            SCOPED_TRACE(unended->Name + " from line " + std::to_string(unended->Line));
+            ++removed;
+            sectionsSeen.insert(unended->Name);
+            const std::string reason =
+                unended->Next > 0 ? LangFormat(LangText(LangKeys::String::DxfSectionUnended),
+                                               {unended->Name, std::to_string(unended->Line),
+                                                std::to_string(unended->Next)})
+                                  : LangFormat(LangText(LangKeys::String::DxfTruncated), {unended->Name});
+            const std::string expected = LangFormat(LangText(LangKeys::String::DxfDamaged), {reason});
+
+            WriteFileText(damagedFile, damaged);
+            TQV_01Cmp2D document;
+            const TDXFImportResult result = ImportDXFFile(document, damagedFile, Settings);
+            ASSERT_EQ(result.FileKind, OpenedFileKindDxf);
+            EXPECT_TRUE(result.Importer->Incomplete());
+            EXPECT_EQ(result.Report.substr(0, result.Report.find("\r\n")), expected);
+            EXPECT_EQ(DrawingBytes(document), wholeDrawing);
+            EXPECT_EQ(result.Importer->Skipped(), wholeSkips);
+
+            TQV_01Cmp2D scratch;
+            const auto entities = TDXF2DImport::FromMemory(damaged, &scratch);
+            const std::unique_ptr<TContainer2D> container = entities->ReadAsContainer();
+            ASSERT_NE(container, nullptr);
+            EXPECT_EQ(container->Objects().Count(), wholeContainer->Objects().Count());
+            EXPECT_EQ(entities->Damage(), reason);
+        }
+    }
+    EXPECT_GE(removed, 5u * 5u);
+    for (const char* name : {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"})
+        EXPECT_EQ(sectionsSeen.count(name), 1u) << name;
+    EXPECT_TRUE(Notifier.Messages().empty());
 }
 
 TEST_F(DXFImportFile, DecimalCommasWithoutRelease)
@@ -403,6 +556,18 @@ TEST_F(DXFImportFile, ReportTexts)
               "999", "between"}) +
              EntitiesFile({"0", "POINT"}),
          ""},
+        {"an unknown section without its end, and a section without its end after it",
+         Dxf({"0", "SECTION", "2", "CLASSEX", "0", "CLASS", "0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "B",
+              "0", "POINT", "0", "ENDBLK"}) +
+             EntitiesFile({"0", "INSERT", "2", "B"}),
+         "The DXF file is damaged and was read only up to the damage: the section CLASSEX from line 1 on has no end "
+         "(ENDSEC); the section that starts at line 7 was read as if it were there."},
+        {"the file ends inside its OBJECTS section, at its end marker",
+         EntitiesFile({"0", "POINT"}).substr(0, EntitiesFile({"0", "POINT"}).size() - 6) +
+             Dxf({"0", "SECTION", "2", "OBJECTS", "0", "DICTIONARY", "0", "EOF"}),
+         "The DXF file is damaged and was read only up to the damage: the file ends inside its OBJECTS section."},
+        {"a file that ends inside an unknown section's name", Dxf({"0", "SECTION", "2", "XYZ"}),
+         "The DXF file is damaged and was read only up to the damage: the file ends before its end marker EOF."},
         {"many kinds left out",
          EntitiesFile({"0", "A1", "0", "A2", "0", "A3", "0", "A4", "0", "A5", "0", "A6", "0", "A7", "0", "A8", "0",
                        "A9", "0", "A10", "0", "A11", "0", "A12", "0", "A13", "0", "A1"}),

@@ -96,6 +96,38 @@ TEST(SvgViewport, DeclaredSizesMapUserUnitsToDrawingUnits)
     }
 }
 
+TEST(SvgViewport, EachUnitsLengthShowsThroughAViewBox)
+{
+    // Each page is one inch by two, written in its own unit, over a viewBox
+    // of 10 x 20: a user unit is a tenth of an inch on both sides. Inch
+    // lengths by the units' definitions: 25.4 mm, 72 pt, 6 pc (12 pt each),
+    // 96 px.
+    const char* const roots[] = {
+        R"(width="72pt" height="144pt")",
+        R"(width="6pc" height="12pc")",
+        R"(width="96px" height="192px")",
+        R"(width="1in" height="2in")",
+        R"(width="2.54cm" height="5.08cm")",
+        R"(width="25.4mm" height="50.8mm")",
+        R"(width="72PT" height="2in")",
+    };
+    for (const char* root : roots) {
+        for (const double unitsPerMm : {1.0, 1 / 25.4}) {
+            SCOPED_TRACE(testing::Message() << root << " units per mm " << unitsPerMm);
+            const agg::trans_affine t = RootMapping(std::string(root) + R"( viewBox="0 0 10 20")", unitsPerMm);
+            const auto [x, y] = Map(t, 10, 20);
+            EXPECT_NEAR(x, 25.4 * unitsPerMm, 1e-9);
+            EXPECT_NEAR(y, 50.8 * unitsPerMm, 1e-9);
+            // Stretched, the sides show their units apart.
+            const agg::trans_affine none =
+                RootMapping(std::string(root) + R"( viewBox="0 0 1 1" preserveAspectRatio="none")", unitsPerMm);
+            const auto [nx, ny] = Map(none, 1, 1);
+            EXPECT_NEAR(nx, 25.4 * unitsPerMm, 1e-9);
+            EXPECT_NEAR(ny, 50.8 * unitsPerMm, 1e-9);
+        }
+    }
+}
+
 TEST(SvgViewport, PreserveAspectRatioPlacesTheViewBoxInThePage)
 {
     // A square viewBox of 100 on a page of 200 x 100 mm: meet draws it 100
@@ -168,11 +200,13 @@ TEST(SvgViewport, OnlyTheOutermostSvgMapsAndItsGroupsComposeWithIt)
                         R"svg(<g transform="translate(1 0)"><line x2="1"/></g>)svg"
                         R"(<svg width="1mm" height="1mm" viewBox="0 0 100 100"><line x2="1"/></svg><line x2="1"/>)"
                         "</svg><!-- after -->");
-    ASSERT_EQ(renderer.attribute_count(), 3u);
+    // The nested svg's line is left out and said; the line after it maps
+    // as the outermost svg says.
+    ASSERT_EQ(renderer.attribute_count(), 2u);
+    EXPECT_EQ(parser.left_out().list(), "1 nested svg");
     // The group's translation in user units, then the page's scale of 10.
     EXPECT_NEAR(Map(renderer.attribute(0).Transform, 1, 0).first, 20, 1e-12);
     EXPECT_NEAR(Map(renderer.attribute(1).Transform, 1, 0).first, 10, 1e-12);
-    EXPECT_NEAR(Map(renderer.attribute(2).Transform, 1, 0).first, 10, 1e-12);
 }
 
 TEST(SvgViewport, LeftOutDrawableElementsAreCountedByKind)
@@ -189,7 +223,7 @@ TEST(SvgViewport, LeftOutDrawableElementsAreCountedByKind)
          R"(<style>rect{}</style><defs><ellipse/><rect width="1" height="1" rx="1"/></defs>)"
          R"(<path d="M0 0 L1 1"/><rect width="2" height="1"/><circle r="1"/><line x2="1"/>)"
          R"(<polyline points="0 0 1 1"/><polygon points="0 0 1 1 1 0"/>)",
-         0, 0, 0, 0, 0, 7},
+         0, 0, 0, 0, 0, 6},
         {"left out",
          R"(<ellipse rx="1" ry="2"/><g><ellipse/></g><use xlink:href="#a"/><image width="1" height="1"/>)"
          R"(<text>a<tspan>b</tspan></text><rect width="2" height="1" rx="0.5"/><rect width="2" height="1" ry="1"/>)",
@@ -201,7 +235,7 @@ TEST(SvgViewport, LeftOutDrawableElementsAreCountedByKind)
          R"(<foreignObject><div xmlns="http://www.w3.org/1999/xhtml"><text/><image/></div></foreignObject>)",
          0, 0, 0, 0, 0, 0},
         {"symbol", R"(<symbol id="s"><rect width="1" height="1"/><ellipse/></symbol><use href="#s"/>)", 0, 1, 0, 0, 0,
-         1},
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -214,13 +248,16 @@ TEST(SvgViewport, LeftOutDrawableElementsAreCountedByKind)
         EXPECT_EQ(out.Counts[svg_left_out::image], c.Images);
         EXPECT_EQ(out.Counts[svg_left_out::text], c.Texts);
         EXPECT_EQ(out.Counts[svg_left_out::rounded_rect], c.RoundedRects);
+        EXPECT_EQ(out.Counts[svg_left_out::nested_svg], 0u);
         EXPECT_EQ(out.total(), c.Ellipses + c.Uses + c.Images + c.Texts + c.RoundedRects);
         EXPECT_EQ(renderer.attribute_count(), c.Shapes);
     }
     svg_left_out some;
     some.Counts[svg_left_out::ellipse] = 2;
     some.Counts[svg_left_out::rounded_rect] = 1;
-    EXPECT_EQ(some.list(), "2 ellipse, 1 rect with corner radii");
+    some.Counts[svg_left_out::nested_svg] = 3;
+    EXPECT_EQ(some.list(), "2 ellipse, 1 rect with corner radii, 3 nested svg");
+    EXPECT_EQ(some.total(), 6u);
     EXPECT_EQ(svg_left_out{}.list(), "");
 }
 

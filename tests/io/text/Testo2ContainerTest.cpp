@@ -354,7 +354,10 @@ TEST(StrokeFontList, RegistersTheFolderFontsInNameOrderFromOne)
 
     TTesto2Container conv;
     const TStrokeFontList list = conv.FillStrokeFontList(dir.Path().string());
-    EXPECT_EQ(list.Names, (std::vector<std::string>{"a", "B", "f"}));
+    // Item k is font k + 1, read or not: the damaged file and the folder
+    // keep their places, with empty slots.
+    EXPECT_EQ(list.Names, (std::vector<std::string>{"a", "B", "c", "e", "f"}));
+    EXPECT_EQ(list.Readable, (std::vector<bool>{true, true, false, false, true}));
     EXPECT_EQ(list.Text, "a");
     // The damaged file and the folder named like a font are both said, in
     // name order, each with its reason.
@@ -364,15 +367,32 @@ TEST(StrokeFontList, RegistersTheFolderFontsInNameOrderFromOne)
     EXPECT_EQ(list.Errors[1].rfind("e.fnd: ", 0), 0u) << list.Errors[1];
     EXPECT_GT(list.Errors[1].size(), 7u);
     EXPECT_EQ(conv.StrokeFontIndex(), 1);
-    // Item k is font k + 1: the damaged file took no slot.
     EXPECT_TRUE(CADSysFindFontByIndex(1)->GetChar('a'));
     EXPECT_TRUE(CADSysFindFontByIndex(2)->GetChar('b'));
-    EXPECT_TRUE(CADSysFindFontByIndex(3)->GetChar('f'));
+    EXPECT_THROW(CADSysFindFontByIndex(3), ECADObjClassNotFound);
     EXPECT_THROW(CADSysFindFontByIndex(4), ECADObjClassNotFound);
+    EXPECT_TRUE(CADSysFindFontByIndex(5)->GetChar('f'));
+    EXPECT_THROW(CADSysFindFontByIndex(6), ECADObjClassNotFound);
 
     // A second fill keeps the registered fonts instead of failing on them.
     TTesto2Container again;
     EXPECT_EQ(again.FillStrokeFontList(dir.Path().string()).Names, list.Names);
+
+    // The first fonts unreadable: the first one that reads is the current
+    // font; none at all leaves the default font.
+    CADSysClearFontRegistry();
+    std::filesystem::remove(fonts / "a.fnd");
+    std::filesystem::remove(fonts / "B.FND");
+    const TStrokeFontList later = conv.FillStrokeFontList(dir.Path().string());
+    EXPECT_EQ(later.Names, (std::vector<std::string>{"c", "e", "f"}));
+    EXPECT_EQ(later.Text, "f");
+    EXPECT_EQ(conv.StrokeFontIndex(), 3);
+    CADSysClearFontRegistry();
+    std::filesystem::remove(fonts / "f.fnd");
+    const TStrokeFontList none = conv.FillStrokeFontList(dir.Path().string());
+    EXPECT_EQ(none.Readable, (std::vector<bool>{false, false}));
+    EXPECT_TRUE(none.Text.empty());
+    EXPECT_EQ(conv.StrokeFontIndex(), 0);
     CADSysClearFontRegistry();
 }
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,13 +16,17 @@ namespace image_extent_test {
 namespace {
 
 // A BMP of a 40-byte information header: 20 pixels wide, with rows of
-// 60 bytes at 24 bits per pixel; pixelBytes of pixel data after it.
+// 60 bytes at 24 bits per pixel; the colour table (up to 8 bits) or the
+// masks (bit fields) its header promises, then pixelBytes of pixel data.
 std::vector<uint8_t> Bmp(int32_t height, uint16_t bits, uint32_t compression, uint32_t imageSize, size_t pixelBytes)
 {
+    const uint32_t tables = (bits <= 8 ? (1u << bits) * 4 : 0) + (compression == 3 ? 12 : 0);
     kbtest::TBytes b;
-    b.Str("BM").U32(static_cast<uint32_t>(54 + pixelBytes)).U32(0).U32(54);
+    b.Str("BM").U32(static_cast<uint32_t>(54 + tables + pixelBytes)).U32(0).U32(54 + tables);
     b.U32(40).I32(20).I32(height).I16(1).I16(static_cast<int16_t>(bits)).U32(compression).U32(imageSize);
     b.I32(2835).I32(2835).U32(0).U32(0);
+    for (uint32_t i = 0; i < tables; ++i)
+        b.U8(0);
     for (size_t i = 0; i < pixelBytes; ++i)
         b.U8(0x55);
     return b.Data();
@@ -82,6 +88,77 @@ TEST(ImageExtent, BmpRowsAgainstItsHeader)
         EXPECT_EQ(extent.Rows, c.Rows);
         EXPECT_EQ(extent.RowsPresent, c.RowsPresent);
         EXPECT_EQ(extent.TopDown, c.TopDown);
+    }
+}
+
+// An uncompressed BMP cut short is cut to the whole rows it holds, its
+// header made to say so; the sizes are counted here from the layout (the
+// 40-byte header's pictures are 20 pixels wide: rows of 60 bytes at 24
+// bits, 80 at 32, from offset 54; the OS/2 one's from offset 26). Any
+// other file is left alone.
+TEST(ImageExtent, ACutBmpIsCutToTheWholeRowsItHolds)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<uint8_t> Bytes;
+        int32_t Rows; // the whole rows kept; 0: left alone
+        size_t Kept;
+        uint32_t StatedSize; // the image size the header states after the cut
+    };
+    const kbtest::TRleBmp runLengths = kbtest::MakeRleBmp(false);
+    // The pixel offset 0, or one inside the colour table: the image reader
+    // takes the pixels after the headers and the table all the same, and
+    // the cut keeps them whole.
+    std::vector<uint8_t> offsetZero = Bmp(10, 24, 0, 600, 200);
+    offsetZero[10] = 0;
+    std::vector<uint8_t> offsetInTable = Bmp(10, 8, 0, 0, 190);
+    offsetInTable[10] = 60;
+    offsetInTable[11] = 0;
+    const TCase cases[] = {
+        {"one row short", Bmp(10, 24, 0, 600, 540), 9, 54 + 540, 540},
+        {"cut in its fourth row", Bmp(10, 24, 0, 600, 200), 3, 54 + 180, 180},
+        {"top down, size not stated", Bmp(-10, 24, 0, 0, 130), -2, 54 + 120, 0},
+        {"far beyond its file", Bmp(2147483647, 32, 0, 0, 170), 2, 54 + 160, 0},
+        {"bit fields", Bmp(10, 32, 3, 800, 700), 8, 66 + 640, 640},
+        {"OS/2", CoreBmp(24, 599), 9, 26 + 540, 0},
+        {"pixel offset inside the headers", offsetZero, 3, 54 + 180, 180},
+        {"pixel offset inside the colour table", offsetInTable, 9, 54 + 1024 + 180, 0},
+        {"whole", Bmp(10, 24, 0, 600, 600), 0, 0, 0},
+        {"bytes to spare", Bmp(-10, 24, 0, 600, 640), 0, 0, 0},
+        {"no whole row", Bmp(10, 24, 0, 600, 59), 0, 0, 0},
+        {"run lengths, cut", runLengths.Cut(20), 0, 0, 0},
+        {"JPEG inside, cut", Bmp(10, 24, 4, 300, 120), 0, 0, 0},
+        {"not a BMP", std::vector<uint8_t>(64, 'P'), 0, 0, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<uint8_t> bytes = c.Bytes;
+        const size_t kept = CutBmpToRowsPresent(bytes.data(), bytes.size());
+        EXPECT_EQ(kept, c.Kept);
+        if (c.Rows == 0) {
+            EXPECT_EQ(bytes, c.Bytes);
+            continue;
+        }
+        const bool os2 = bytes[14] == 12;
+        const auto u32 = [&bytes](size_t at) {
+            return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+                   uint32_t(bytes[at + 3]) << 24;
+        };
+        EXPECT_EQ(u32(2), c.Kept);
+        if (os2) {
+            EXPECT_EQ(bytes[20] | bytes[21] << 8, c.Rows);
+        } else {
+            EXPECT_EQ(static_cast<int32_t>(u32(22)), c.Rows);
+            EXPECT_EQ(u32(34), c.StatedSize);
+        }
+        // The cut file holds all it declares, and nothing else changed.
+        const TBmpExtent extent = BmpExtent(bytes.data(), kept);
+        EXPECT_TRUE(extent.Complete);
+        EXPECT_EQ(extent.Rows, std::abs(c.Rows));
+        for (const size_t at : os2 ? std::vector<size_t>{2, 20} : std::vector<size_t>{2, 22, 34})
+            std::copy(c.Bytes.begin() + long(at), c.Bytes.begin() + long(at) + (os2 && at == 20 ? 2 : 4),
+                      bytes.begin() + long(at));
+        EXPECT_EQ(bytes, c.Bytes);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -134,20 +135,23 @@ TEST(LeggeGCode, RelativeArcOffsetsLeftOutAreZero)
 
 // What the replay tells of as a line it could not read: "#", "[", O words,
 // and X, Y, Z, I, J, K, R, F or G words that do not read (lower case, "+",
-// parted from their number), also after a comment the reader drops; an
+// parted from their number, among other letters, cut short), also after a
+// comment the reader drops; polar words and repeat counts on moves; an
 // ISO-like arc without centre or radius. Letters inside alphabetic tokens
-// are no words.
+// of the other dialects are no words; a comment alone is never skipped.
 TEST(LeggeGCode, LinesItCannotReadAreMarked)
 {
+    using namespace std::string_view_literals;
     struct TCase {
         const char* Pst;
         const char* Before; // lines read first, "\n" between them
-        const char* Line;
+        std::string_view Line;
         bool Skipped;
     };
     const char* iso = "[ArcDef]\nArcCenter=2\n";
     const char* hei = "[Default]\nDialect=HEI\nStartComment=;\nEndComment=\n[Feed]\nRapid=FMAX\n";
     const char* lathe = "[Default]\nMachineType=Lathe\n[ArcDef]\nArcCenter=2\n";
+    const char* laser = "[Default]\nDialect=LASER\n";
     const char* sbo = "[Default]\nDialect=SBO\nStartComment='\nEndComment=\n";
     const char* xil = "[Default]\nDialect=XIL\n";
     const TCase cases[] = {
@@ -175,7 +179,51 @@ TEST(LeggeGCode, LinesItCannotReadAreMarked)
         {hei, "", "L X+10 Y5 FMAX", true},
         {hei, "", "L x10", true},
         {hei, "", "CC X+10 Y5", true},
+        // A letter without its number, or with a number the reader does
+        // not take whole.
+        {iso, "", "G1 XY5", true},
+        {iso, "", "G1 XF100 Y5", true},
+        {iso, "", "G1 X5 FY", true},
+        {iso, "", "G1 Xabc Y5", true},
+        {iso, "", "G1 Xinf Y5", true},
+        {iso, "", "G1 X5 Ynan", true},
+        {iso, "", "G1 X1\0" "0 Y10"sv, true},
+        {iso, "", "G1\0 X1 Y10"sv, true},
+        {iso, "", "G1 X1,5 Y2", true},
+        {lathe, "", "G1 XZ5", true},
+        {laser, "", "G1 X1\0" "0 Y10 S100"sv, true},
+        {iso, "", "G1 X1.2.3", true},
+        {iso, "", "G1 X--", true},
+        // Polar words, a repeat count on a move or cycle (here and after a
+        // comment), G10's axes, which move nothing but draw a move.
+        {iso, "", "G1 @10 ^45", true},
+        {iso, "", "G1 ^30", true},
+        {laser, "", "G1 @5", true},
+        {iso, "", "G1 X1 (polar) @5", true},
+        {iso, "", "G81 X10 Y10 Z-3 R2 L5", true},
+        {iso, "G81 X0 Y0 Z-3 R2", "X10 L3", true},
+        {iso, "G91", "G81 X10 Z-3 R2 (six) L6", true},
+        {iso, "", "G1 X5 l2", true},
+        {lathe, "", "G0 X10 Z5 L2", true},
+        {iso, "", "G10 L20 P1 X0", true},
+        // ";" inside a parenthesis comment is part of it: the code after
+        // its end is dropped.
+        {iso, "", "(a;b) X5", true},
+        {iso, "", "G1 X1 (a) Y2 ; b", true},
         // Not skipped.
+        {iso, "", "; [RS274NGC]", false},
+        {iso, "", ";G1 X#1 @5 ^3 O100 L2 XY", false},
+        {iso, "", "G0 Z5 ; lift, next X40", false},
+        {iso, "", "G1 X1 ; (c) Y+2", false},
+        {iso, "", "(c) ; X5", false},
+        {laser, "", "; G1 XY5 @1", false},
+        {lathe, "", "G1 X5 Z1 ;XZ", false},
+        {iso, "", "G1 X1.5Y2", false},
+        {iso, "", "G1 X1 Y2\r", false},
+        {iso, "", "G1 X1\tY2", false},
+        {iso, "", "M66 P0 L3 Q5", false},
+        {iso, "", "G80 L2", false},
+        {hei, "", "5 L X10 Y5 R0 FMAX", false},
         {iso, "", "", false},
         {iso, "", "   ", false},
         {iso, "", "%", false},
@@ -211,7 +259,7 @@ TEST(LeggeGCode, LinesItCannotReadAreMarked)
         {xil, "", "N10 G71 G17 G40 G90", false},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(std::string(c.Before) + " | " + c.Line);
+        SCOPED_TRACE(std::string(c.Before) + " | " + std::string(c.Line));
         TLeggeGCode r = Reader(c.Pst);
         std::string before = c.Before;
         for (size_t eol = 0; !before.empty(); before.erase(0, eol == std::string::npos ? eol : eol + 1)) {
@@ -223,14 +271,80 @@ TEST(LeggeGCode, LinesItCannotReadAreMarked)
     }
 }
 
-TEST(LeggeGCode, CyclesReadTheirRPlane)
+// A cycle line drills where its X and Y put it, down to its Z (kept for
+// the cycle's next lines), from its R (kept too); the machine crosses at
+// the height the block started from, or at R when that is higher, and
+// stays where the hole retracts to: that height under G98 (in force until
+// a G99), R under G99. An F or R word alone drills nothing; a hole whose R
+// lies below its bottom, which the control refuses, and a lathe's cycle
+// are marked as lines the replay does not follow.
+TEST(LeggeGCode, CyclesDrillFromTheirRAndRetractAsG98OrG99Says)
 {
-    TLeggeGCode r = Reader();
-    Replay(r, {{"G81 X5 Y5 Z-3 R2", true, 81, 5, 5, -3}});
-    EXPECT_EQ(r.CycleR, 2);
-    Replay(r, {{"X10", true, 81, 10, 5, -3}, {"G80", false, 80, 10, 5, -3}});
-    EXPECT_FALSE(r.ParseLine("R4")); // no cycle in force any more
-    EXPECT_EQ(r.CycleR, 2);
+    struct TLine {
+        const char* Text;
+        bool Hole;
+        double Travel, R, Bottom, Stay; // Stay: the reader's Z after the line
+        bool Skipped = false;
+    };
+    struct TCase {
+        const char* Name;
+        const char* Pst;
+        std::vector<TLine> Lines;
+    };
+    const char* lathe = "[Default]\nMachineType=Lathe\n";
+    const TCase cases[] = {
+        {"G98 by default, from above R",
+         "",
+         {{"G0 Z10", false, 0, 0, 0, 10},
+          {"G81 X5 Y5 Z-3 R2 F100", true, 10, 2, -3, 10},
+          {"X10", true, 10, 2, -3, 10},
+          {"F200", false, 10, 2, -3, 10},
+          {"R4", false, 10, 4, -3, 10},
+          {"G80", false, 10, 4, -3, 10}}},
+        {"G99, R changing across the top",
+         "",
+         {{"G0 Z5", false, 0, 0, 0, 5},
+          {"G99 G82 X5 Y5 Z-3 R2 P0.5", true, 5, 2, -3, 2},
+          {"X10 R-1", true, 2, -1, -3, -1},
+          {"X15 R-2 Z-4", true, -1, -2, -4, -2},
+          {"X20 R1", true, 1, 1, -4, 1}}},
+        {"G98 from below R climbs to R first and stays at the highest",
+         "",
+         {{"G1 Z-1", false, 0, 0, 0, -1},
+          {"G98 G83 X5 Y5 Z-3 R2 Q1", true, 2, 2, -3, 2},
+          {"X10 R-0.5", true, 2, -0.5, -3, 2},
+          {"G99 X15 R3", true, 3, 3, -3, 3},
+          {"X20 R-0.5", true, 3, -0.5, -3, -0.5},
+          {"G80", false, 3, -0.5, -3, -0.5},
+          {"G0 X0 Y0", false, 3, -0.5, -3, -0.5}}},
+        {"a depth alone drills where the tool is",
+         "",
+         {{"G0 X3 Y4 Z5", false, 0, 0, 0, 5}, {"G81 Z-2 R1", true, 5, 1, -2, 5}}},
+        {"R below the bottom is refused",
+         "",
+         {{"G0 Z5", false, 0, 0, 0, 5}, {"G81 X5 Y5 Z-3 R-4", false, 0, -4, -3, 5, true}}},
+        {"no cycle on the lathe",
+         lathe,
+         {{"G0 X10 Z5", false, 0, 0, 0, 0}, {"G81 X0 Z-10 R2", false, 0, 2, 0, 0, true}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TLeggeGCode r = Reader(c.Pst);
+        for (const TLine& line : c.Lines) {
+            SCOPED_TRACE(line.Text);
+            EXPECT_EQ(r.ParseLine(line.Text), std::string_view(line.Text) != "G80");
+            EXPECT_EQ(r.CycleHole, line.Hole);
+            EXPECT_EQ(r.LineSkipped, line.Skipped);
+            if (line.Hole) {
+                EXPECT_EQ(r.CycleTravelZ, F(line.Travel));
+                EXPECT_EQ(r.CycleZ, F(line.Bottom));
+            }
+            if (r.MotionCode >= 81) {
+                EXPECT_EQ(r.CycleR, F(line.R));
+            }
+            EXPECT_EQ(r.ReaderZ, F(line.Stay));
+        }
+    }
 }
 
 TEST(LeggeGCode, CommentsAndToolDiameter)
@@ -254,6 +368,50 @@ TEST(LeggeGCode, CommentsAndToolDiameter)
     Replay(semi, {{"G1 X3 ; Y7", true, 1, 3, 0, 0}});
     TLeggeGCode none = Reader("[Default]\nStartComment=\n");
     Replay(none, {{"G1 X3 Y7", true, 1, 3, 7, 0}});
+}
+
+// In the ISO-like dialects ";" starts a comment to the end of the line, as
+// their controllers read it: "G0 Z5 ; lift, next X40" goes straight up. It
+// carries a tool diameter as a parenthesis comment does. The other dialects
+// keep their own marks.
+TEST(LeggeGCode, SemicolonStartsACommentInTheIsoLikeDialects)
+{
+    struct TCase {
+        const char* Pst;
+        const char* Move;   // to (20, 10, -1) or, on the lathe, X20 Z-1
+        const char* Lift;   // the line with ";"
+        TStep After;        // the state after it
+    };
+    const TCase cases[] = {
+        {"", "G1 X20 Y10 Z-1", "G0 Z5 ; lift, next X40", {"", true, 0, 20, 10, 5}},
+        {"", "G1 X20 Y10 Z-1", "G0 Z5;X40 Y0", {"", true, 0, 20, 10, 5}},
+        {"", "G1 X20 Y10 Z-1", "G0 Z5 (up) ; X40", {"", true, 0, 20, 10, 5}},
+        {"", "G1 X20 Y10 Z-1", "; G0 X40", {"", false, 1, 20, 10, -1}},
+        {"[Default]\nStartComment=\nEndComment=\n", "G1 X20 Y10 Z-1", "G0 Z5 ; X40", {"", true, 0, 20, 10, 5}},
+        {"[Default]\nDialect=LASER\n", "G1 X20 Y10 Z-1", "G0 Z5 ; X40", {"", true, 0, 20, 10, 5}},
+        // The lathe: the vertex is (Z, X).
+        {"[Default]\nMachineType=Lathe\n", "G1 X20 Z-1", "G0 Z5 ; X40", {"", true, 0, 5, 20, 0}},
+        // Not ISO-like: ";" is no comment of XIL.
+        {"[Default]\nDialect=XIL\n", "G1 X20 Y10 Z-1", "G0 Z5 ; X40", {"", true, 0, 40, 10, 5}},
+        {"[Default]\nDialect=HEI\nStartComment=;\nEndComment=\n", "L X20 Y10 Z-1", "L Z5 ; X40",
+         {"", true, 1, 20, 10, 5}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Pst) + c.Lift);
+        TLeggeGCode r = Reader(c.Pst);
+        r.ParseLine(c.Move);
+        TStep after = c.After;
+        after.Line = c.Lift;
+        Replay(r, {after});
+        EXPECT_FALSE(r.LineSkipped);
+    }
+
+    TLeggeGCode r = Reader();
+    EXPECT_TRUE(r.ParseLine("; T2 TLDIA=4"));
+    EXPECT_EQ(r.ToolDiameter, 4);
+    EXPECT_TRUE(r.ParseLine("G0 X1 ; TLDIA=5"));
+    EXPECT_EQ(r.ToolDiameter, 5);
+    EXPECT_EQ(r.LineKind, TLeggeGCode::lkNumber);
 }
 
 TEST(LeggeGCode, MalformedNumbersAreSkipped)

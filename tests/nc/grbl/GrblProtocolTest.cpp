@@ -495,8 +495,9 @@ TEST_F(GrblLink, AnAlarmLocksTheMachineUntilUnlockedOrReset)
         const int toldBefore = told;
         Link.ParseReply(std::string(step.Reply) + "\r\n");
         EXPECT_EQ(Link.Locked(), step.Locked) << step.Reply;
-        if (before != step.Locked)
+        if (before != step.Locked) {
             EXPECT_GT(told, toldBefore) << step.Reply;
+        }
     }
 }
 

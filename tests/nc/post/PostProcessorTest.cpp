@@ -29,7 +29,7 @@ protected:
     PostFolder() : m_Config(m_Dir.Path().string())
     {
         std::filesystem::create_directories(m_Dir.Path() / "pst");
-        m_Config.Pst = "test";
+        m_Config.SetPst("test");
     }
     void WritePst(const std::string& name, const std::string& text)
     {
@@ -166,7 +166,7 @@ TEST_F(PostFolder, ReadsEveryFieldOfAFile)
 
 TEST_F(PostFolder, MissingFileGivesEveryDefault)
 {
-    m_Config.Pst = "no such post";
+    m_Config.SetPst("no such post");
     m_Config.Unit = true;
     TPostProcessor p;
     p.LoadPst(m_Dir.Path().string());
@@ -223,10 +223,10 @@ TEST_F(PostFolder, ReloadForgetsThePreviousPost)
 {
     TPostProcessor p;
     WritePst("a.pst", "[Default]\nDialect=HEI\n[Start_of_file]\n1=X\n[Cycle_2]\nCycle_move=M\n");
-    m_Config.Pst = "a";
+    m_Config.SetPst("a");
     p.LoadPst(m_Dir.Path().string());
     ASSERT_EQ(p.Dialect, PostDialect::HEI);
-    m_Config.Pst = "b";
+    m_Config.SetPst("b");
     p.LoadPst(m_Dir.Path().string());
     EXPECT_EQ(p.Dialect, PostDialect::ISO);
     EXPECT_TRUE(p.StartLines.empty());
@@ -320,7 +320,7 @@ TEST_F(PostFolder, PostLanguageFileTranslatesAndReverts)
     FakeView view;
     WritePst("own.pst", "[Default]\nFile_extension=cnc\n");
     WritePst("own.lng", "[frmToolWin]\n");
-    m_Config.Pst = "own";
+    m_Config.SetPst("own");
     TPostProcessor p;
     p.LoadPst(m_Dir.Path().string());
     const std::string lng = (m_Dir.Path() / "pst" / "own.lng").string();
@@ -328,7 +328,7 @@ TEST_F(PostFolder, PostLanguageFileTranslatesAndReverts)
     EXPECT_TRUE(m_Config.ToolWinPstTranslated);
 
     view.Calls.clear();
-    m_Config.Pst = "plain";
+    m_Config.SetPst("plain");
     p.LoadPst(m_Dir.Path().string());
     EXPECT_EQ(view.Calls, (std::vector<std::string>{"program", "info:nc"}));
     EXPECT_FALSE(m_Config.ToolWinPstTranslated);

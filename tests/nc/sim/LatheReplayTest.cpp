@@ -161,7 +161,7 @@ TEST_F(LatheReplay, RoughingIsDrawnAsItsProgramMovesTheTool)
     const TParametriOperazione& p = *rough.Parameters;
 
     // The roughing alone, posted with the lathe post.
-    AppConfig().Pst = "Lathe_ISO_mm";
+    AppConfig().SetPst("Lathe_ISO_mm");
     ASSERT_EQ(GCodeWriter().LoadPst(KB_DATA_SOURCE_DIR), "");
     GCodeWriter().SetFileName(Dir.File("rough.nc"));
     const TOpWriterView written(rough);

@@ -4,7 +4,9 @@
 #include "tests/nc/writer/WriterTestSupport.h"
 #include "nc/writer/ScriveGCode.h"
 #include "core/settings/AppConfig.h"
+#include "core/settings/LangKeys.h"
 #include "core/settings/Language.h"
+#include "core/settings/NumberText.h"
 #include "cam/tools/ToolSolid.h"
 #include "tests/nc/sim/SimTestFakes.h"
 
@@ -140,9 +142,11 @@ TEST_F(Sim2DTest, FeedLinesShareAStripRapidsAndArcsStandAlone)
     // Half way round the first arc (a quarter turn from (0, 0) about
     // (-10, 0)), half way down from 5 to 1.
     const double half = -10 + 10 * std::cos(std::numbers::pi / 4);
-    for (const TVector3D& n : arcs)
-        if (std::fabs(n.X - half) < 1e-9 && n.Y > 0)
+    for (const TVector3D& n : arcs) {
+        if (std::fabs(n.X - half) < 1e-9 && n.Y > 0) {
             EXPECT_NEAR(n.Z, 3.0, 1e-9);
+        }
+    }
 }
 
 // A run of arcs from (0, 0), each starting where the one before ends: half
@@ -758,7 +762,9 @@ TEST_F(Sim2DTest, StepsAtCurveStartsAndEnds)
     EXPECT_EQ(Sim.LastPosition().EndPoint.X, 10.0);
 }
 
-TEST_F(Sim2DTest, LastHoleTwiceInAPlayOnceInSteps)
+// A play echoes the cycle's closing after the last hole (which it does not
+// drill again); steps end with the last hole.
+TEST_F(Sim2DTest, PlayEchoesTheCycleClosingStepsEndWithTheLastHole)
 {
     auto op = Op(3);
     op->AddCurve({{0, 0, -2}, {10, 0, -2}, {20, 0, -2}}, 81);
@@ -772,6 +778,58 @@ TEST_F(Sim2DTest, LastHoleTwiceInAPlayOnceInSteps)
     for (int i = 0; i < 10 && !Sim.Finished(); ++i)
         Sim.StepMove();
     EXPECT_EQ(Echo.Calls, (std::vector<std::string>{"cycle 1 phase 0 0", "cycle 1 phase 1 10", "cycle 1 phase 1 20"}));
+}
+
+// Three holes 7 mm deep under the rapid plane (their R) at the feed of
+// 600 a minute: 2.1 s of feed, whatever road plays them; the rapids (2000
+// a minute) across to each hole from the start at the origin and up out
+// of it, with the way up to the retract height (20) and back down to the
+// first hole, and up to it at the end, when retract is on.
+TEST_F(Sim2DTest, HolesAreTimedAtTheFeedInEveryPlay)
+{
+    struct TCase {
+        bool Retract;
+        double RapidLength;
+    };
+    const TCase cases[] = {{false, 3 * 10 + 3 * 7}, {true, 18 + 10 + 18 + 3 * 7 + 2 * 10 + 18}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Retract ? "retract" : "no retract");
+        auto op = Op(3);
+        op->Comp = 3;
+        op->Rapid = 2;
+        op->Retract = c.Retract;
+        op->AddCurve({{10, 0, -5}, {20, 0, -5}, {30, 0, -5}}, 81);
+        const double feed = 21.0 / 600 * 60, rapid = c.RapidLength / 2000 * 60;
+        for (const char* road : {"step", "play", "solid run", "whole path"}) {
+            SCOPED_TRACE(road);
+            Window.SolidSim = std::string(road) == "solid run";
+            TSimulatore2D sim; // a fresh start at the origin
+            sim.SetWindow(&Window);
+            sim.SetView(&SimView);
+            sim.SetClock(&Clock);
+            sim.SelectOperation(op.get());
+            SimView.InfoText.clear();
+            if (std::string(road) == "step") {
+                for (int i = 0; i < 10 && !sim.Finished(); ++i)
+                    sim.StepMove();
+                EXPECT_NEAR(sim.FeedSeconds(), feed, 1e-9);
+                EXPECT_NEAR(sim.RapidSeconds(), rapid, 1e-9);
+            } else if (std::string(road) == "play") {
+                sim.Play();
+            } else if (std::string(road) == "solid run") {
+                sim.RunSolid();
+            } else {
+                sim.ShowWholePath(op.get(), true);
+                EXPECT_NEAR(sim.FeedSeconds(), feed, 1e-9);
+                EXPECT_NEAR(sim.RapidSeconds(), rapid, 1e-9);
+                continue; // the whole path shows no time
+            }
+            ASSERT_TRUE(sim.Finished());
+            EXPECT_EQ(SimView.InfoText, LangText(LangKeys::String::SimMachiningTime) +
+                                            SecondsToHMS(int32_t(std::lround(feed + rapid))));
+        }
+        Window.SolidSim = false;
+    }
 }
 
 TEST_F(Sim2DTest, EchoMemoAfterRewindShowsTheLastSixLines)

@@ -2,20 +2,36 @@
 // the tool's underside stamped densely along the machine's own motion
 // (rapids, plunges, lines, arcs and helices, full turns for arcs ending
 // where they start), for a table of programs and three tool shapes, through
-// the play and through the solid run.
+// the play and through the solid run; and for drilling cycles in the text
+// of the G-code editor, whose motion the test reads from the text itself as
+// a control runs a cycle, in millimetres and in inches.
 
 #include "nc/sim/Simulatore2D.h"
+#include "nc/sim/TextOperation.h"
 #include "nc/solid/NcVisu.h"
 #include "nc/writer/ScriveGCode.h"
 #include "core/settings/AppConfig.h"
 #include "core/settings/Language.h"
+#include "core/settings/NumberText.h"
+#include "platform/IniFile.h"
 #include "tests/nc/sim/SimTestFakes.h"
+#include "tests/nc/sim/TextSimulationFixture.h"
+#include "tests/nc/writer/ProgramText.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cstring>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace stockreplay {
@@ -35,6 +51,7 @@ struct TCase {
     std::vector<TCurve> Curves;
     double Rapid = 5;
     double Diameter = 6;
+    double Retract = NAN; // the retract height when retract is on
 };
 
 TStep Line(double x, double y, double z) { return {{x, y, z}}; }
@@ -76,6 +93,11 @@ std::vector<TCase> Cases()
         {"a pocket", {Pocket(-2)}},
         {"a contour with arcs", {RoundedRectangle(4, 6, 26, 24, 4, -3)}},
         {"drilling", {{{Line(5, 25, -4), Line(10, 25, -4), Line(15, 25, -6)}, 81}}},
+        // Its program crosses between the holes at the rapid plane, its R.
+        {"drilling with the rapid plane in the stock",
+         {{{Line(5, 5, -4), Line(15, 5, -4), Line(25, 12, -3)}, 81}, {{Line(25, 25, -4), Line(5, 25, -4)}, 81}},
+         -1},
+        {"drilling reached at the retract height", {{{Line(10, 15, -4), Line(20, 15, -4)}, 81}}, -1, 6, 5},
     };
 }
 
@@ -98,10 +120,12 @@ double Rise(int32_t type, double R, double rc, double d)
     return 0;
 }
 
-// The swept grid: heights over the model's cells and each cell's nearest
-// distance to the tool's axis.
+// The swept grid: heights over the model's cells, each cell's nearest
+// distance to the tool's axis, and whether a cutting stamp came within two
+// cells of the tool's rim (cells it never came near stay uncut).
 struct TSwept {
     std::vector<double> Height, Nearest;
+    std::vector<char> Reached;
     double Slope = 0; // the steepest rise of the path
 };
 
@@ -113,6 +137,7 @@ public:
         const size_t n = size_t(grid.Columns()) * grid.Rows();
         m_Swept.Height.assign(n, grid.SizeZ());
         m_Swept.Nearest.assign(n, 1e300);
+        m_Swept.Reached.assign(n, 0);
     }
     void Stamp(const TVector3D& p)
     {
@@ -120,13 +145,16 @@ public:
         const double x = p.X - g.Origin().X, y = p.Y - g.Origin().Y, z = p.Z - g.Origin().Z, cell = g.CellSize();
         if (z >= g.SizeZ())
             return; // above the stock: cuts nothing
-        const int i0 = std::max(0, int(std::floor((x - m_R) / cell))), i1 = std::min(g.Columns() - 1, int(std::ceil((x + m_R) / cell)));
-        const int j0 = std::max(0, int(std::floor((y - m_R) / cell))), j1 = std::min(g.Rows() - 1, int(std::ceil((y + m_R) / cell)));
+        const double reach = m_R + 2 * cell;
+        const int i0 = std::max(0, int(std::floor((x - reach) / cell))), i1 = std::min(g.Columns() - 1, int(std::ceil((x + reach) / cell)));
+        const int j0 = std::max(0, int(std::floor((y - reach) / cell))), j1 = std::min(g.Rows() - 1, int(std::ceil((y + reach) / cell)));
         for (int i = i0; i <= i1; ++i)
             for (int j = j0; j <= j1; ++j) {
+                double d = std::hypot(i * cell - x, j * cell - y);
+                if (d <= reach)
+                    m_Swept.Reached[size_t(i) * g.Rows() + j] = 1;
                 // A cell on the rim of the swept band lies up to a
                 // stamp's sagitta beyond the stamps' rims.
-                double d = std::hypot(i * cell - x, j * cell - y);
                 if (d > m_R + m_Step * m_Step / (8 * m_R) + 1e-9)
                     continue;
                 d = std::min(d, m_R);
@@ -169,17 +197,24 @@ public:
         }
     }
     // The whole program from the machine's start at (0, 0) at the rapid
-    // plane: each curve reached by a rapid at the rapid plane and a plunge,
-    // left straight up; each hole of a cycle the same.
+    // plane: each curve reached by a rapid at the rapid plane (at the
+    // retract height, then down to the rapid plane, when retract is on) and
+    // a plunge, left straight up (to the retract height); each further hole
+    // of a cycle reached across at the rapid plane and drilled the same.
     const TSwept& Run(const TCase& c)
     {
+        const bool retract = !std::isnan(c.Retract);
         TVector3D at{0, 0, c.Rapid};
         for (const TCurve& curve : c.Curves) {
             for (size_t k = 0; k < curve.Steps.size(); ++k) {
                 const TStep& s = curve.Steps[k];
                 if (k == 0 || curve.Code != 0) {
                     const TVector3D above{s.P.X, s.P.Y, c.Rapid};
-                    Straight({at.X, at.Y, c.Rapid}, above);
+                    // Straight up from where the tool is cuts nothing new.
+                    if (k == 0 && retract)
+                        Path({{at.X, at.Y, c.Retract}, {s.P.X, s.P.Y, c.Retract}, above});
+                    else
+                        Straight({at.X, at.Y, c.Rapid}, above);
                     Straight(above, s.P);
                 } else if (s.Kind == 0) {
                     Straight(at, s.P);
@@ -188,8 +223,15 @@ public:
                 }
                 at = s.P;
             }
-            at.Z = c.Rapid;
+            at.Z = retract ? c.Retract : c.Rapid;
         }
+        return m_Swept;
+    }
+    // Straight moves through the points in turn.
+    const TSwept& Path(const std::vector<TVector3D>& points)
+    {
+        for (size_t k = 1; k < points.size(); ++k)
+            Straight(points[k - 1], points[k]);
         return m_Swept;
     }
 
@@ -208,6 +250,146 @@ double RemovedVolume(const TNcVisuGrid& g, const std::vector<double>& heights)
     return v * g.CellSize() * g.CellSize();
 }
 
+// The stock against the sweep: where the tool's axis came within its
+// radius R less a cell, each height within what one cell's step of the
+// tool and the path rise allow; no cut where no cutting stamp came within
+// two cells of the tool's rim; the removed volume within 1 %.
+void ExpectStockIsTheSweep(const TNcVisuGrid& grid, const TSwept& swept, const TToolCase& tool, double R)
+{
+    const double cell = grid.CellSize();
+    double toolSlope = 0;
+    const double step = R * 1e-4;
+    for (double d = 0; d + step <= R - cell; d += step)
+        toolSlope = std::max(toolSlope, (Rise(tool.Type, R, tool.CornerRadius, d + step) -
+                                         Rise(tool.Type, R, tool.CornerRadius, d)) / step);
+    const double tolerance = (toolSlope + swept.Slope) * cell + 1e-6;
+    std::vector<double> heights;
+    double worst = 0;
+    int cutAway = 0;
+    for (int i = 0; i < grid.Columns(); ++i)
+        for (int j = 0; j < grid.Rows(); ++j) {
+            const size_t n = size_t(i) * grid.Rows() + j;
+            heights.push_back(grid.Cell(i, j).Height);
+            if (swept.Nearest[n] <= R - cell)
+                worst = std::max(worst, std::fabs(heights.back() - swept.Height[n]));
+            if (!swept.Reached[n] && heights.back() < grid.SizeZ())
+                ++cutAway;
+        }
+    EXPECT_LE(worst, tolerance);
+    EXPECT_EQ(cutAway, 0) << "cells cut where the tool never came";
+    const double removed = RemovedVolume(grid, heights);
+    const double expected = RemovedVolume(grid, swept.Height);
+    ASSERT_GT(expected, 0);
+    EXPECT_NEAR(removed, expected, 0.01 * expected);
+}
+
+// --- Drilling cycles in the editor's text ---------------------------------
+
+// A program of the table: its lines in millimetres, the numbers of its X,
+// Y, Z and R words scaled to the unit of the run (Scaled), the others as
+// written.
+struct TCycleProgram {
+    const char* Name;
+    std::vector<std::string> Lines;
+};
+
+std::vector<TCycleProgram> CyclePrograms()
+{
+    return {
+        {"G81, neither G98 nor G99, R below the top",
+         {"G0 Z5", "G0 X6 Y8", "G81 X6 Y8 Z-3 R-1 F100", "X15", "X24", "G80", "G0 Z5"}},
+        {"G98 G82, R below the top",
+         {"G0 Z5", "G0 X3 Y3", "G98 G82 X6 Y15 Z-3 R-1 P0.5 F100", "X15 Y16", "X24 Y15", "G80", "G0 Z5"}},
+        {"G99 G81, R 2 then -1 then -3",
+         {"G0 Z5", "G0 X6 Y8", "G99 G81 X6 Y8 Z-4 R2 F100", "X15 R-1", "X24 R-3", "G80", "G0 Z5"}},
+        {"G99 G83, R above the top",
+         {"G0 Z5", "G0 X6 Y22", "G99 G83 X6 Y22 Z-4 R1 Q1 F100", "X15", "X24 Z-2", "G80", "G0 Z5"}},
+        {"G98 from below R, R changing, then G99",
+         {"G0 Z5", "G0 X3 Y3", "G1 Z-0.5 F100", "G98 G81 X8 Y15 Z-3 R2", "X15 R-1", "G99 X22 R-2 Z-4",
+          "Y24 R-1", "G80", "G0 Z5"}},
+    };
+}
+
+// The number at the start of text, read as a control reads it (whatever
+// the locale); used: how many characters it took.
+double NumberAt(std::string_view text, size_t& used)
+{
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    used = ec == std::errc() ? size_t(end - text.data()) : 0;
+    return value;
+}
+
+// The line with every number of a position, depth or R word scaled.
+std::string Scaled(const std::string& line, double scale)
+{
+    std::string out;
+    for (size_t k = 0; k < line.size();) {
+        const char letter = line[k];
+        out += line[k++];
+        if (!std::strchr("XYZR", letter))
+            continue;
+        size_t used = 0;
+        const double value = NumberAt(std::string_view(line).substr(k), used);
+        out += FormatFixed(value * scale, 6);
+        k += used;
+    }
+    return out;
+}
+
+// The program's motion as a control runs it, from (0, 0, start), comments
+// left out: G0 and G1 straight to their point; a cycle's hole (G81 to G83, Z and R kept
+// from line to line) goes straight up to R when below it, across at its
+// height to above the hole, down to R and to Z, and back up to the height
+// it crossed at under G98 (in force from the start) or to R under G99.
+std::vector<TVector3D> MachinePath(const std::vector<std::string>& lines, double start)
+{
+    std::vector<TVector3D> path{{0, 0, start}};
+    int motion = 0;
+    bool toR = false;
+    double cycleZ = 0, cycleR = 0;
+    for (std::string line : lines) {
+        for (size_t open; (open = line.find('(')) != std::string::npos;)
+            line.erase(open, line.find(')', open) - open + 1);
+        std::map<char, double> words;
+        std::vector<int> codes;
+        for (size_t k = 0; k < line.size(); ++k) {
+            if (!std::isupper(static_cast<unsigned char>(line[k])))
+                continue;
+            size_t used = 0;
+            const double value = NumberAt(std::string_view(line).substr(k + 1), used);
+            if (line[k] == 'G')
+                codes.push_back(int(value));
+            else
+                words[line[k]] = value;
+            k += used;
+        }
+        for (int code : codes) {
+            if (code == 98 || code == 99)
+                toR = code == 99;
+            else if (code <= 3 || (code >= 80 && code <= 89))
+                motion = code;
+        }
+        TVector3D at = path.back();
+        const auto word = [&](char letter, double kept) { return words.count(letter) ? words[letter] : kept; };
+        const TVector3D to{word('X', at.X), word('Y', at.Y), word('Z', at.Z)};
+        if (motion <= 1 && (words.count('X') || words.count('Y') || words.count('Z'))) {
+            path.push_back(to);
+        } else if (motion >= 81 && motion <= 83 && (words.count('X') || words.count('Y') || words.count('Z'))) {
+            cycleZ = word('Z', cycleZ);
+            cycleR = word('R', cycleR);
+            if (at.Z < cycleR)
+                path.push_back(at = {at.X, at.Y, cycleR});
+            const double across = at.Z;
+            path.push_back({to.X, to.Y, across});
+            path.push_back({to.X, to.Y, cycleR});
+            path.push_back({to.X, to.Y, cycleZ});
+            path.push_back({to.X, to.Y, toR ? cycleR : across});
+        }
+    }
+    return path;
+}
+
 class StockReplayTest : public ::testing::Test {
 protected:
     StockReplayTest() : SimView(View.Scene)
@@ -215,6 +397,12 @@ protected:
         SetLanguageIni(OpenLanguageFile(KB_DATA_SOURCE_DIR, "english"));
         GCodeWriter().RapidFeedrate = 2000.0;
         Window.Quality = 2; // 100 cells on the 30 mm side
+    }
+    ~StockReplayTest() override
+    {
+        if (m_SavedPost)
+            static_cast<TPostProcessor&>(GCodeWriter()) = *m_SavedPost;
+        SetLanguageIni(nullptr);
     }
     // A simulator as the program starts it: the machine at the origin.
     std::unique_ptr<TSimulatore2D> NewSimulator()
@@ -225,7 +413,6 @@ protected:
         sim->SetClock(&Clock);
         return sim;
     }
-    ~StockReplayTest() override { SetLanguageIni(nullptr); }
 
     std::unique_ptr<kbtest::TFakeSimOperation> Operation(const TCase& c, const TToolCase& tool)
     {
@@ -235,6 +422,9 @@ protected:
         op->Tool->CornerRadius = tool.CornerRadius;
         op->Comp = c.Diameter / 2;
         op->Rapid = c.Rapid;
+        op->Retract = !std::isnan(c.Retract);
+        if (op->Retract)
+            op->RetractHeight = c.Retract;
         op->Top = 0;
         for (const TCurve& curve : c.Curves) {
             TCurvaNci3d& added = op->AddCurve({}, curve.Code);
@@ -245,10 +435,57 @@ protected:
         return op;
     }
 
+    // The writer (whose post the replay reads with) takes the shipped post;
+    // the post of before comes back with the test's end.
+    void UsePost(const std::string& name, bool millimetres)
+    {
+        if (!m_SavedPost)
+            m_SavedPost = std::make_unique<TPostProcessor>(GCodeWriter());
+        GCodeWriter().LoadFromIni(TIniFile(PostFileName(KB_DATA_SOURCE_DIR, name)), name, millimetres);
+    }
+    // The text played as the editor plays it with the solid simulation:
+    // once for the extents the stock is made from, then, the stock box
+    // applied (origin X, Y, top Z, sizes X, Y, Z), from its start onto the
+    // fresh stock.
+    void PlayOntoStock(TSimulatore2D& sim, kbtest::TListText& text, const std::array<std::string, 6>& stock)
+    {
+        Window.SolidSim = true;
+        sim.PrepareText();
+        sim.PlayText(text);
+        sim.CreateSolid();
+        ASSERT_NE(sim.Solid(), nullptr);
+        ASSERT_TRUE(sim.ApplyStock(stock));
+        sim.RewindText(text);
+        sim.PlayText(text);
+    }
+    // The text played onto the stock (PlayOntoStock) against the sweep of
+    // the motion the test reads from the text after its first skip lines
+    // (MachinePath, from height start), with a tool of the shape and radius
+    // given, which the text's tool line sets.
+    void ExpectTextLeavesTheMachinesStock(kbtest::TListText& text, size_t skip, double start,
+                                          const std::array<std::string, 6>& stock, const TToolCase& tool, double R,
+                                          double cornerRadius)
+    {
+        const auto sim = NewSimulator();
+        TDatiUtFresa& record = sim->TextOperation().Tool();
+        record.ToolType = tool.Type;
+        record.CornerRadius = cornerRadius;
+        PlayOntoStock(*sim, text, stock);
+        ASSERT_NE(sim->Solid(), nullptr);
+        const TNcVisuGrid& grid = sim->Solid()->Grid();
+        TSweeper sweeper(grid, tool.Type, R, cornerRadius);
+        const std::vector<std::string> lines(text.Lines.begin() + long(skip), text.Lines.end());
+        ExpectStockIsTheSweep(grid, sweeper.Path(MachinePath(lines, start)), tool, R);
+        sim->EndTextSimulation();
+    }
+
     kbtest::TRecordingViewServices View;
     kbtest::TFakeSimView SimView;
     kbtest::TFakeSimWindow Window;
     kbtest::TFakeSimClock Clock;
+
+private:
+    std::unique_ptr<TPostProcessor> m_SavedPost;
 };
 
 } // namespace stockreplay
@@ -256,9 +493,7 @@ protected:
 using stockreplay::StockReplayTest;
 
 // Every case with every tool, on a stock of 30 x 30 x 5 (top at 0), through
-// the play and through the solid run: where the tool's axis came within
-// its radius less a cell, each height within what one cell's step of the
-// tool and the path rise allow; the removed volume within 1 %.
+// the play and through the solid run, against the sweep of its program.
 TEST_F(StockReplayTest, TheStockIsWhatTheMachineLeaves)
 {
     for (const stockreplay::TCase& c : stockreplay::Cases()) {
@@ -278,30 +513,90 @@ TEST_F(StockReplayTest, TheStockIsWhatTheMachineLeaves)
                     Sim.Play();
                 ASSERT_TRUE(Sim.Finished());
                 const TNcVisuGrid& grid = Sim.Solid()->Grid();
-                const double R = c.Diameter / 2, cell = grid.CellSize();
-                stockreplay::TSweeper sweeper(grid, tool.Type, R, tool.CornerRadius);
-                const stockreplay::TSwept& swept = sweeper.Run(c);
-                double toolSlope = 0;
-                for (double d = 0; d + 1e-3 <= R - cell; d += 1e-3)
-                    toolSlope = std::max(toolSlope, (stockreplay::Rise(tool.Type, R, tool.CornerRadius, d + 1e-3) -
-                                                     stockreplay::Rise(tool.Type, R, tool.CornerRadius, d)) / 1e-3);
-                const double tolerance = (toolSlope + swept.Slope) * cell + 1e-6;
-                std::vector<double> heights;
-                double worst = 0;
-                for (int i = 0; i < grid.Columns(); ++i)
-                    for (int j = 0; j < grid.Rows(); ++j) {
-                        const size_t n = size_t(i) * grid.Rows() + j;
-                        heights.push_back(grid.Cell(i, j).Height);
-                        if (swept.Nearest[n] <= R - cell)
-                            worst = std::max(worst, std::fabs(heights.back() - swept.Height[n]));
-                    }
-                EXPECT_LE(worst, tolerance);
-                const double removed = stockreplay::RemovedVolume(grid, heights);
-                const double expected = stockreplay::RemovedVolume(grid, swept.Height);
-                ASSERT_GT(expected, 0);
-                EXPECT_NEAR(removed, expected, 0.01 * expected);
+                stockreplay::TSweeper sweeper(grid, tool.Type, c.Diameter / 2, tool.CornerRadius);
+                stockreplay::ExpectStockIsTheSweep(grid, sweeper.Run(c), tool, c.Diameter / 2);
                 Sim.Finish();
             }
         }
+    }
+}
+
+// The editor's text of each cycle program, in millimetres and in inches,
+// with each tool shape, on a stock of 30 x 30 x 5 (top at 0; 15/16 x 15/16
+// x 5/32 in inches).
+TEST_F(StockReplayTest, DrillingCyclesInTheTextLeaveWhatTheMachineLeaves)
+{
+    for (bool millimetres : {true, false}) {
+        // Inches as binary fractions, which the reader's single precision
+        // keeps whole: the cells on the tool's rim fall as in millimetres.
+        const double scale = millimetres ? 1.0 : 1.0 / 32;
+        UsePost(millimetres ? "Mach2-3_mm" : "Mach2-3_inch", millimetres);
+        const auto size = [scale](double mm) { return FormatFixed(mm * scale, 6); };
+        for (const stockreplay::TCycleProgram& program : stockreplay::CyclePrograms()) {
+            kbtest::TListText text;
+            text.Lines = {millimetres ? "G21 G90 G17" : "G20 G90 G17", "(TLDIA=" + size(6) + ")"};
+            for (const std::string& line : program.Lines)
+                text.Lines.push_back(stockreplay::Scaled(line, scale));
+            for (const stockreplay::TToolCase& tool : stockreplay::kTools) {
+                SCOPED_TRACE(testing::Message() << program.Name << ", " << tool.Name << (millimetres ? ", mm" : ", inch"));
+                ExpectTextLeavesTheMachinesStock(text, 2, 5 * scale, {"0", "0", "0", size(30), size(30), size(5)},
+                                                 tool, 3 * scale, tool.CornerRadius * scale);
+            }
+        }
+    }
+}
+
+// The drilling of the program the post writes (R the rapid plane above the
+// top, G99), as the fixture keeps it, in millimetres and in inches, on a
+// stock around its holes. Its tool's radius is five cells at the usual
+// quality, where the few cells exactly on the rim of a hole go either way
+// with the single precision the replay reads in: the cells are a third.
+TEST_F(StockReplayTest, ThePostedDrillingLeavesWhatTheMachineLeaves)
+{
+    Window.Quality = 6;
+    struct TPosted {
+        const char* Post;
+        bool Millimetres;
+        std::array<std::string, 6> Stock;
+        double R;
+    };
+    const TPosted posted[] = {{"Mach2-3_mm", true, {"5", "35", "0", "30", "20", "6"}, 1.5},
+                              {"Mach2-3_inch", false, {"0.2", "1.4", "0", "1.2", "0.8", "0.24"}, 0.06}};
+    for (const TPosted& p : posted) {
+        UsePost(p.Post, p.Millimetres);
+        const std::string program = kbtest::ReadFileText(std::string(KB_FIXTURES_DIR) + "/nc/program/" + p.Post + ".nc");
+        const size_t from = program.find("(Holes)"), to = program.find("(Threads)");
+        ASSERT_LT(from, to);
+        kbtest::TListText text;
+        text.Lines = kbtest::programtext::Lines(program.substr(from, to - from));
+        ASSERT_GT(text.Lines.size(), 10u);
+        const stockreplay::TToolCase& flat = stockreplay::kTools[0]; // the text's tool
+        SCOPED_TRACE(p.Post);
+        ExpectTextLeavesTheMachinesStock(text, 0, 1, p.Stock, flat, p.R, 0);
+    }
+}
+
+// Each tool line of the text cuts with its own tool: a slot 1 deep with a
+// tool of 6, then one with a tool of 2, each as wide as its tool across its
+// middle.
+TEST_F(StockReplayTest, EachToolLineOfTheTextCutsWithItsTool)
+{
+    UsePost("Mach2-3_mm", true);
+    kbtest::TListText text;
+    text.Lines = {"G21 G90", "(TLDIA=6)", "G0 Z5", "G0 X5 Y8", "G1 Z-1 F100", "G1 X25", "G0 Z5",
+                  "(TLDIA=2)", "G0 X5 Y22", "G1 Z-1", "G1 X25", "G0 Z5"};
+    const auto sim = NewSimulator();
+    PlayOntoStock(*sim, text, {"0", "0", "0", "30", "30", "5"});
+    ASSERT_NE(sim->Solid(), nullptr);
+    const TNcVisuGrid& grid = sim->Solid()->Grid();
+    const int column = int(std::lround(15 / grid.CellSize()));
+    for (auto [y, diameter] : {std::pair{8.0, 6.0}, std::pair{22.0, 2.0}}) {
+        SCOPED_TRACE(diameter);
+        int cut = 0;
+        for (int j = 0; j < grid.Rows(); ++j)
+            if (std::fabs(j * grid.CellSize() - y) < 5 && grid.Cell(column, j).Height < grid.SizeZ())
+                ++cut;
+        EXPECT_NEAR(cut * grid.CellSize(), diameter, grid.CellSize() + 1e-9);
+        EXPECT_NEAR(grid.Cell(column, int(std::lround(y / grid.CellSize()))).Height, grid.SizeZ() - 1, 1e-9);
     }
 }

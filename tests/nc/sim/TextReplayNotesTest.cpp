@@ -1,8 +1,9 @@
 // What the replay of the editor's text says of what it does not follow:
 // relative arc centres with an offset left out, the lines it could not read
-// (once, at the end of a play or of a step run), the unit and distance-mode
-// words it does not obey (once, before it draws), and nothing at all for a
-// program it reads whole: every posted program of the fixtures.
+// (once, at the end of a play or of a step run), the unit, distance-mode
+// and lathe X-mode words it does not obey (once, before it draws), and
+// nothing at all for a program it reads whole: every posted program of the
+// fixtures.
 
 #include "core/settings/LangKeys.h"
 #include "tests/nc/sim/TextSimulationFixture.h"
@@ -207,9 +208,10 @@ TEST_F(TextReplayNotes, StepRunTellsAtItsLastLine)
     EXPECT_EQ(Notifier.Messages().size(), 1u);
 }
 
-// A unit or distance-mode word other than the reader's is named once, before
-// anything is drawn; words that agree, in comments, or of another dialect
-// say nothing.
+// A unit, distance-mode or lathe X-mode word other than the reader's is
+// named once, before anything is drawn; words that agree, in comments (";"
+// comments of the ISO-like dialects among them), or of another dialect say
+// nothing.
 TEST_F(TextReplayNotes, ModeWordsAreNamedBeforeItDraws)
 {
     using namespace LangKeys::String;
@@ -219,6 +221,7 @@ TEST_F(TextReplayNotes, ModeWordsAreNamedBeforeItDraws)
         bool Incremental; // the post's distance mode
         const char* Text;
         std::vector<std::pair<std::string_view, const char*>> Notes; // key and word, in order
+        bool RadiusLathe = false; // the lathe post's X is a radius
     };
     const TCase cases[] = {
         {"GRBL_mm", true, false, "G20 G17 G90\nG0 X1 Y1 Z0.2\nG1 X2", {{ReplayInchWord, "G20"}}},
@@ -231,6 +234,13 @@ TEST_F(TextReplayNotes, ModeWordsAreNamedBeforeItDraws)
         {"GRBL_mm", true, true, "G90\nG1 X1", {{ReplayAbsoluteWord, "G90"}}},
         {"XIL_mm", true, false, "N10 G70 G17 G90\nN20 G1 X1", {{ReplayInchWord, "G70"}}},
         {"HEI_mm", true, false, "0 BEGIN PGM P.H INCH\n1 L X1 Y1 F100", {{ReplayInchWord, "INCH"}}},
+        // The lathe's X mode against the post's: the shipped one writes
+        // diameters.
+        {"Lathe_ISO_mm", true, false, "N10 G18 G8\nN20 G1 X10 Z-1\nN30 G8", {{ReplayRadiusWord, "G8"}}},
+        {"Lathe_ISO_mm", true, false, "N10 G18 G21 G08 G20\nN20 G1 X10 Z-1",
+         {{ReplayInchWord, "G20"}, {ReplayRadiusWord, "G08"}}},
+        {"Lathe_ISO_mm", true, false, "N10 G18 G7\nN20 G1 X10 Z-1", {{ReplayDiameterWord, "G7"}}, true},
+        {"Lathe_ISO_mm", true, false, "G7\nG1 X10 Z-1\nG8", {{ReplayDiameterWord, "G7"}}, true},
         // Silent.
         {"GRBL_mm", true, false, "G21 G17 G90 G90.1 G91.1\nG1 X1", {}},
         {"GRBL_mm", true, false, "(G20 G91)\nG1 X1 (G20)", {}},
@@ -238,6 +248,14 @@ TEST_F(TextReplayNotes, ModeWordsAreNamedBeforeItDraws)
         {"GRBL_mm", true, true, "G91\nG1 X1", {}},
         {"XIL_mm", true, false, "N10 G71 G20 G90\nN20 G1 X1", {}},
         {"HEI_mm", true, false, "0 BEGIN PGM P.H MM\n1 L X1 Y1 F100\n2 END PGM P.H MM", {}},
+        // ";" comments in the ISO-like dialects.
+        {"GRBL_mm", true, false, "G90\nG1 X1\n; G91 would be wrong here", {}},
+        {"Mach2-3_inch", false, false, "G20 G90\nG1 X1 ; not G21 nor G91", {}},
+        {"Laser_GRBL_mm", true, false, "G21;G20\nG1 X1", {}},
+        {"Lathe_ISO_mm", true, false, "N10 G18 G7 ; G8 G20\nN20 G1 X10 Z-1", {}},
+        {"Lathe_ISO_mm", true, false, "N10 G18 G8 ; G7\nN20 G1 X10 Z-1", {}, true},
+        // G7 and G8 are no modes of a mill.
+        {"GRBL_mm", true, false, "G8\nG1 X1", {}},
     };
     for (const bool step : {false, true}) {
         for (const TCase& c : cases) {
@@ -245,6 +263,8 @@ TEST_F(TextReplayNotes, ModeWordsAreNamedBeforeItDraws)
             Sim.EndTextSimulation(); // the drawing of the case before goes
             UsePost(c.Post, c.Millimetres);
             GCodeWriter().IncrementalMode = c.Incremental;
+            if (c.RadiusLathe)
+                GCodeWriter().XDiameterMode = false;
             Text.Lines = Lines(c.Text);
             Notifier.Clear();
             StripsAtMessage.clear();
@@ -276,6 +296,73 @@ TEST_F(TextReplayNotes, ModeWordsAreNamedBeforeItDraws)
     Clock.OnPump = nullptr;
     Sim.PlayText(Text);
     EXPECT_EQ(Notifier.Messages().size(), 1u);
+}
+
+// Through the replay as the editor runs it, in the ISO-like posts: a ";"
+// comment is no code, and a line holding only a comment is never told of;
+// a line with what moves the machine but the reader does not read (polar
+// words, a repeat count, a letter without its number, a number cut short)
+// is told of. The drawing stays where the machine goes: no node beyond the
+// reach of the program's own moves, as the test reads them.
+TEST_F(TextReplayNotes, CommentsAreSilentAndWordsItDoesNotReadAreTold)
+{
+    using namespace std::string_literals;
+    struct TCase {
+        const char* Post;
+        bool Millimetres;
+        std::vector<std::string> Lines;
+        int Skipped;      // lines told of
+        int FirstSkipped; // 1-based; 0 for none
+        double Reach;     // the largest |X| or |Y| of a node drawn
+    };
+    const std::vector<std::string> lift = {"G0 X20 Y10 Z5", "G1 Z-1 F100", "G0 Z5 ; lift, next X40", "G0 X0 Y0"};
+    const TCase cases[] = {
+        {"GRBL_mm", true, lift, 0, 0, 20},
+        {"Mach2-3_inch", false, lift, 0, 0, 20},
+        {"Laser_GRBL_mm", true, lift, 0, 0, 20},
+        {"GRBL_mm", true, {"; [RS274NGC]", "; G91 would be wrong here", "G0 X20 Y10 Z5", "(#1) ; X40 @5"}, 0, 0, 20},
+        // The lathe: the vertex is (Z, X / 2).
+        {"Lathe_ISO_mm", true, {"N10 G0 X40 Z5", "N20 G1 Z-1 F0.1 ; back to X80"}, 0, 0, 20},
+        // Polar words.
+        {"GRBL_mm", true, {"G0 X20 Y10 Z5", "G1 @10 ^45 F100", "G1 ^30"}, 2, 2, 20},
+        // A repeat count on a cycle and on a move.
+        {"Mach2-3_mm", true, {"G0 X0 Y0 Z5", "G81 X10 Y10 Z-3 R2 L5", "X20 L2", "G80"}, 2, 2, 20},
+        {"Laser_GRBL_mm", true, {"G0 X0 Y0", "G1 X10 Y10 F100 L3"}, 1, 2, 10},
+        // A letter without its number or with one cut short: the reader
+        // keeps the last value, the machine would not.
+        {"GRBL_mm", true, {"G0 X20 Y10 Z5", "G1 XY5 F100", "G1 XF100 Y5", "G1 Xabc Y5", "G1 Xinf Y5"}, 4, 2, 20},
+        {"GRBL_mm", true, {"G0 X20 Y10 Z5", "G1 X1\0" "0 Y10 F100"s}, 1, 2, 20},
+        {"Mach2-3_inch", false, {"G0 X20 Y10 Z5", "G1 X1\0" "5 Y10 F10"s}, 1, 2, 20},
+        {"Lathe_ISO_mm", true, {"N10 G0 X40 Z5", "N20 G1 XZ-1 F0.1"}, 1, 2, 20},
+        // Kept as they were: no number at all, numbers that do not read.
+        {"GRBL_mm", true, {"G0 X20 Y10 Z5", "G1 X Y5", "G1 X--", "G1 X1.2.3"}, 3, 2, 20},
+    };
+    for (const bool step : {false, true}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(step ? "step " : "play ") + c.Post + ": " + c.Lines[1]);
+            Sim.EndTextSimulation();
+            UsePost(c.Post, c.Millimetres);
+            Text.Lines = c.Lines;
+            Notifier.Clear();
+            if (step)
+                StepAll();
+            else
+                Sim.PlayText(Text);
+            const auto strips = Strips();
+            EXPECT_FALSE(strips.empty()) << "the text was drawn";
+            for (const TSceneLines& strip : strips)
+                for (const TVector3D& p : strip.Nodes) {
+                    EXPECT_LE(std::fabs(p.X), c.Reach + 1e-9);
+                    EXPECT_LE(std::fabs(p.Y), c.Reach + 1e-9);
+                }
+            if (c.Skipped == 0) {
+                EXPECT_TRUE(Notifier.Messages().empty()) << Texts().front();
+                continue;
+            }
+            const auto first = static_cast<size_t>(c.FirstSkipped - 1);
+            EXPECT_EQ(Texts(), std::vector<std::string>{SkippedNotice(c.Skipped, c.FirstSkipped, c.Lines[first])});
+        }
+    }
 }
 
 // Every program the shipped posts write, as the fixtures keep them, replays

@@ -1,6 +1,8 @@
 // The simulation of the G-code editor's text on a list of lines: radius
 // arcs, tool lines, drilling cycles, lathe arcs, play, stop and step.
 
+#include "core/settings/AppConfig.h"
+#include "core/settings/NumberText.h"
 #include "tests/nc/sim/TextSimulationFixture.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,16 @@ namespace kbtest {
 namespace {
 
 using TextSimulation = TTextSimFixture;
+
+// A drawn run as its pen and its nodes: "rapid 0,0,0 0,0,10".
+std::string RunText(const TSceneLines& run)
+{
+    const TSceneColor rapid = SceneColorFromWinColor(AppConfig().ToolPathG0);
+    std::string text = run.Color.R == rapid.R && run.Color.G == rapid.G && run.Color.B == rapid.B ? "rapid" : "feed";
+    for (const TVector3D& p : run.Nodes)
+        text += " " + FormatCoord(p.X) + "," + FormatCoord(p.Y) + "," + FormatCoord(p.Z);
+    return text;
+}
 
 TEST_F(TextSimulation, RadiusArcsTakeTheShortArcForAPositiveRadius)
 {
@@ -120,21 +132,75 @@ TEST_F(TextSimulation, ToolLineSetsTheBandWidthAndGoesToTheRapidPlane)
     EXPECT_NEAR(maxY, 3.0, 1e-9) << "the band is the tool's width";
 }
 
-TEST_F(TextSimulation, DrillingCycleRapidsAtItsRPlane)
+// A cycle's hole as the machine drills it: up to R when below it, across
+// at the height the block started from (or R), down to R, the depth at the
+// feed, back up to that height under G98 (in force from the start) or to R
+// under G99; the rapid plane of a later tool line follows. Drawn: the
+// rapids in one run, the plunge in the feed pen, the way up.
+TEST_F(TextSimulation, DrillingCycleCrossesAtItsStartHeightAndRetractsAsG98OrG99Says)
 {
-    UsePost("GRBL_mm");
-    Text.Lines = {"G0 X0 Y0 Z10", "G81 X10 Y10 Z-3 R2"};
-    StepAll();
-    EXPECT_EQ(Sim.TextOperation().ZRapid(), 2.0);
-    const auto strips = Strips();
-    ASSERT_GE(strips.size(), 2u);
-    const TSceneLines& approach = strips[1];
-    ASSERT_EQ(approach.Nodes.size(), 2u);
-    EXPECT_EQ(approach.Nodes[0].Z, 2.0);
-    EXPECT_EQ(approach.Nodes[1].Z, 2.0);
-    EXPECT_EQ(approach.Nodes[1].X, 10.0);
-    EXPECT_EQ(Sim.Bounds().MinZ, -3.0f);
-    EXPECT_EQ(Sim.LastPosition().EndPoint.Z, 2.0);
+    struct TCase {
+        const char* Start;
+        const char* Cycle;
+        std::vector<std::string> Runs;
+        double Clear; // where the hole retracts to
+    };
+    const TCase cases[] = {
+        {"G0 X0 Y0 Z10",
+         "G81 X10 Y10 Z-3 R2",
+         {"rapid 0,0,0 0,0,10 10,10,10 10,10,2", "feed 10,10,2 10,10,-3", "rapid 10,10,-3 10,10,10"},
+         10},
+        {"G0 X0 Y0 Z10",
+         "G98 G81 X10 Y10 Z-3 R2",
+         {"rapid 0,0,0 0,0,10 10,10,10 10,10,2", "feed 10,10,2 10,10,-3", "rapid 10,10,-3 10,10,10"},
+         10},
+        {"G0 X0 Y0 Z10",
+         "G99 G81 X10 Y10 Z-3 R2",
+         {"rapid 0,0,0 0,0,10 10,10,10 10,10,2", "feed 10,10,2 10,10,-3", "rapid 10,10,-3 10,10,2"},
+         2},
+        {"G0 X0 Y0 Z-1",
+         "G81 X10 Y10 Z-3 R2",
+         {"rapid 0,0,0 0,0,-1 0,0,2 10,10,2", "feed 10,10,2 10,10,-3", "rapid 10,10,-3 10,10,2"},
+         2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Cycle);
+        UsePost("GRBL_mm");
+        Sim.TextOperation().Tool().Feed = 600; // 10 mm a second
+        Text.Lines = {c.Start, c.Cycle};
+        Text.Heights.clear();
+        StepAll();
+        std::vector<std::string> runs;
+        for (const TSceneLines& run : Strips())
+            runs.push_back(RunText(run));
+        EXPECT_EQ(runs, c.Runs);
+        EXPECT_NEAR(Sim.FeedSeconds(), 0.5, 1e-12) << "5 mm at the feed";
+        EXPECT_EQ(Sim.LastPosition().EndPoint.Z, c.Clear);
+        EXPECT_EQ(Sim.TextOperation().ZRapid(), c.Clear);
+        EXPECT_EQ(Sim.Bounds().MinZ, -3.0f);
+        ASSERT_FALSE(Text.Heights.empty());
+        EXPECT_EQ(Text.Heights.back(), -3.0) << "the hole shows its bottom";
+        Sim.EndTextSimulation();
+    }
+}
+
+// Three holes 7 mm deep from their R at 600 a minute: 2.1 s of feed, played
+// or stepped; the rapids up from the origin, across to each hole and up.
+TEST_F(TextSimulation, ThreeHolesAreTimedAtTheFeed)
+{
+    for (bool play : {true, false}) {
+        SCOPED_TRACE(play ? "play" : "steps");
+        UsePost("GRBL_mm");
+        Sim.TextOperation().Tool().Feed = 600;
+        Text.Lines = {"G0 X0 Y0 Z2", "G99 G81 X10 Y0 Z-5 R2 F100", "X20", "X30", "G80"};
+        if (play)
+            Sim.PlayText(Text);
+        else
+            StepAll();
+        EXPECT_NEAR(Sim.FeedSeconds(), 21.0 / 600 * 60, 1e-9);
+        EXPECT_NEAR(Sim.RapidSeconds(), (2 + 3 * 10 + 3 * 7) / GCodeWriter().RapidFeedrate * 60, 1e-9);
+        Sim.EndTextSimulation();
+    }
 }
 
 TEST_F(TextSimulation, PlayToTheEndStartsAgainStopGoesOn)

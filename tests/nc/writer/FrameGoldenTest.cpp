@@ -141,8 +141,9 @@ TEST(FrameGolden, UserTextsStayInsideTheirCommentsInEveryShippedPost)
                 i = close == std::string::npos ? line.size() : close + w.EndComment.size();
             }
             EXPECT_EQ(code.find("Z-50"), std::string::npos) << "a word of the user's outside a comment";
-            if (!w.EndComment.empty())
+            if (!w.EndComment.empty()) {
                 EXPECT_EQ(code.find(w.EndComment), std::string::npos) << "an end delimiter outside a comment";
+            }
         }
     }
     EXPECT_GE(posts, 9u);

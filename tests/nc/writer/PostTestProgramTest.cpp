@@ -30,8 +30,8 @@ TEST(PostTestProgram, WritesTheCycleOrTheContourAndKeepsTheOutputName)
     const fs::path dir = fs::temp_directory_path() / ("posttest-" + std::to_string(::getpid()));
     fs::create_directories(dir / "pst");
     fs::copy_file(fs::path(KB_DATA_SOURCE_DIR) / "pst" / "Mach2-3_mm.pst", dir / "pst" / "Mach2-3_mm.pst");
-    const std::string previousPost = AppConfig().Pst;
-    AppConfig().Pst = "Mach2-3_mm";
+    const std::string previousPost = AppConfig().Pst();
+    AppConfig().SetPst("Mach2-3_mm");
     GCodeWriter().SetFileName("/somewhere/last.nc");
 
     const std::string drilling = WritePostTestProgram(true, dir.string(), dir.string());
@@ -47,7 +47,7 @@ TEST(PostTestProgram, WritesTheCycleOrTheContourAndKeepsTheOutputName)
     EXPECT_NE(text.find("X10.000 Y5.000"), std::string::npos) << text;
     EXPECT_EQ(GCodeWriter().OutputFileName(), "/somewhere/last.nc");
 
-    AppConfig().Pst = previousPost;
+    AppConfig().SetPst(previousPost);
     fs::remove_all(dir);
 }
 
@@ -56,7 +56,7 @@ TEST(PostTestProgram, WritesTheCycleOrTheContourAndKeepsTheOutputName)
 TEST(PostTestProgram, EveryShippedPostWritesItsGoldenTestPrograms)
 {
     const bool update = std::getenv("KB_UPDATE_GOLDENS") != nullptr;
-    const std::string previousPost = AppConfig().Pst;
+    const std::string previousPost = AppConfig().Pst();
     kbtest::TRecordingNotifier notifier; // the scratch folder has no tool library
     for (const kbtest::TGoldenPost& post : kbtest::kGoldenPosts) {
         const std::string name = post.Name;
@@ -66,7 +66,7 @@ TEST(PostTestProgram, EveryShippedPostWritesItsGoldenTestPrograms)
             const fs::path config(dir.File("config"));
             fs::create_directories(config / "pst");
             fs::copy_file(fs::path(KB_DATA_SOURCE_DIR) / "pst" / (name + ".pst"), config / "pst" / (name + ".pst"));
-            AppConfig().Pst = name;
+            AppConfig().SetPst(name);
             GCodeWriter().SetFileName("/somewhere/last.nc");
             const std::string written = WritePostTestProgram(cycle, config.string(), dir.File(""));
             EXPECT_EQ(GCodeWriter().OutputFileName(), "/somewhere/last.nc");
@@ -80,7 +80,7 @@ TEST(PostTestProgram, EveryShippedPostWritesItsGoldenTestPrograms)
             EXPECT_EQ(kbtest::ReadFileText(written), kbtest::ReadFileText(golden));
         }
     }
-    AppConfig().Pst = previousPost;
+    AppConfig().SetPst(previousPost);
 }
 
 } // namespace

@@ -375,7 +375,7 @@ protected:
     // it and read back.
     std::vector<TMove> Post(const std::string& name)
     {
-        AppConfig().Pst = name;
+        AppConfig().SetPst(name);
         TScriveGCode& post = GCodeWriter();
         EXPECT_EQ(post.LoadPst(KB_DATA_SOURCE_DIR), "");
         post.SetFileName(Dir.File(name + ".nc"));
@@ -432,7 +432,7 @@ TEST_F(SamplePrograms, MillingSampleCutsWithEveryMillingPost)
     int milling = 0;
     for (const std::string& name : posts) {
         SCOPED_TRACE(name);
-        AppConfig().Pst = name;
+        AppConfig().SetPst(name);
         ASSERT_EQ(GCodeWriter().LoadPst(KB_DATA_SOURCE_DIR), "");
         if (FamilyOf(GCodeWriter()) != EFamily::Mill)
             continue;
