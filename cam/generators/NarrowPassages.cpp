@@ -354,8 +354,6 @@ bool GrownBy(const TPiece& sliver, const TPiece& piece, double slack, double lim
 {
     if (sliver.Holes.size() != piece.Holes.size())
         return false;
-    if (std::isinf(limit))
-        return true;
     const double turn = 2.0 * std::numbers::pi * slack;
     const auto grown = [&](const Path& larger, const Path& smaller, double sign) {
         return std::fabs(Perimeter(larger) - (Perimeter(smaller) + sign * turn + CornerExcess(larger, slack))) <= limit;
@@ -400,9 +398,9 @@ bool GrownBy(const TPiece& sliver, const TPiece& piece, double slack, double lim
     return true;
 }
 
-// Every piece of the larger offset holds one piece of the smaller, which
-// lies in no other, and is that piece grown by the slack (GrownBy; with an
-// infinite limit, one with as many holes).
+// Every piece of the larger offset holds one piece of the smaller (its
+// first point within the margin of the larger piece), which lies in no
+// other, and is that piece grown by the slack (GrownBy).
 bool EachGrownBy(const std::vector<TPiece>& larger, const std::vector<TPiece>& smaller, double slack, double limit,
                  double margin = 0.0)
 {
@@ -421,19 +419,6 @@ bool EachGrownBy(const std::vector<TPiece>& larger, const std::vector<TPiece>& s
             return false;
     }
     return true;
-}
-
-// The tree made strictly simple: a hole that touches its outline or another
-// hole along a line (walls exactly twice the distance apart) no longer
-// does, the line of no width is left out.
-void MakeStrictlySimple(ClipperLib::PolyTree& tree)
-{
-    Paths paths;
-    ClipperLib::PolyTreeToPaths(tree, paths);
-    ClipperLib::Clipper clipper;
-    clipper.StrictlySimple(true);
-    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
-    clipper.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
 }
 
 // The paths along one passage.
@@ -478,10 +463,6 @@ TNarrowPassages FindNarrowPassages(const TListaDiCurve& chains, double distance,
     if (sliver.empty())
         return {};
     offset.Execute(tree, -reach);
-    // Read strictly simple, the offset of walls exactly twice the distance
-    // apart leaves out the line of no width between a hole and its outline,
-    // so that the sliver along it is a passage.
-    MakeStrictlySimple(tree);
     std::vector<TPiece> wide = PiecesOf(tree);
     std::erase_if(wide, [](const TPiece& piece) { return MeanWidth(piece) < kFragmentWidth; });
 
