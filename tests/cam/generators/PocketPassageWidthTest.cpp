@@ -5,7 +5,7 @@
 // passage is cut in at most two runs a level, the tool centre keeps the
 // radius from the walls within the chain tolerance and half the last
 // written digit, and no more is left than in the same drawing 0.01 mm
-// wider (within half that digit); a hair narrower it is cut as at the tool's width or not entered,
+// wider; a hair narrower it is cut as at the tool's width or not entered,
 // and 0.003 mm narrower never.
 
 #include "cam/generators/Tasca.h"
@@ -32,14 +32,13 @@ struct TUnitCase {
     bool Millimetres;
     double MmPerUnit;
     double Tool;
-    // Half the last digit the post writes, and the chain tolerance with it.
-    double HalfDigit;
+    // The chain tolerance and half the last digit the post writes.
     double Allowance;
 };
 
 const TUnitCase kUnits[] = {
-    {"mm", true, 1.0, 6.0, 0.0005, 0.0025 + 0.0005},
-    {"inch", false, 25.4, 0.25, 0.00005, 0.0001 + 0.00005},
+    {"mm", true, 1.0, 6.0, 0.0025 + 0.0005},
+    {"inch", false, 25.4, 0.25, 0.0001 + 0.00005},
 };
 
 struct TShape {
@@ -215,7 +214,7 @@ TEST_F(PocketPassageWidthTest, WidthsAroundTheToolsAreCutInOnePieceWithinTheRadi
                             cut.insert(level);
                         EXPECT_EQ(cut, levels);
                         // No more left on the walls than in the drawing 0.01 mm
-                        // wider, within half the last written digit.
+                        // wider, within a hair of half a thousandth of a mm.
                         const double wider = w + 0.01 * u;
                         const auto widerPart = shape.Part(wider, u);
                         const double spacing = 0.25 * u;
@@ -223,7 +222,7 @@ TEST_F(PocketPassageWidthTest, WidthsAroundTheToolsAreCutInOnePieceWithinTheRadi
                         const TWallMeasure widerLeft =
                             MaterialLeft(widerPart, CutsOf(*Run(unit, widerPart, strategy, finish), shape, u).Bottom, r, wider,
                                          spacing);
-                        EXPECT_LE(left.Left, widerLeft.Left + unit.HalfDigit * left.Length)
+                        EXPECT_LE(left.Left, widerLeft.Left + 0.0005 * u * left.Length)
                             << "left " << left.Left << ", wider " << widerLeft.Left;
                     }
                 }
