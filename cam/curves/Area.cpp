@@ -134,6 +134,25 @@ double AtLeastTiny(double value)
     return value;
 }
 
+// The curve's chord points at 10000 integer units per millimetre, whatever
+// the drawing's unit.
+Path FinePath(const TACurva& curve)
+{
+    const double mm = AreaMmPerUnit();
+    Path path;
+    for (const TVector2D& p : CurveChordPoints(curve))
+        path.emplace_back(ToClipperUnits(p.X * mm), ToClipperUnits(p.Y * mm));
+    return path;
+}
+
+// Something of a result at that step survives the areas' cleaning there.
+bool AnyLeftFinely(const Paths& solution)
+{
+    const double clean = kCleanDistanceMm * ClipperUnitsPerDrawingUnit;
+    return std::any_of(solution.begin(), solution.end(),
+                       [clean](const Path& path) { return !CleanedPath(path, clean).empty(); });
+}
+
 } // namespace
 
 double FromClipperUnits(cInt n)
@@ -315,14 +334,11 @@ bool TArea::DifferenceIsEmpty(const TArea& other)
 
 bool TArea::Leaves(const TArea& other) const
 {
-    // The chords at 10000 integer units per millimetre.
-    const double mm = AreaMmPerUnit();
-    const auto finePaths = [mm](const TArea& area) {
-        Paths paths(area.Curves.size());
-        for (size_t i = 0; i < area.Curves.size(); ++i) {
-            for (const TVector2D& p : CurveChordPoints(*area.Curves[i]))
-                paths[i].emplace_back(ToClipperUnits(p.X * mm), ToClipperUnits(p.Y * mm));
-        }
+    const auto finePaths = [](const TArea& area) {
+        Paths paths;
+        paths.reserve(area.Curves.size());
+        for (const auto& curve : area.Curves)
+            paths.push_back(FinePath(*curve));
         return paths;
     };
     ClipperLib::Clipper clipper;
@@ -330,9 +346,7 @@ bool TArea::Leaves(const TArea& other) const
     clipper.AddPaths(finePaths(other), ClipperLib::ptClip, true);
     Paths solution;
     clipper.Execute(ClipperLib::ctDifference, solution, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-    const double clean = kCleanDistanceMm * ClipperUnitsPerDrawingUnit;
-    return std::any_of(solution.begin(), solution.end(),
-                       [clean](const Path& path) { return !CleanedPath(path, clean).empty(); });
+    return AnyLeftFinely(solution);
 }
 
 bool TArea::CircleLeaves(const TVector2D& centre, double r1, double r2) const
@@ -467,8 +481,8 @@ bool PlainlyInside(const Path& a, const Path& b)
 
 Path BooleanPath(const TACurva& curve)
 {
-    Path path;
-    StorePath(CurveChordPoints(curve), true, path);
+    Path path = FinePath(curve);
+    std::reverse(path.begin(), path.end());
     return path;
 }
 
@@ -482,13 +496,7 @@ bool PathInsidePath(const Path& a, const Path& b)
     clipper.AddPath(b, ClipperLib::ptClip, true);
     Paths solution;
     clipper.Execute(ClipperLib::ctDifference, solution, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-    // Left over is what survives the cleaning that every closed result gets.
-    for (const Path& path : solution) {
-        if (!CleanedPath(path).empty()) {
-            return false;
-        }
-    }
-    return true;
+    return !AnyLeftFinely(solution);
 }
 
 double AreaMmPerUnit()

@@ -98,11 +98,12 @@ public:
 // A lies inside B or on it: A minus B leaves nothing. Neither is changed.
 // Sets AreaTolerance to the chain tolerance.
 bool CurveInsideCurve(const TACurva& a, const TACurva& b);
-// The curve's integer path as the boolean operations hand it to the
-// library: chord points within AreaTolerance, run backwards.
+// The curve's integer path for CurveInsideCurve: chord points within
+// AreaTolerance, run backwards, at 10000 units per millimetre whatever the
+// drawing's unit (as TArea::Leaves works).
 ClipperLib::Path BooleanPath(const TACurva& curve);
 // CurveInsideCurve on two such paths: A minus B (even-odd) leaves nothing
-// once the results are cleaned as an area cleans them.
+// once the results are cleaned as an area cleans them at that step.
 bool PathInsidePath(const ClipperLib::Path& a, const ClipperLib::Path& b);
 
 // How close to its neighbours a point of a closed result may lie before it
