@@ -191,7 +191,7 @@ QWidget* TSettingsPages::BuildGeneralPage()
         {m_txtMaxArcFit, &TAppConfig::MaxArcFit},
     };
     for (const auto& [edit, field] : decimals) {
-        QObject::connect(edit, &QLineEdit::textChanged, page, [this, edit = edit, field = field](const QString& text) {
+        QObject::connect(edit, &QLineEdit::textChanged, page, [this, field = field](const QString& text) {
             // A text that is no number yet (empty while typing) changes
             // nothing: the setting keeps its value.
             if (const std::optional<double> value = ParseDecimal(text); value && !m_Loading)

@@ -180,8 +180,8 @@ TEST(OutlineTextLayout, SurrogatePairsAreOneCharacter)
 TEST(OutlineTextLayout, ContourLongerThanAPolylineContinuesInAnother)
 {
     TTesto2Container conv;
-    const int32_t n = 70000;
-    const auto fn = [n](char32_t code) -> std::unique_ptr<TStrokeCollection> {
+    constexpr int32_t n = 70000;
+    const auto fn = [](char32_t code) -> std::unique_ptr<TStrokeCollection> {
         auto s = std::make_unique<TStrokeCollection>();
         if (code == U'A')
             AddRectangle(*s, 0, 0, 0, 10, 200);
