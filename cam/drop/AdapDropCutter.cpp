@@ -340,6 +340,16 @@ bool TAdapDropCutter::Run(TOpManagerField& operation)
     if (tooSmall(p.Resolution, LangKeys::String::ParResolutionTooSmall) ||
         tooSmall(p.StepOverPercent, LangKeys::String::ParStepOverTooSmall))
         return false;
+    // Roughing levels past what the run takes, named with their page.
+    if (p.RoughPass3D && p.ZStep > tol && std::isfinite(p.ZStep) &&
+        (p.ZTop - p.ZBottom) / p.ZStep > static_cast<double>(kMaxZLevels)) {
+        UserNotifier().ShowMessage(EMessageKind::Warning,
+                                   LangFormat(LangText(LangKeys::String::ParZIncrementTooManyLevels),
+                                              {FormatFixedTrim(p.ZStep, 6), FormatCoord(p.ZTop), FormatCoord(p.ZBottom),
+                                               std::to_string(kMaxZLevels)}),
+                                   LangText(LangKeys::String::ErrorCaption));
+        return false;
+    }
     const double top = source.Triangles().empty() ? p.ZTop : std::max(p.ZTop, static_cast<double>(source.Box().Max[2]));
     if (p.ZRapid < top - SystemTol()) {
         UserNotifier().ShowMessage(EMessageKind::Warning,
@@ -389,16 +399,27 @@ bool TAdapDropCutter::RunOnSource(const TQVStl& source, const TParametriOperazio
         throw ECADSysException("TDropPath.Raster: the step-over must be a positive length.");
     TDropPath path;
     bool made;
-    if (m_PathMaker) {
-        made = m_PathMaker(path);
-    } else {
-        // The pocket's raster over the surface's box, sharing this run's
-        // progress and break.
-        TTasca raster;
-        raster.SetProgress(*this);
-        const TBBox& box = source.Box();
-        made = raster.HatchRectangle(params, path, {box.Min[0] - params.MarginX, box.Min[1] - params.MarginY},
-                                     {box.Max[0] + params.MarginX, box.Max[1] + params.MarginY});
+    try {
+        if (m_PathMaker) {
+            made = m_PathMaker(path);
+        } else {
+            // The pocket's raster over the surface's box, sharing this run's
+            // progress and break.
+            TTasca raster;
+            raster.SetProgress(*this);
+            const TBBox& box = source.Box();
+            made = raster.HatchRectangle(params, path, {box.Min[0] - params.MarginX, box.Min[1] - params.MarginY},
+                                         {box.Max[0] + params.MarginX, box.Max[1] + params.MarginY});
+        }
+    } catch (const ERasterTooFine& refused) {
+        // A step over the raster cannot be made with, named with its page.
+        UserNotifier().ShowMessage(EMessageKind::Warning,
+                                   LangFormat(LangText(LangKeys::String::ParStepOverTooManyLines),
+                                              {FormatFixedTrim(params.StepOverPercent, 6),
+                                               FormatFixedTrim(refused.Bands, 0),
+                                               FormatFixedTrim(kMaxRasterLines, 0)}),
+                                   LangText(LangKeys::String::ErrorCaption));
+        return false;
     }
     // A raster broken off leaves no toolpath.
     if (!made)

@@ -141,7 +141,7 @@ bool TTasca::HatchArea(TArea& area, double step)
     // also when the height is a whole number of steps.
     const double bands = std::max(1.0, std::ceil((height - BandTol()) / step));
     if (!(bands <= kMaxRasterLines))
-        throw ECADSysException("TTasca.HatchArea: the step-over is too small for the area.");
+        throw ERasterTooFine(bands);
     const int n = static_cast<int>(bands);
     // The bands are cut out of the area at the integer step of a drawing in
     // millimetres: in one in inches the areas' step, 0.0001", is as large as

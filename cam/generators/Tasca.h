@@ -6,6 +6,7 @@
 // that the 3D finishing drops onto a surface.
 
 #include "cam/generators/Generator2D.h"
+#include "core/model/CADSysException.h"
 
 #include <functional>
 #include <memory>
@@ -13,6 +14,17 @@
 #include <vector>
 
 class TDropPath;
+
+// The band hatcher's refusal of a step that would need more than
+// kMaxRasterLines bands: how many it would need.
+class ERasterTooFine : public ECADSysException {
+public:
+    explicit ERasterTooFine(double bands)
+        : ECADSysException("TTasca.HatchArea: the step-over is too small for the area."), Bands(bands)
+    {
+    }
+    double Bands;
+};
 
 class TTasca : public TBaseOperazione2D {
 public:
@@ -33,8 +45,8 @@ public:
     // lower edge of the area's box in the band frame. The area's curves are
     // left turned into the band frame. True for an empty area; false
     // without strips for a step that is not positive, and when the user
-    // breaks off. Raises ECADSysException when the step would need more
-    // than kMaxRasterLines bands.
+    // breaks off. Raises ERasterTooFine when the step would need more than
+    // kMaxRasterLines bands.
     bool HatchArea(TArea& area, double step);
     void SetAngle(double degrees);
 

@@ -36,6 +36,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -485,6 +486,12 @@ TEST_F(MachiningRoad, RefusedParallelCalculateNamesTheReasonAndTheNextEntryCalcu
     const auto text = [&](const char* name, const char* value) {
         Find<QLineEdit>(name).setText(QString::fromLatin1(value));
     };
+    const auto rough = [&](bool on) {
+        auto& box = Find<QCheckBox>("chkParRough");
+        if (box.isChecked() != on)
+            QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(4, box.height() / 2));
+        ASSERT_EQ(box.isChecked(), on);
+    };
     // The shipped V-bits hold their angles from the axis.
     for (const char* name : {"V-bit 90 deg", "V-bit 60 deg tip 0.2"}) {
         ASSERT_TRUE(pick(QString::fromLatin1(name))) << name;
@@ -514,6 +521,16 @@ TEST_F(MachiningRoad, RefusedParallelCalculateNamesTheReasonAndTheNextEntryCalcu
          LangFormat(LangText(ParResolutionTooSmall), {"0", FormatFixedTrim(SystemTol(), 6)})},
         {"step over 0", [&] { text("txtParResol", "0.5"); text("txtParStepOver", "0"); },
          LangFormat(LangText(ParStepOverTooSmall), {"0", FormatFixedTrim(SystemTol(), 6)})},
+        // Roughing levels past what the run makes, likewise.
+        {"Z increment too fine for the depth",
+         [&] {
+             text("txtParStepOver", "2");
+             text("txt3DParZBottom", "-40");
+             text("txtParRoughInc", "0.0003");
+             rough(true);
+         },
+         LangFormat(LangText(ParZIncrementTooManyLevels),
+                    {"0.0003", FormatCoord(Find<QLineEdit>("txt3DParZTop").text().toDouble()), "-40", "100000"})},
     };
     for (const auto& r : refusals) {
         SCOPED_TRACE(r.Name);
@@ -530,6 +547,7 @@ TEST_F(MachiningRoad, RefusedParallelCalculateNamesTheReasonAndTheNextEntryCalcu
     Notifier.Clear();
     text("txtParResol", "0.5");
     text("txtParStepOver", "2");
+    rough(false);
     ASSERT_TRUE(pick(QStringLiteral("Ball 6 mm")));
     Click("sbtParCalculate");
     EXPECT_TRUE(Notifier.Messages().empty());

@@ -16,6 +16,7 @@
 
 #include "tests/cam/DropTestSupport.h"
 #include "tests/cam/ToolBytes.h"
+#include "tests/cam/generators/GeneratorTestSupport.h"
 #include "tests/support/RecordingNotifier.h"
 #include "tests/support/TestSupport.h"
 
@@ -513,6 +514,70 @@ TEST_F(ParallelFinishOperation, ResolutionOrStepOverNotAboveTheToleranceIsRefuse
             ASSERT_EQ(Notifier.Messages().size(), 1u);
             EXPECT_EQ(Notifier.Messages()[0].Text,
                       LangFormat(LangText(c.Key), {FormatCoord(c.Value), FormatFixedTrim(tol, 6)}));
+        }
+    }
+    AppConfig().SetUnit(true);
+}
+
+// A step over that would need more raster lines than the raster makes, or
+// a roughing Z increment that would need more levels than the run makes,
+// is refused before the run, naming the field, its value and its page, in
+// either unit and over the surface's box as over a chain; the same Z
+// increment with roughing off runs.
+TEST_F(ParallelFinishOperation, TooManyRasterLinesOrLevelsAreRefusedByName)
+{
+    using LangKeys::String::ParStepOverTooManyLines;
+    using LangKeys::String::ParZIncrementTooManyLevels;
+    for (const bool millimetres : {true, false}) {
+        AppConfig().SetUnit(millimetres);
+        const auto mm = [](double v) { return AppConfig().FromMm(v); };
+        // The raster across 1,200 mm at 0.001 mm: 1.2 million lines.
+        const double across = mm(1200), fine = mm(0.001);
+        const struct {
+            const char* Name;
+            bool Chain, Rough;
+            double StepOver, ZStep;
+            std::string_view Key; // empty: the run goes ahead
+        } cases[] = {
+            {"box", false, false, fine, 1, ParStepOverTooManyLines},
+            {"chain", true, false, fine, 1, ParStepOverTooManyLines},
+            // 40 mm down at 0.0003 mm: 133,000 levels.
+            {"levels", false, true, 1.5, mm(0.0003), ParZIncrementTooManyLevels},
+            {"levels, roughing off", false, false, 1.5, mm(0.0003), {}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(millimetres ? "mm, " : "inch, ") + c.Name);
+            Notifier.Clear();
+            Op->ClearToolpaths();
+            Op->Chains.ClearAll();
+            TParametriOperazione& p = *Op->Parameters;
+            p.StepOverPercent = c.StepOver;
+            p.RoughPass3D = c.Rough;
+            p.ZStep = c.ZStep;
+            p.ZBottom = p.ZTop - mm(40);
+            p.MarginY = c.Chain ? 3 : (across - 20) / 2;
+            if (c.Chain)
+                Op->Chains.AddChain(Square(-across / 2, -across / 2, across));
+            TParallelaAd run;
+            EXPECT_EQ(run.Run(*Op), c.Key.empty());
+            EXPECT_EQ(Op->Toolpaths.empty(), !c.Key.empty());
+            if (c.Key.empty()) {
+                EXPECT_TRUE(Notifier.Messages().empty());
+                continue;
+            }
+            ASSERT_EQ(Notifier.Messages().size(), 1u);
+            const std::string& text = Notifier.Messages()[0].Text;
+            if (c.Key == ParZIncrementTooManyLevels) {
+                EXPECT_EQ(text, LangFormat(LangText(c.Key), {FormatFixedTrim(c.ZStep, 6), FormatCoord(p.ZTop),
+                                                             FormatCoord(p.ZBottom), "100000"}));
+                continue;
+            }
+            // The lines it would need, about the width over the step.
+            const std::string head = LangFormat(LangText(c.Key), {FormatFixedTrim(fine, 6), "#", "#"});
+            ASSERT_EQ(text.substr(0, head.find('#')), head.substr(0, head.find('#')));
+            const double lines = std::stod(text.substr(head.find('#')));
+            EXPECT_NEAR(lines, across / fine, 5.0);
+            EXPECT_NE(text.find("1000000"), std::string::npos);
         }
     }
     AppConfig().SetUnit(true);
