@@ -383,6 +383,24 @@ protected:
         p.Resolution = 0.25;
         p.RoughPass3D = false;
     }
+    // A run of the operation refused before it starts: no toolpath and one
+    // message, returned.
+    std::string RunExpectingRefusal()
+    {
+        TParallelaAd run;
+        EXPECT_FALSE(run.Run(*Op));
+        EXPECT_TRUE(Op->Toolpaths.empty());
+        EXPECT_EQ(Notifier.Messages().size(), 1u);
+        return Notifier.Messages().empty() ? std::string() : Notifier.Messages()[0].Text;
+    }
+    // A run that makes its toolpath without a word.
+    void RunExpectingNoRefusal()
+    {
+        TParallelaAd run;
+        EXPECT_TRUE(run.Run(*Op));
+        EXPECT_FALSE(Op->Toolpaths.empty());
+        EXPECT_TRUE(Notifier.Messages().empty());
+    }
     void TearDown() override
     {
         Op.reset();
@@ -504,15 +522,11 @@ TEST_F(ParallelFinishOperation, ResolutionOrStepOverNotAboveTheToleranceIsRefuse
             Op->ClearToolpaths();
             Op->Parameters->Resolution = c.Resolution;
             Op->Parameters->StepOverPercent = c.StepOver;
-            TParallelaAd run;
-            EXPECT_EQ(run.Run(*Op), c.Key.empty());
-            EXPECT_EQ(Op->Toolpaths.empty(), !c.Key.empty());
             if (c.Key.empty()) {
-                EXPECT_TRUE(Notifier.Messages().empty());
+                RunExpectingNoRefusal();
                 continue;
             }
-            ASSERT_EQ(Notifier.Messages().size(), 1u);
-            EXPECT_EQ(Notifier.Messages()[0].Text,
+            EXPECT_EQ(RunExpectingRefusal(),
                       LangFormat(LangText(c.Key), {FormatCoord(c.Value), FormatFixedTrim(tol, 6)}));
         }
     }
@@ -558,15 +572,11 @@ TEST_F(ParallelFinishOperation, TooManyRasterLinesOrLevelsAreRefusedByName)
             p.MarginY = c.Chain ? 3 : (across - 20) / 2;
             if (c.Chain)
                 Op->Chains.AddChain(Square(-across / 2, -across / 2, across));
-            TParallelaAd run;
-            EXPECT_EQ(run.Run(*Op), c.Key.empty());
-            EXPECT_EQ(Op->Toolpaths.empty(), !c.Key.empty());
             if (c.Key.empty()) {
-                EXPECT_TRUE(Notifier.Messages().empty());
+                RunExpectingNoRefusal();
                 continue;
             }
-            ASSERT_EQ(Notifier.Messages().size(), 1u);
-            const std::string& text = Notifier.Messages()[0].Text;
+            const std::string text = RunExpectingRefusal();
             if (c.Key == ParZIncrementTooManyLevels) {
                 EXPECT_EQ(text, LangFormat(LangText(c.Key), {FormatFixedTrim(c.ZStep, 6), FormatCoord(p.ZTop),
                                                              FormatCoord(p.ZBottom), "100000"}));
