@@ -1,5 +1,6 @@
 #include "cam/generators/Calculate2D.h"
 
+#include "cam/drop/DropPath.h"
 #include "cam/generators/Contorno.h"
 #include "cam/generators/Tasca.h"
 #include "cam/ops/OpKinds.h"
@@ -79,9 +80,22 @@ bool CalculateOperation2D(TOpManagerField& operation, TWorkMonitor* monitor, con
     case OpKind::Pocket: {
         TTasca pocket(operation);
         prepare(pocket, true);
-        return ReportFailure(
-            operation.Parameters->PocketType == 0 ? pocket.CalculateParallel() : pocket.CalculateOffset(), pocket,
-            true);
+        if (operation.Parameters->PocketType != 0)
+            return ReportFailure(pocket.CalculateOffset(), pocket, true);
+        try {
+            return ReportFailure(pocket.CalculateParallel(), pocket, true);
+        } catch (const ERasterTooFine& refused) {
+            // A step over the zig-zag cannot be made with, named with its
+            // page; nothing of the groups done before is kept.
+            operation.ClearToolpaths();
+            UserNotifier().ShowMessage(EMessageKind::Warning,
+                                       LangFormat(LangText(LangKeys::String::PocStepOverTooManyLines),
+                                                  {FormatFixedTrim(operation.Parameters->StepOverPercent, 6),
+                                                   FormatFixedTrim(refused.Bands, 0),
+                                                   FormatFixedTrim(kMaxRasterLines, 0)}),
+                                       LangText(LangKeys::String::ErrorCaption));
+            return false;
+        }
     }
     default:
         return false;

@@ -346,11 +346,20 @@ TEST_F(OperationPages, EmptyPocketReportsAndStaysUncalculated)
     EXPECT_EQ(OpManager().Count(), 0);
 }
 
-// A generator that raises (here the zig-zag pocket, whose step-over would
-// need millions of passes) lists nothing; the new operation stays on the
-// page, so a Calculate with sound values lists it, and the pages still open
-// another kind afterwards.
-TEST_F(OperationPages, AnExceptionListsNothingAndTheNextSoundCalculateListsTheOperation)
+// The zig-zag pocket of a square 20,000 wide with a tool of 0.1 at 10 %:
+// the area inside the tool's radius, 19,999.9 less the band margin of
+// 0.002, at 0.01 apart would need 1,999,990 lines. Its refusal names the
+// step over and its page.
+std::string TooManyZigZagLines()
+{
+    return LangFormat(LangText(PocStepOverTooManyLines), {"10", "1999990", "1000000"});
+}
+
+// A generator that refuses its values while it runs (here the zig-zag
+// pocket, whose step-over would need millions of passes) lists nothing;
+// the new operation stays on the page, so a Calculate with sound values
+// lists it, and the pages still open another kind afterwards.
+TEST_F(OperationPages, ARefusalWhileRunningListsNothingAndTheNextSoundCalculateListsTheOperation)
 {
     TOpManagerField* op = Pages->Context().SetNewOperation(std::make_unique<TOpManagerField>(OpKind::Pocket));
     op->Chains.AddChain(kbtest::Square(0, 0, 20000));
@@ -359,7 +368,8 @@ TEST_F(OperationPages, AnExceptionListsNothingAndTheNextSoundCalculateListsTheOp
     Type("txtPocStepOverPer", "10");
     Click("sbtPocCalculate");
     ASSERT_EQ(Notifier.Messages().size(), 1u);
-    EXPECT_EQ(Notifier.Messages()[0].Text, LangText(ToolBadNumber));
+    EXPECT_EQ(Notifier.Messages()[0].Text, TooManyZigZagLines());
+    EXPECT_TRUE(op->Toolpaths.empty());
     EXPECT_EQ(OpManager().Count(), 0);
 
     Notifier.Clear();
@@ -380,8 +390,8 @@ TEST_F(OperationPages, AnExceptionListsNothingAndTheNextSoundCalculateListsTheOp
 }
 
 // A listed operation opened again whose new Calculate does not succeed (a
-// refusal, a generator that raises) stays as it was: its parameters, its
-// tool and the very curves of its toolpath.
+// refusal before the run or by the generator while it runs) stays as it
+// was: its parameters, its tool and the very curves of its toolpath.
 TEST_F(OperationPages, AFailedCalculateOfAListedOperationKeepsItAsItWas)
 {
     struct TCase {
@@ -397,7 +407,7 @@ TEST_F(OperationPages, AFailedCalculateOfAListedOperationKeepsItAsItWas)
              Find<QLineEdit>("txtDiametro").setText("0");
          },
          LangFormat(LangText(ToolNoDiameter), {"T1", "0"})},
-        {"pocket, the generator raises", OpKind::Pocket,
+        {"pocket, the generator refuses", OpKind::Pocket,
          [this] {
              Find<QLineEdit>("txtDiametro").setText("0.1");
              Type("txtPocStepOverPer", "10");
@@ -406,7 +416,7 @@ TEST_F(OperationPages, AFailedCalculateOfAListedOperationKeepsItAsItWas)
              op.Chains.ClearAll();
              op.Chains.AddChain(kbtest::Square(0, 0, 20000));
          },
-         LangText(ToolBadNumber)},
+         TooManyZigZagLines()},
         {"pocket, depth above the top", OpKind::Pocket,
          [this] {
              Type("txtPocTopStock", "0");
