@@ -119,17 +119,24 @@ private:
     double m_Scale;
 };
 
+// The point of the segment A-B nearest to P.
+TVector2D NearestOnSegment(const IntPoint& p, const IntPoint& a, const IntPoint& b)
+{
+    const double dx = double(b.X - a.X), dy = double(b.Y - a.Y);
+    const double px = double(p.X - a.X), py = double(p.Y - a.Y);
+    const double l2 = dx * dx + dy * dy;
+    const double t = l2 > 0 ? std::clamp((px * dx + py * dy) / l2, 0.0, 1.0) : 0.0;
+    return {double(a.X) + t * dx, double(a.Y) + t * dy};
+}
+
 // The point lies within the distance of the closed path's edges.
 bool Near(const IntPoint& p, const Path& path, double distance)
 {
     if (!(distance > 0.0))
         return false;
     for (size_t i = 0, j = path.size() - 1; i < path.size(); j = i++) {
-        const double dx = double(path[i].X - path[j].X), dy = double(path[i].Y - path[j].Y);
-        const double px = double(p.X - path[j].X), py = double(p.Y - path[j].Y);
-        const double l2 = dx * dx + dy * dy;
-        const double t = l2 > 0 ? std::clamp((px * dx + py * dy) / l2, 0.0, 1.0) : 0.0;
-        if (std::hypot(px - t * dx, py - t * dy) <= distance)
+        const TVector2D q = NearestOnSegment(p, path[j], path[i]);
+        if (std::hypot(double(p.X) - q.X, double(p.Y) - q.Y) <= distance)
             return true;
     }
     return false;
@@ -281,16 +288,6 @@ bool Fits(const TPiece& piece, double radius)
     Paths core;
     offset.Execute(core, -radius);
     return std::any_of(core.begin(), core.end(), [](const Path& p) { return std::fabs(ClipperLib::Area(p)) >= 1.0; });
-}
-
-// The point of the segment A-B nearest to P.
-TVector2D NearestOnSegment(const IntPoint& p, const IntPoint& a, const IntPoint& b)
-{
-    const double dx = double(b.X - a.X), dy = double(b.Y - a.Y);
-    const double px = double(p.X - a.X), py = double(p.Y - a.Y);
-    const double l2 = dx * dx + dy * dy;
-    const double t = l2 > 0 ? std::clamp((px * dx + py * dy) / l2, 0.0, 1.0) : 0.0;
-    return {double(a.X) + t * dx, double(a.Y) + t * dy};
 }
 
 // For every point of the path, a point of the other (closed) path within
