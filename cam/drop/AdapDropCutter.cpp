@@ -414,10 +414,7 @@ bool TAdapDropCutter::RunOnSource(const TQVStl& source, const TParametriOperazio
     } catch (const ERasterTooFine& refused) {
         // A step over the raster cannot be made with, named with its page.
         UserNotifier().ShowMessage(EMessageKind::Warning,
-                                   LangFormat(LangText(LangKeys::String::ParStepOverTooManyLines),
-                                              {FormatFixedTrim(params.StepOverPercent, 6),
-                                               FormatFixedTrim(refused.Bands, 0),
-                                               FormatFixedTrim(kMaxRasterLines, 0)}),
+                                   refused.Text(LangKeys::String::ParStepOverTooManyLines, params.StepOverPercent),
                                    LangText(LangKeys::String::ErrorCaption));
         return false;
     }

@@ -1,6 +1,5 @@
 #include "cam/generators/Calculate2D.h"
 
-#include "cam/drop/DropPath.h"
 #include "cam/generators/Contorno.h"
 #include "cam/generators/Tasca.h"
 #include "cam/ops/OpKinds.h"
@@ -88,12 +87,10 @@ bool CalculateOperation2D(TOpManagerField& operation, TWorkMonitor* monitor, con
             // A step over the zig-zag cannot be made with, named with its
             // page; nothing of the groups done before is kept.
             operation.ClearToolpaths();
-            UserNotifier().ShowMessage(EMessageKind::Warning,
-                                       LangFormat(LangText(LangKeys::String::PocStepOverTooManyLines),
-                                                  {FormatFixedTrim(operation.Parameters->StepOverPercent, 6),
-                                                   FormatFixedTrim(refused.Bands, 0),
-                                                   FormatFixedTrim(kMaxRasterLines, 0)}),
-                                       LangText(LangKeys::String::ErrorCaption));
+            UserNotifier().ShowMessage(
+                EMessageKind::Warning,
+                refused.Text(LangKeys::String::PocStepOverTooManyLines, operation.Parameters->StepOverPercent),
+                LangText(LangKeys::String::ErrorCaption));
             return false;
         }
     }

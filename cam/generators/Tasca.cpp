@@ -12,6 +12,7 @@
 #include "cad/edit/QVClipperOffset.h"
 #include "core/model/UserNotifier.h"
 #include "core/settings/Language.h"
+#include "core/settings/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,6 +117,12 @@ void TTasca::SetAngle(double degrees)
     m_CosMinus = std::cos(-theta);
     m_Sin = std::sin(theta);
     m_Cos = std::cos(theta);
+}
+
+std::string ERasterTooFine::Text(std::string_view key, double stepOver) const
+{
+    return LangFormat(LangText(key),
+                      {FormatFixedTrim(stepOver, 6), FormatFixedTrim(Bands, 0), FormatFixedTrim(kMaxRasterLines, 0)});
 }
 
 bool TTasca::HatchArea(TArea& area, double step)

@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,10 @@ public:
         : ECADSysException("TTasca.HatchArea: the step-over is too small for the area."), Bands(bands)
     {
     }
+    // The refusal's text for the user: the language text of the key
+    // filled with the step over as the page shows it, the bands needed and
+    // the most the hatcher makes.
+    std::string Text(std::string_view key, double stepOver) const;
     double Bands;
 };
 
