@@ -444,9 +444,9 @@ bool TOperationPages::Calculate()
         }
         m_Running = false;
     }
-    // A failed run has told the user why; the window stays. A run that
-    // ends with nothing to machine (a pocket smaller than the tool) is no
-    // success either.
+    // A failed run has told the user why; the window stays (chains the tool
+    // fits inside nowhere are named by the run itself). A run that ends
+    // with nothing else to machine is no success either.
     if (calculated && op->ToolpathVertexCount() == 0) {
         Warn(LangText(LangKeys::String::NothingToMachine));
         calculated = false;

@@ -13,6 +13,8 @@
 #include "core/settings/NumberText.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -26,6 +28,40 @@ bool ReportFailure(bool result, const TBaseOperazione2D& generator, bool always 
     return result;
 }
 
+// A run that cut nothing inside some closed chains because the tool does
+// not fit there says so once, naming them; with nothing cut anywhere it has
+// no toolpath to keep.
+bool ReportUncut(bool result, const TBaseOperazione2D& generator, const TOpManagerField& operation)
+{
+    const std::vector<int> uncut = generator.UncutChains();
+    if (!result || uncut.empty())
+        return result;
+    std::string numbers;
+    for (const int number : uncut)
+        numbers += (numbers.empty() ? "" : ", ") + std::to_string(number);
+    const TParametriOperazione& p = *operation.Parameters;
+    const double diameter = p.ToolData && p.ToolData->Diameter > 0.0 ? p.ToolData->Diameter : 2.0 * p.CompOffset;
+    UserNotifier().ShowMessage(EMessageKind::Warning,
+                               LangFormat(LangText(LangKeys::String::ChainsTooNarrow),
+                                          {numbers, FormatToolSize(diameter)}),
+                               LangText(LangKeys::String::ErrorCaption));
+    return operation.ToolpathVertexCount() > 0;
+}
+
+// The value and a limit written with as many decimals as the limit needs to
+// show two significant digits and the two need to read apart (unless they
+// are equal), at most 12; trimmed.
+std::pair<std::string, std::string> FormatBesideLimit(double value, double limit)
+{
+    for (int decimals = 0;; ++decimals) {
+        std::string v = FormatFixedTrim(value, decimals);
+        std::string l = FormatFixedTrim(limit, decimals);
+        const bool limitShown = std::fabs(limit) * std::pow(10.0, decimals) >= 10.0;
+        if (decimals == 12 || (limitShown && (v != l || value == limit)))
+            return {std::move(v), std::move(l)};
+    }
+}
+
 } // namespace
 
 std::optional<std::string> CalculationRefusal(const TOpManagerField& operation)
@@ -37,6 +73,12 @@ std::optional<std::string> CalculationRefusal(const TOpManagerField& operation)
     if (OpKindInfo(kind).Tool == TOpToolRecord::Mill && p.ToolData && !(p.ToolData->Diameter > 0.0))
         return LangFormat(LangText(LangKeys::String::ToolNoDiameter),
                           {p.ToolData->ToolName, FormatCoord(p.ToolData->Diameter)});
+    // Passes no farther apart than the tolerance would never leave the
+    // pocket: the least step over follows from the tool.
+    if (kind == OpKind::Pocket && p.CompOffset > 0.0 && !(PocketStep(p) > SystemTol())) {
+        const auto [value, least] = FormatBesideLimit(p.StepOverPercent, LeastPocketStepOver(p.CompOffset));
+        return LangFormat(LangText(LangKeys::String::PocStepOverTooSmall), {value, least});
+    }
     const bool contour = kind == OpKind::Contour || kind == OpKind::Letters;
     // The rapid moves run at the feed plane: at or below the top of part
     // they would run through it.
@@ -70,7 +112,7 @@ bool CalculateOperation2D(TOpManagerField& operation, TWorkMonitor* monitor, con
     case OpKind::Letters: {
         TContorno contour(operation);
         prepare(contour, false);
-        return ReportFailure(contour.Calculate(), contour);
+        return ReportUncut(ReportFailure(contour.Calculate(), contour), contour, operation);
     }
     case OpKind::Drilling: {
         TCiclo cycle(operation);
@@ -80,9 +122,9 @@ bool CalculateOperation2D(TOpManagerField& operation, TWorkMonitor* monitor, con
         TTasca pocket(operation);
         prepare(pocket, true);
         if (operation.Parameters->PocketType != 0)
-            return ReportFailure(pocket.CalculateOffset(), pocket, true);
+            return ReportUncut(ReportFailure(pocket.CalculateOffset(), pocket, true), pocket, operation);
         try {
-            return ReportFailure(pocket.CalculateParallel(), pocket, true);
+            return ReportUncut(ReportFailure(pocket.CalculateParallel(), pocket, true), pocket, operation);
         } catch (const ERasterTooFine& refused) {
             // A step over the zig-zag cannot be made with, named with its
             // page; nothing of the groups done before is kept.

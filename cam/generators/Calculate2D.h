@@ -23,12 +23,16 @@ class TWorkMonitor;
 // pocket a depth not above the top of part; a contour with holding tabs
 // switched on at least one placed tab (else the part would be cut free
 // without a word); a peck drilling a peck increment, and a tapping a
-// pitch, other than 0.
+// pitch, other than 0; a pocket a step over whose step lies above the
+// system tolerance (named with the least it may be for the tool).
 std::optional<std::string> CalculationRefusal(const TOpManagerField& operation);
 
 // False when the kind has no 2D generator, when CalculationRefusal refuses
 // the operation (its text shown, no toolpath made) or the generator
-// returned false.
+// returned false. Closed chains of a contour or a pocket inside which
+// nothing was cut because the tool does not fit are named in one warning
+// after the run; the others keep their toolpath, and with none left the
+// result is false.
 // A clock given replaces the generator's steady clock (tests).
 bool CalculateOperation2D(TOpManagerField& operation, TWorkMonitor* monitor,
                           const TUserBreak_ProgBar::TClock& clock = {});

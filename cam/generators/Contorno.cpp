@@ -37,6 +37,16 @@ bool EmitsClosedOffsets(const TParametriOperazione& p)
     return p.CompSide != 0 && p.OffsetMethod != 1 && p.OffsetMethod != 2;
 }
 
+// Whether the clipping library's offset of the closed chain by the
+// distance inward leaves anything of its inside.
+bool InsideLeft(const TACurva& chain, double distance)
+{
+    TNcArea area;
+    TBaseOperazione2D::AddChainToArea(area, chain);
+    area.OffsetClosed(-distance);
+    return !area.Curves.empty();
+}
+
 // The holes of a drilling, told apart within the system tolerance (both
 // coordinates).
 TNearPoints DrillHoles()
@@ -146,8 +156,11 @@ bool TContorno::PerChain()
         m_WorkArea = std::make_unique<TNcArea>();
         ResetPassCounters();
         m_WorkArea->PassCount = static_cast<int16_t>(passes);
+        size_t made = 0;     // curves of the chain's passes
+        bool inward = false; // a pass runs inside the chain
         for (int32_t n = 0; n < passes; ++n) {
             const double d = NextPassDistance();
+            inward = inward || d > 0.0;
             AddChainToArea(*m_WorkArea, chain);
             TListaDiCurve3d pass;
             if (engine) {
@@ -158,10 +171,17 @@ bool TContorno::PerChain()
                 // chain tolerance), never on the part's side of it.
                 if (chain.Closed && std::fabs(d) > ChainTol() &&
                     !KeepsClearOfOutline(*m_WorkArea, chain, std::fabs(d) - ChainTol(), d > 0.0)) {
+                    // Inside a chain the tool does not fit the engine's
+                    // offset turns inside out: nothing is cut there.
+                    if (d > 0.0 && !InsideLeft(chain, d)) {
+                        m_WorkArea->Clear();
+                        continue;
+                    }
                     UserNotifier().ShowMessage(EMessageKind::Error,
                                                LangFormat(LangText(LangKeys::String::EngineChainRefused),
                                                           {std::to_string(number)}),
                                                LangText(LangKeys::String::ErrorCaption));
+                    m_RefusalShown = true;
                     return Fail();
                 }
                 EmitEngineOffsets(pass);
@@ -179,10 +199,15 @@ bool TContorno::PerChain()
             }
             if (p.MakeTabs && p.Tabs.Count() > 0)
                 ApplyTabs(pass, chain.ID);
+            made += pass.size();
             MoveCurves(m_Accumulator, pass);
             Progress().StepIndeterminate();
         }
         m_WorkArea.reset();
+        // Inside a closed chain with an inside, nothing is cut only where
+        // the tool does not fit.
+        if (chain.Closed && inward && made == 0 && chain.SignedArea() != 0.0)
+            NoteUncutChain(number);
         if (p.DepthOrder)
             AddDepthLevelsAndClear(m_Accumulator);
     }
@@ -290,6 +315,11 @@ bool TContorno::Nested()
             m_WorkArea.reset();
             Progress().StepIndeterminate();
         }
+        // Inward offsets leave the outlines the tool does not fit inside
+        // empty, outward ones the islands.
+        const double nearest = m_BaseDistance * p.CompSide;
+        if (nearest != 0.0 && p.RoughCount + p.FinishCount > 0)
+            NoteUncutRegions(collection, nearest > 0.0, m_Accumulator);
     }
     if (p.CutRules == 1)
         OrderByLevel(m_Accumulator, {0, 0});

@@ -19,7 +19,8 @@ public:
     // mode met an open chain (after its message); the other modes run to
     // their end whatever the break request says. The engine offsets a
     // closed chain that touches or crosses itself as the clipping library
-    // does.
+    // does. A closed chain (nested: a region) the tool does not fit inside
+    // gives nothing and is noted in UncutChains.
     bool Calculate();
 
 private:

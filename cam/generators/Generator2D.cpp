@@ -2,6 +2,7 @@
 
 #include "cam/curves/Span.h"
 #include "cam/generators/EntryMoves.h"
+#include "cam/generators/UncutChains.h"
 #include "cam/ops/OpManager.h"
 #include "cam/params/ParametriOperazione.h"
 #include "core/geometry/Tolerance.h"
@@ -10,6 +11,7 @@
 #include "core/settings/LangKeys.h"
 #include "core/settings/Language.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -38,7 +40,7 @@ TBaseOperazione2D::~TBaseOperazione2D() = default;
 
 bool TBaseOperazione2D::MessageShown() const
 {
-    return m_OpenChainShown || Progress().BreakReported();
+    return m_OpenChainShown || m_RefusalShown || Progress().BreakReported();
 }
 
 const TParametriOperazione& TBaseOperazione2D::Params() const
@@ -65,6 +67,32 @@ void TBaseOperazione2D::BeginRun()
 {
     m_RunStart = Toolpath().size();
     m_OpenChainShown = false;
+    m_RefusalShown = false;
+    m_Collected.clear();
+    m_Uncut.clear();
+}
+
+std::vector<int> TBaseOperazione2D::UncutChains() const
+{
+    std::vector<int> numbers = m_Uncut;
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
+
+void TBaseOperazione2D::NoteUncutChain(int number)
+{
+    m_Uncut.push_back(number);
+}
+
+void TBaseOperazione2D::NoteUncutRegions(const TListaDiCurve& collection, bool counterClockwise,
+                                         const TListaDiCurve3d& curves)
+{
+    // What a break left out is not the tool's doing.
+    if (Progress().BreakReported() || m_Collected.size() != collection.Items.size())
+        return;
+    for (size_t i : RegionsWithoutCurves(collection, counterClockwise, curves))
+        NoteUncutChain(m_Collected[i]);
 }
 
 bool TBaseOperazione2D::Fail()
@@ -228,9 +256,22 @@ std::unique_ptr<TListaDiCurve> TBaseOperazione2D::ChainCopies() const
     return copies;
 }
 
+std::vector<int> TBaseOperazione2D::MemberNumbers(const TNestingGroup& group, const TListaDiCurve& copies)
+{
+    std::vector<int> numbers;
+    for (const TNido& member : group) {
+        if (member.CurveIndex >= 0 && member.CurveIndex < copies.Count() &&
+            copies.Items[static_cast<size_t>(member.CurveIndex)])
+            numbers.push_back(member.CurveIndex + 1);
+    }
+    return numbers;
+}
+
 bool TBaseOperazione2D::CollectGroup(const TNestingGroup& group, TListaDiCurve& copies, TListaCatene& collection,
                                      std::string_view message)
 {
+    const std::vector<int> numbers = MemberNumbers(group, copies);
+    m_Collected.insert(m_Collected.end(), numbers.begin(), numbers.end());
     bool hasOpen = false;
     collection.OrientByNesting(group, copies, hasOpen);
     if (!hasOpen)
@@ -239,6 +280,8 @@ bool TBaseOperazione2D::CollectGroup(const TNestingGroup& group, TListaDiCurve& 
     m_OpenChainShown = true;
     if (!collection.Items.empty())
         collection.Items.pop_back();
+    if (!m_Collected.empty())
+        m_Collected.pop_back();
     return false;
 }
 

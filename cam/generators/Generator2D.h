@@ -38,8 +38,8 @@ public:
     // Steps and the break request go to the given progress object (which
     // must outlive this generator) instead of this one.
     void SetProgress(TUserBreak_ProgBar& progress) { m_Progress = &progress; }
-    // The run has told the user why it ended: an open chain, or the break
-    // warning of the progress.
+    // The run has told the user why it ended: an open chain, a refused
+    // chain, or the break warning of the progress.
     bool MessageShown() const;
 
     // Pass distances.
@@ -89,6 +89,12 @@ public:
     // The working 2D curves of the pockets: rings, runs, finishing rings.
     TListaDiCurve& WorkingCurves() { return m_Working; }
 
+    // The operation's closed chains inside which the last run cut nothing
+    // because the tool does not fit there (a pocket's outlines, and the
+    // chains an inside contour runs in), by their number in the operation's
+    // chain list (from 1), ascending. A run the user broke off notes none.
+    std::vector<int> UncutChains() const;
+
 protected:
     TUserBreak_ProgBar& Progress() { return m_Progress ? *m_Progress : static_cast<TUserBreak_ProgBar&>(*this); }
     const TUserBreak_ProgBar& Progress() const
@@ -102,9 +108,18 @@ protected:
     bool DirectionReversed() const;
     // Copies of the operation's chains, in order.
     std::unique_ptr<TListaDiCurve> ChainCopies() const;
-    // Collects the group's chains into the collection, oriented by level;
-    // on an open chain shows the message, drops the chain collected last
-    // and returns false.
+    // The numbers in the operation's chain list of the group's members that
+    // OrientByNesting takes from the copies, in the order it collects them.
+    static std::vector<int> MemberNumbers(const TNestingGroup& group, const TListaDiCurve& copies);
+    // Notes the chain by its number as one the tool does not fit inside.
+    void NoteUncutChain(int number);
+    // Notes the chains of the collection (turned by level, m_Collected
+    // their numbers) that turn as asked and in whose regions no curve lies
+    // (cam/generators/UncutChains.h); nothing once the user broke off.
+    void NoteUncutRegions(const TListaDiCurve& collection, bool counterClockwise, const TListaDiCurve3d& curves);
+    // Collects the group's chains into the collection, oriented by level,
+    // and their numbers into m_Collected; on an open chain shows the
+    // message, drops the chain collected last and returns false.
     bool CollectGroup(const TNestingGroup& group, TListaDiCurve& copies, TListaCatene& collection,
                       std::string_view message);
     // Ends a run early: the curves appended since the run began go; the
@@ -126,6 +141,10 @@ protected:
     int32_t m_FinishLeft = 0;
     double m_BaseDistance = 0.0;
     bool m_OpenChainShown = false;
+    // A message has refused the run.
+    bool m_RefusalShown = false;
+    // The numbers of the collected chains in the operation's chain list.
+    std::vector<int> m_Collected;
 
 private:
     // The entry of a curve (null for none) and the vertex it starts at.
@@ -142,4 +161,5 @@ private:
 
     TUserBreak_ProgBar* m_Progress = nullptr;
     size_t m_RunStart = 0;
+    std::vector<int> m_Uncut;
 };

@@ -608,13 +608,23 @@ void TTasca::AddFinishPasses(const TListaDiCurve& chains)
     }
 }
 
+double PocketStep(const TParametriOperazione& params)
+{
+    return 2.0 * params.CompOffset * params.StepOverPercent / 100.0;
+}
+
+double LeastPocketStepOver(double compOffset)
+{
+    return SystemTol() * 100.0 / (2.0 * compOffset);
+}
+
 bool TTasca::StartPocket(double& step)
 {
     BeginRun();
     const TParametriOperazione& p = Params();
     Progress().StartProgress();
     HideChainDisplay();
-    step = 2.0 * p.CompOffset * p.StepOverPercent / 100.0;
+    step = PocketStep(p);
     // A step of 0 would never leave the pocket, a negative one would grow
     // the rings for ever.
     if (step > SystemTol())
@@ -636,13 +646,22 @@ bool TTasca::EndPocket(bool failed)
 
 void TTasca::CollectClosedChains(const TNestingGroup& group, TListaDiCurve& copies, TListaCatene& collection)
 {
+    m_Collected = MemberNumbers(group, copies);
     bool hasOpen = false;
     collection.OrientByNesting(group, copies, hasOpen);
     if (!hasOpen)
         return;
     // Open chains bound nothing: they go, whatever their place in the
     // group, and the closed ones are pocketed. The user hears of it once.
-    std::erase_if(collection.Items, [](const auto& chain) { return !chain->Closed; });
+    size_t kept = 0;
+    for (size_t i = 0; i < collection.Items.size(); ++i) {
+        if (!collection.Items[i]->Closed)
+            continue;
+        collection.Items[kept] = std::move(collection.Items[i]);
+        m_Collected[kept++] = m_Collected[i];
+    }
+    collection.Items.resize(kept);
+    m_Collected.resize(kept);
     if (!m_OpenChainShown)
         UserNotifier().ShowMessage(EMessageKind::Error, LangText(LangKeys::String::PocketOpenChain),
                                    LangText(LangKeys::String::ErrorCaption));
@@ -672,6 +691,8 @@ void TTasca::FinishGroup(TListaCatene& collection)
         LinkCurves(runs, m_Working, *m_LinkArea, p);
     }
     m_LinkArea.reset();
+    // An outline the tool does not fit inside is told of after the run.
+    NoteUncutRegions(collection, true, runs);
     AddDepthLevels(runs);
 }
 

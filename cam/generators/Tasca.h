@@ -42,7 +42,8 @@ public:
     // after its message and the rest is pocketed. A break while the rings
     // are joined ends the joining (the rings left are not cut); in the
     // parallel passes it ends the bands of the group and the next group
-    // follows.
+    // follows. An outline (or a chain inside an island) in which nothing is
+    // cut because the tool does not fit is noted in UncutChains.
     bool CalculateOffset();
     bool CalculateParallel();
 
@@ -114,8 +115,8 @@ private:
     // Starts a run with its step; false (ended) for a step not above 0.
     bool StartPocket(double& step);
     bool EndPocket(bool failed);
-    // The group's closed chains, oriented by level; an open one is left out
-    // after its message (once a run).
+    // The group's closed chains, oriented by level, with their numbers in
+    // m_Collected; an open one is left out after its message (once a run).
     void CollectClosedChains(const TNestingGroup& group, TListaDiCurve& copies, TListaCatene& collection);
     // One band piece in the band frame: its boundary from where its pass
     // begins, and how many vertices of it its strip takes to reach the
@@ -154,6 +155,13 @@ private:
     // The step of the bands that will cross the offset being made; 0 for a ring.
     double m_BandStep = 0.0;
 };
+
+// The step of a pocket's passes, rings and zig-zag alike: 2 x the tool's
+// offset x the step over / 100.
+double PocketStep(const TParametriOperazione& params);
+// The step over (in percent of the tool) at and below which a tool of the
+// offset makes a step no longer than the system tolerance.
+double LeastPocketStepOver(double compOffset);
 
 // The path maker of the 3D finishing over the first chain of the list
 // (TAdapDropCutter::SetPathMaker): a pocket raster sharing the given

@@ -340,10 +340,101 @@ TEST_F(OperationPages, EmptyPocketReportsAndStaysUncalculated)
     Find<QLineEdit>("txtDiametro").setText("6");
     Click("sbtPocCalculate");
     ASSERT_EQ(Notifier.Messages().size(), 1u);
-    EXPECT_EQ(Notifier.Messages()[0].Text, LangText(NothingToMachine));
+    EXPECT_EQ(Notifier.Messages()[0].Text, LangFormat(LangText(ChainsTooNarrow), {"1", "6"}));
     EXPECT_TRUE(Win->isVisible());
     EXPECT_FALSE(op->Calculated);
     EXPECT_EQ(OpManager().Count(), 0);
+}
+
+// A pocket and an inside contour (each offset method) of a square the tool
+// fits and a round pocket 0.003 mm narrower than it: Calculate lists the
+// operation with the square's toolpath, after one warning that names the
+// narrow chain and the tool.
+TEST_F(OperationPages, ChainsTheToolDoesNotFitAreNamedOnceAndTheOperationIsListed)
+{
+    struct TCase {
+        const char* Name;
+        int Kind;
+        int Method;
+    };
+    for (const TCase& c : {TCase{"pocket", OpKind::Pocket, 0}, TCase{"contour, clip each chain", OpKind::Contour, 0},
+                           TCase{"contour, nested areas", OpKind::Contour, 1},
+                           TCase{"contour, own engine", OpKind::Contour, 2}}) {
+        SCOPED_TRACE(c.Name);
+        Notifier.Clear();
+        TOpManagerField& op = Open(c.Kind);
+        op.Chains.AddChain(kbtest::Circle(80, 20, 2.9985));
+        Find<QLineEdit>("txtDiametro").setText("6");
+        if (c.Kind == OpKind::Contour) {
+            Choose("cboCCDir", 2);
+            Choose("cboMethod", c.Method);
+        }
+        Click(c.Kind == OpKind::Pocket ? "sbtPocCalculate" : "sbtConCalculate");
+        ASSERT_EQ(Notifier.Messages().size(), 1u);
+        EXPECT_EQ(Notifier.Messages()[0].Text, LangFormat(LangText(ChainsTooNarrow), {"2", "6"}));
+        EXPECT_FALSE(Win->isVisible());
+        EXPECT_TRUE(op.Calculated);
+        ASSERT_GT(op.ToolpathVertexCount(), 0);
+        for (const auto& curve : op.Toolpaths) {
+            for (const TAVertice3d& v : curve->Vertices) {
+                EXPECT_GE(v.EndPoint.X, 3 - 1e-3);
+                EXPECT_LE(v.EndPoint.X, 47 + 1e-3);
+            }
+        }
+        OpManager().DeleteAll();
+    }
+}
+
+// The pocket page's step over at or below the least the tool allows (its
+// passes no farther apart than the tolerance) is refused by name, with the
+// value written apart from the least, in a drawing in millimetres and one
+// in inches; the window stays, and a step over just above it calculates.
+TEST_F(OperationPages, APocketStepOverTooFineIsRefusedByNameAndTheNextEntryCalculates)
+{
+    struct TEntry {
+        const char* Typed;
+        const char* Shown; // empty: calculated
+        const char* Least;
+    };
+    struct TUnitCase {
+        bool Millimetres;
+        const char* Tool;
+        double Radius;
+        std::vector<TEntry> Entries;
+    };
+    const TUnitCase units[] = {
+        {true, "6", 3, {{"0.0016666666666666668", "0.0017", "0.0017"}, {"0.0016", "0.0016", "0.0017"},
+                        {"0", "0", "0.0017"}, {"0.0017", "", ""}}},
+        {false, "0.25", 0.125, {{"0.002", "0.002", "0.002"}, {"0.0019", "0.0019", "0.002"}, {"0.0021", "", ""}}},
+    };
+    for (const TUnitCase& unit : units) {
+        Config->SetUnit(unit.Millimetres);
+        TOpManagerField* op = Pages->Context().SetNewOperation(std::make_unique<TOpManagerField>(OpKind::Pocket));
+        // A round pocket a hair wider than the tool: few passes at the finest step.
+        const double u = unit.Millimetres ? 1.0 : 1 / 25.4;
+        op->Chains.AddChain(kbtest::Circle(0, 0, unit.Radius + 0.005 * u));
+        Pages->ImpostaDialoghi(OpKind::Pocket);
+        Find<QLineEdit>("txtDiametro").setText(QString::fromLatin1(unit.Tool));
+        for (const TEntry& entry : unit.Entries) {
+            SCOPED_TRACE(std::string(unit.Millimetres ? "mm, " : "inch, ") + entry.Typed);
+            Notifier.Clear();
+            Type("txtPocStepOverPer", entry.Typed);
+            Click("sbtPocCalculate");
+            if (!*entry.Shown) {
+                EXPECT_TRUE(Notifier.Messages().empty());
+                EXPECT_FALSE(Win->isVisible());
+                EXPECT_TRUE(op->Calculated);
+                EXPECT_GT(op->ToolpathVertexCount(), 0);
+                continue;
+            }
+            ASSERT_EQ(Notifier.Messages().size(), 1u);
+            EXPECT_EQ(Notifier.Messages()[0].Text, LangFormat(LangText(PocStepOverTooSmall), {entry.Shown, entry.Least}));
+            EXPECT_TRUE(Win->isVisible());
+            EXPECT_FALSE(op->Calculated);
+            EXPECT_TRUE(op->Toolpaths.empty());
+        }
+    }
+    EXPECT_EQ(OpManager().Count(), 2);
 }
 
 // The zig-zag pocket of a square 20,000 wide with a tool of 0.1 at 10 %:

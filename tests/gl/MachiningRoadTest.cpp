@@ -55,6 +55,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -203,7 +204,8 @@ TEST_F(MachiningRoad, VariantsPostTheirGoldenPrograms)
 // Calculate lists a toolpath whose centre stays within the chain tolerance
 // and half the last written digit of the radius from the wall, and no
 // message tells the user that nothing is to be machined. A circle 0.004 mm
-// narrower than the tool is refused with that message.
+// narrower than the tool is not calculated: the message names its chain and
+// the tool.
 TEST_F(MachiningRoad, RoundPocketsAHairWiderThanTheToolAreCut)
 {
     constexpr double kTool = 6.0;
@@ -222,7 +224,7 @@ TEST_F(MachiningRoad, RoundPocketsAHairWiderThanTheToolAreCut)
             Click("sbtPocCalculate");
             if (radius < kTool / 2) {
                 ASSERT_EQ(Notifier.Messages().size(), 1u);
-                EXPECT_EQ(Notifier.Messages()[0].Text, LangText(NothingToMachine));
+                EXPECT_EQ(Notifier.Messages()[0].Text, LangFormat(LangText(ChainsTooNarrow), {"1", "6"}));
                 Click("sbtPocCancel");
                 continue;
             }
@@ -243,6 +245,62 @@ TEST_F(MachiningRoad, RoundPocketsAHairWiderThanTheToolAreCut)
             }
             EXPECT_LT(lowest, 0.0);
         }
+    }
+}
+
+// A round pocket 0.001 mm narrower than the 6 mm tool drawn beside one
+// 0.05 mm wider, pocketed from the menu: Calculate lists the operation
+// after one warning naming the narrow circle's chain and the tool, and the
+// program posted cuts in the wide circle and never enters the narrow one.
+TEST_F(MachiningRoad, ANarrowPocketBesideAWideOneIsNamedAndTheWideOneIsPosted)
+{
+    const TVector2D narrow{10, 10}, wide{30, 10};
+    const double narrowRadius = 2.9995, wideRadius = 3.025;
+    for (const int type : {1, 0}) {
+        SCOPED_TRACE(type ? "rings" : "zig-zag");
+        Menu().DeleteAllOperations();
+        Doc().DeleteAllObjects();
+        Doc().AddObject(-1, std::make_unique<TCerchio2D>(-1, Point2D(narrow.X, narrow.Y),
+                                                         Point2D(narrow.X + narrowRadius, narrow.Y)));
+        Doc().AddObject(-1,
+                        std::make_unique<TCerchio2D>(-1, Point2D(wide.X, wide.Y), Point2D(wide.X + wideRadius, wide.Y)));
+        Notifier.Clear();
+        TOpManagerField& op = Machining("mnuCncPocket");
+        ASSERT_EQ(op.Chains.Count(), 2);
+        // The narrow circle's number in the chain list, by where it lies.
+        const int narrowNumber = op.Chains[0].Vertices.front().EndPoint.X < 20 ? 1 : 2;
+        Find<QLineEdit>("txtDiametro").setText("6");
+        Compensation(op, 2, "3");
+        Find<QComboBox>("cboPocType").setCurrentIndex(type);
+        Click("sbtPocCalculate");
+        ASSERT_EQ(Notifier.Messages().size(), 1u);
+        EXPECT_EQ(Notifier.Messages()[0].Text,
+                  LangFormat(LangText(ChainsTooNarrow), {std::to_string(narrowNumber), "6"}));
+        ASSERT_FALSE(Tool().isVisible());
+        ASSERT_EQ(OpManager().Count(), 1);
+        const std::string program = Posted();
+        ASSERT_FALSE(program.empty());
+        // Every position the program reaches, X and Y modal.
+        double x = 0, y = 0;
+        int inWide = 0;
+        size_t start = 0;
+        while (start < program.size()) {
+            const size_t end = std::min(program.find('\n', start), program.size());
+            const std::string line = program.substr(start, end - start);
+            start = end + 1;
+            if (line.empty() || line[0] == '(')
+                continue;
+            for (const char axis : {'X', 'Y'}) {
+                const size_t at = line.find(axis);
+                if (at != std::string::npos && at + 1 < line.size() &&
+                    (std::isdigit(static_cast<unsigned char>(line[at + 1])) || line[at + 1] == '-' || line[at + 1] == '.'))
+                    (axis == 'X' ? x : y) = std::stod(line.substr(at + 1));
+            }
+            EXPECT_GT(std::hypot(x - narrow.X, y - narrow.Y), narrowRadius) << line;
+            if (std::hypot(x - wide.X, y - wide.Y) <= wideRadius - 3 + 0.003)
+                ++inWide;
+        }
+        EXPECT_GT(inWide, 0);
     }
 }
 

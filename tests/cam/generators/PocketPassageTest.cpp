@@ -1,10 +1,12 @@
 // Passages exactly one tool wide, measured from outside: each is cut at
 // every level as one cut, leaves no more than the same drawing 0.01 wider,
 // and the tool centre keeps the radius from the walls; a passage a little
-// narrower than the tool is not entered.
+// narrower than the tool is not entered (a groove that is nothing else is
+// named as a chain the tool does not fit inside).
 
 #include "cam/generators/Tasca.h"
 #include "core/geometry/Tolerance.h"
+#include "core/settings/LangKeys.h"
 
 #include "tests/cam/generators/CutCheckOps.h"
 #include "tests/cam/generators/GeneratorTestSupport.h"
@@ -12,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace kbtest;
 
@@ -123,7 +126,16 @@ protected:
         p.PassCount = 2;
         for (const TCutLoop& loop : part)
             op->Chains.AddChain(ChainOf(loop));
-        EXPECT_TRUE(Calculate(*op));
+        // A pocket that is all passage, narrower than the tool, gives
+        // nothing and names its outline.
+        if (!Calculate(*op)) {
+            EXPECT_EQ(op->ToolpathVertexCount(), 0);
+            std::vector<std::string> texts;
+            for (const auto& message : Notifier.Messages())
+                texts.push_back(message.Text);
+            EXPECT_EQ(texts, std::vector<std::string>{
+                                 LangFormat(LangText(LangKeys::String::ChainsTooNarrow), {"1", "6"})});
+        }
         return op;
     }
 

@@ -161,10 +161,11 @@ TEST_F(PocketTest, ParallelRunsZigZagAndTheFlagReversesOnlyTheRings)
 
 TEST_F(PocketTest, BreakAndZeroStepFailWithoutToolpathExceptInTheParallelBands)
 {
-    // The ring loop's break and a step of 0 fail: no toolpath, and the
-    // failure is reported after the break box. A break in the parallel
-    // bands ends the bands of each group (here after the first band) and
-    // the run goes on with the next group.
+    // The ring loop's break and a step of 0 fail: no toolpath; the break's
+    // failure is reported after the break box, the step over of 0 is
+    // refused by name before the run. A break in the parallel bands ends
+    // the bands of each group (here after the first band) and the run goes
+    // on with the next group.
     struct TCase {
         int Type;
         bool Break;
@@ -174,10 +175,11 @@ TEST_F(PocketTest, BreakAndZeroStepFailWithoutToolpathExceptInTheParallelBands)
     };
     const std::string warning = LangText(LangKeys::String::UserBreak1);
     const std::string failed = LangText(LangKeys::String::ToolBadNumber);
+    const std::string zero = LangFormat(LangText(LangKeys::String::PocStepOverTooSmall), {"0", "0.0017"});
     const TCase cases[] = {{0, true, 60, true, {warning}},
                            {1, true, 60, false, {warning, failed}},
-                           {0, false, 0, false, {failed}},
-                           {1, false, 0, false, {failed}}};
+                           {0, false, 0, false, {zero}},
+                           {1, false, 0, false, {zero}}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.Type) + (c.Break ? " break" : " step 0"));
         auto op = Pocket(c.Type);

@@ -12,6 +12,7 @@
 // to 0.05 mm wider is cut in both units, up to its wall.
 
 #include "core/settings/AppConfig.h"
+#include "core/settings/NumberText.h"
 
 #include "tests/cam/generators/CutCheckOps.h"
 #include "tests/cam/generators/GeneratorTestSupport.h"
@@ -124,6 +125,8 @@ std::vector<TTwinOp> TwinOps()
 // and its moves in millimetres.
 struct TTwinRun {
     bool Done = false;
+    // The tool's diameter in the messages (the chains it does not fit
+    // inside) stands as "<tool>": it is written in the drawing's unit.
     std::vector<std::string> Messages;
     std::map<long, int> CurvesPerLevel;
     std::vector<TCutSeg> Moves;
@@ -173,8 +176,13 @@ protected:
             operation->Chains.AddChain(ChainOf(loop));
         TTwinRun run;
         run.Done = Calculate(*operation);
-        for (const auto& message : Notifier.Messages())
-            run.Messages.push_back(message.Text);
+        const std::string tool = " " + FormatToolSize(p.ToolData->Diameter) + " ";
+        for (const auto& message : Notifier.Messages()) {
+            std::string text = message.Text;
+            if (const size_t at = text.find(tool); at != std::string::npos)
+                text.replace(at, tool.size(), " <tool> ");
+            run.Messages.push_back(text);
+        }
         for (const auto& curve : operation->Toolpaths) {
             double lowest = 0.0;
             for (const TAVertice3d& v : curve->Vertices)
