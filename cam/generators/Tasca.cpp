@@ -657,8 +657,11 @@ void TTasca::CollectClosedChains(const TNestingGroup& group, TListaDiCurve& copi
     for (size_t i = 0; i < collection.Items.size(); ++i) {
         if (!collection.Items[i]->Closed)
             continue;
-        collection.Items[kept] = std::move(collection.Items[i]);
-        m_Collected[kept++] = m_Collected[i];
+        if (kept != i) {
+            collection.Items[kept] = std::move(collection.Items[i]);
+            m_Collected[kept] = m_Collected[i];
+        }
+        ++kept;
     }
     collection.Items.resize(kept);
     m_Collected.resize(kept);
