@@ -315,8 +315,9 @@ TEST_F(ToolFitTest, APocketStepOverAtOrBelowTheToleranceIsRefusedByName)
         const double least = c.Tolerance * 100 / c.Tool;
         const double value = c.Share != 0 ? least * c.Share : c.Value;
         // At the least the step is the tolerance itself.
-        if (c.Share == 1)
+        if (c.Share == 1) {
             ASSERT_EQ(c.Tool * value / 100, c.Tolerance);
+        }
         for (const int type : {1, 0}) {
             SCOPED_TRACE(std::string(c.Unit->Name) + ", tool " + std::to_string(c.Tool) + ", step over " +
                          std::to_string(value) + (type ? ", rings" : ", zig-zag"));
