@@ -627,4 +627,63 @@ TEST_F(BreakLineEnd, ALargeCircleIsCutAShortArcFromItsAngleZeroPoint)
     }
 }
 
+// A line passing a circle within the tolerance of its tangent, on either
+// side, is cut once, at the touch, and the circle once, at its point nearest
+// the line; a line that stops within the touch is not cut and cuts the
+// circle at its end's nearest point.
+TEST_F(BreakLineEnd, ANearTangentLineIsCutOnceAtTheTouch)
+{
+    for (const bool millimetres : {true, false}) {
+        Config.SetUnit(millimetres);
+        const double tol = SystemTol();
+        for (const double r : {1.0, 20000.0}) {
+            for (const double k : {-0.9, -0.5, 0.0, 0.5, 0.9}) {
+                for (const bool stops : {false, true}) {
+                    SCOPED_TRACE(std::to_string(r) + " off " + std::to_string(k) + (stops ? " stops" : "") +
+                                 (millimetres ? " mm" : " inch"));
+                    Doc.DeleteAllObjects();
+                    Journal.Clear();
+                    const TVector2D centre{70000, -90000};
+                    const double y = centre.Y + r + k * tol;
+                    // Stopping 0.05 tolerances farther out than the touch.
+                    const double endX = stops ? centre.X + std::sqrt(0.1 * r * tol) : centre.X + 2 * r;
+                    TObject2D* circle = Add(std::make_unique<TCerchio2D>(-1, Point2D(centre.X, centre.Y),
+                                                                         Point2D(centre.X + r, centre.Y)));
+                    TObject2D* line =
+                        Add(std::make_unique<TLine2D>(-1, Point2D(centre.X - 2 * r, y), Point2D(endX, y)));
+                    HandOver<TQV2D_Break>({circle, line});
+                    ASSERT_EQ(Journal.Steps().size(), 1u);
+                    std::vector<TLD> arcEnds, lineEnds;
+                    for (TObject2D* o : Objects()) {
+                        if (const auto* arc = dynamic_cast<TArco2D*>(o)) {
+                            const TArcInfo2D i = arc->GetArcInfo();
+                            EXPECT_NEAR(i.Radius, r, tol / 100);
+                            arcEnds.push_back(L(i.StartPoint));
+                            arcEnds.push_back(L(i.EndPoint));
+                        } else if (const auto* l = dynamic_cast<TLine2D*>(o)) {
+                            lineEnds.push_back(L(l->Points().Get(0)));
+                            lineEnds.push_back(L(l->Points().Get(1)));
+                        }
+                    }
+                    ASSERT_EQ(arcEnds.size(), 4u);
+                    ASSERT_EQ(lineEnds.size(), stops ? 2u : 4u);
+                    // The circle's cut: its point nearest the touch, or the end.
+                    const TLD at = stops ? TLD{endX, y} : TLD{centre.X, y};
+                    const LD d = Dist(at, L(centre));
+                    const TLD cut{centre.X + (at.X - centre.X) * r / d, centre.Y + (at.Y - centre.Y) * r / d};
+                    const auto near = [&](TLD p, const std::vector<TLD>& points) {
+                        return std::count_if(points.begin(), points.end(),
+                                             [&](TLD q) { return Dist(p, q) <= tol / 100; });
+                    };
+                    EXPECT_EQ(near(cut, arcEnds), 2);
+                    EXPECT_EQ(near({centre.X + r, centre.Y}, arcEnds), 2);
+                    if (!stops) {
+                        EXPECT_EQ(near({centre.X, y}, lineEnds), 2);
+                    }
+                }
+            }
+        }
+    }
+}
+
 } // namespace break_line_end_test
