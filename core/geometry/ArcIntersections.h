@@ -33,7 +33,9 @@ bool IsOnArc(const TArcInfo2D& arc, const TVector2D& h);
 // point counts only when it lies on the closed segment P1-P2 or within the
 // system tolerance beyond one of its ends; a point within the tolerance of
 // an end is given as that end itself, so a line drawn to the circle meets
-// it at its end point whichever side of the end rounding put the crossing.
+// it at its end point whichever side of the end rounding put the crossing
+// (the tolerance is measured along the line here; MeetSegmentArc, below,
+// judges an end by its distance from the other curve).
 // Equal P1 and P2 define no line: nothing.
 void IntersectLineWithArc(const TVector2D& p1, const TVector2D& p2, const TArcInfo2D& arc, bool segmentOnly,
                           std::vector<TVector2D>& list);

@@ -561,7 +561,7 @@ TEST_F(BreakLineEnd, ACurveIsCutWhereALineEndsOnItAndNotWhereItEndsShort)
 // arcs on the circle, ends at the expected cuts, the count of pieces.
 TEST_F(BreakLineEnd, AnEndWithinTheToleranceCutsTheOtherCurveAtItsNearestPointWhateverTheAngle)
 {
-    constexpr int kCasesEach = 40;
+    constexpr int kCasesEach = 100;
     for (const bool millimetres : {true, false}) {
         // The tolerance the settings hold for the unit, as the program reads it.
         Config.SetUnit(millimetres);
