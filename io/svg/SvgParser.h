@@ -4,9 +4,10 @@
 // of the path renderer, with the style and transform in force for it; g, a
 // and switch elements carry style and transform to what they contain. The
 // outermost svg element's size maps user units to drawing units
-// (io/svg/SvgViewport.h). Everything else (ellipses, text, images, reuse,
-// nested svg elements, style sheets, corner radii) is not read; what of it
-// the file would draw is counted (left_out).
+// (io/svg/SvgViewport.h), after a shape's lengths with units or percentages
+// were converted to user units. Everything else (ellipses, text, images,
+// reuse, nested svg elements, style sheets, corner radii) is not read; what
+// of it the file would draw is counted (left_out).
 //
 // What the file does not draw is neither read nor counted:
 // - the content of defs, symbol, clipPath, mask, pattern and marker (and of
@@ -39,6 +40,7 @@
 // - Main thread; one parse at a time per object.
 
 #include "io/svg/SvgPathTokenizer.h"
+#include "io/svg/SvgViewport.h"
 
 #include <agg_color_rgba.h>
 
@@ -60,8 +62,12 @@ inline constexpr unsigned MaxSvgEntityDecls = 256;
 // inside an element that declares another default namespace). A rect counts
 // when it has corner radii (it is drawn with sharp corners). A nested svg
 // element counts once, when something inside it would be drawn.
+//
+// unresolved_length: a drawn rect, circle or line, not read, with a length
+// that cannot be converted to user units (em, ex, an unknown unit, a
+// percentage of a page with no size, text that is no number).
 struct svg_left_out {
-    enum kind { ellipse, use, image, text, rounded_rect, nested_svg, kinds };
+    enum kind { ellipse, use, image, text, rounded_rect, nested_svg, unresolved_length, kinds };
     unsigned Counts[kinds] = {};
     unsigned total() const;
     // "2 ellipse, 1 use, ..." for the kinds that occur; empty when none.
@@ -142,6 +148,13 @@ private:
     void parse_circle(const char** attr);
     void parse_line(const char** attr);
     void parse_poly(const char** attr, bool close_flag);
+    // The shape's lengths named in names, in user units (absent ones 0);
+    // false, and the shape counted as left out, when one cannot be resolved.
+    struct shape_length {
+        std::string_view Name;
+        TSvgAxis Axis;
+    };
+    bool read_lengths(const char** attr, const shape_length* names, size_t count, double* values);
     // The arguments between the first "(" and the ")" after it into args
     // (at most maxNa of them); returns the offset of ")" in str.
     size_t parse_transform_args(std::string_view str, double* args, unsigned maxNa, unsigned& na);
@@ -183,5 +196,7 @@ private:
     bool m_ViewportDone = false;
     // The nested svg element being read has been counted.
     bool m_NestedSvgCounted = false;
+    // The page the outermost svg element declares (none before it).
+    TSvgViewport m_Viewport;
     svg_left_out m_LeftOut;
 };
