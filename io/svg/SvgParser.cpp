@@ -51,6 +51,12 @@ bool IsReadShape(std::string_view el)
     return el == "path" || el == "rect" || el == "circle" || el == "line" || el == "polyline" || el == "polygon";
 }
 
+// The shapes markers are drawn on.
+bool IsMarkable(std::string_view el)
+{
+    return el == "path" || el == "line" || el == "polyline" || el == "polygon";
+}
+
 // Drawable elements: the shapes read, and those that are left out.
 bool IsDrawable(std::string_view el)
 {
@@ -110,8 +116,9 @@ unsigned svg_left_out::total() const
 
 std::string svg_left_out::list() const
 {
-    static constexpr const char* names[kinds] = {"ellipse", "use", "image", "text", "rect with corner radii",
-                                                 "nested svg", "shape with a length in em, ex or an unknown unit"};
+    static constexpr const char* names[kinds] = {"ellipse",    "use",    "image", "text", "rect with corner radii",
+                                                 "nested svg", "marker",
+                                                 "shape with a length in em, ex or an unknown unit"};
     std::string text;
     for (int k = 0; k < kinds; ++k) {
         if (Counts[k] == 0)
@@ -154,11 +161,14 @@ void svg_parser::BeginParse()
     m_ViewportDone = false;
     m_NestedSvgCounted = false;
     m_Viewport = TSvgViewport{};
+    m_MarkerIds.clear();
+    m_MarkerUses.clear();
     m_LeftOut = svg_left_out{};
 }
 
 void svg_parser::EndParse()
 {
+    count_markers();
     XML_ParserFree(m_Parser);
     m_Parser = nullptr;
     for (char& c : m_Title) {
@@ -300,6 +310,18 @@ void svg_parser::note_element(std::string_view el, const char** attr)
     here.Drawn = !hidden && !here.Invisible && !here.InNestedSvg;
     if (!hidden && !here.Invisible)
         count_left_out(el, attr, here.InNestedSvg);
+    // Markers are drawn from wherever they are defined.
+    if (el == "marker" && !foreign) {
+        for (int i = 0; attr[i]; i += 2) {
+            if (std::string_view(attr[i]) == "id")
+                m_MarkerIds.emplace(attr[i + 1]);
+        }
+    }
+    if (!hidden) {
+        read_markers(attr, parent ? parent->Markers : marker_refs{}, here.Markers);
+        if (here.Drawn && IsMarkable(el) && here.Markers != marker_refs{})
+            ++m_MarkerUses[here.Markers];
+    }
     here.Hidden = hidden || HidesContent(el);
     // Any svg element after the outermost one is nested: its content is
     // left out, and counted once.
@@ -327,6 +349,21 @@ void svg_parser::count_left_out(std::string_view el, const char** attr, bool inN
         ++m_LeftOut.Counts[svg_left_out::text];
     } else if (el == "rect" && HasCornerRadii(attr)) {
         ++m_LeftOut.Counts[svg_left_out::rounded_rect];
+    }
+}
+
+void svg_parser::count_markers()
+{
+    for (const auto& [refs, shapes] : m_MarkerUses) {
+        for (const std::string& ref : refs) {
+            // A reference into this document counts where it names a
+            // marker; one into another file is taken to name one.
+            const size_t hash = ref.find('#');
+            const bool named =
+                hash == 0 ? m_MarkerIds.contains(std::string_view(ref).substr(1)) : hash != std::string::npos;
+            if (named)
+                m_LeftOut.Counts[svg_left_out::marker] += shapes;
+        }
     }
 }
 

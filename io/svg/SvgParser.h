@@ -6,8 +6,8 @@
 // outermost svg element's size maps user units to drawing units
 // (io/svg/SvgViewport.h), after a shape's lengths with units or percentages
 // were converted to user units. Everything else (ellipses, text, images,
-// reuse, nested svg elements, style sheets, corner radii) is not read; what
-// of it the file would draw is counted (left_out).
+// reuse, nested svg elements, style sheets, corner radii, markers) is not
+// read; what of it the file would draw is counted (left_out).
 //
 // What the file does not draw is neither read nor counted:
 // - the content of defs, symbol, clipPath, mask, pattern and marker (and of
@@ -44,7 +44,10 @@
 
 #include <agg_color_rgba.h>
 
+#include <array>
 #include <exception>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,11 +66,18 @@ inline constexpr unsigned MaxSvgEntityDecls = 256;
 // when it has corner radii (it is drawn with sharp corners). A nested svg
 // element counts once, when something inside it would be drawn.
 //
+// marker: one for each of marker-start, marker-mid and marker-end in force
+// for a drawn path, line, polyline or polygon (the shape itself is read)
+// that names a marker element of the document, or a marker in another file.
+// The properties come from the attributes and the style attribute (which
+// wins; there also the shorthand marker), inherited from the groups around;
+// none, and a reference to no marker, draw nothing and are not counted.
+//
 // unresolved_length: a drawn rect, circle or line, not read, with a length
 // that cannot be converted to user units (em, ex, an unknown unit, a
 // percentage of a page with no size, text that is no number).
 struct svg_left_out {
-    enum kind { ellipse, use, image, text, rounded_rect, nested_svg, unresolved_length, kinds };
+    enum kind { ellipse, use, image, text, rounded_rect, nested_svg, marker, unresolved_length, kinds };
     unsigned Counts[kinds] = {};
     unsigned total() const;
     // "2 ellipse, 1 use, ..." for the kinds that occur; empty when none.
@@ -143,6 +153,12 @@ private:
     // Whether the element's display is none, and the visibility in force
     // for it (invisible comes in as the parent's).
     static void read_display(const char** attr, bool& displayNone, bool& invisible);
+    // The marker references in force for the element (start, mid, end; an
+    // empty one for none), coming in as the parent's.
+    using marker_refs = std::array<std::string, 3>;
+    static void read_markers(const char** attr, const marker_refs& parent, marker_refs& markers);
+    // Counts the markers of the shapes that name one (left_out).
+    void count_markers();
     void parse_path_element(const char** attr);
     void parse_rect(const char** attr);
     void parse_circle(const char** attr);
@@ -189,6 +205,8 @@ private:
         // A switch, and whether one of its children was taken.
         bool Switch = false;
         bool SwitchTaken = false;
+        // marker-start, marker-mid and marker-end in force.
+        marker_refs Markers;
     };
     std::vector<element_context> m_Elements;
     // The depth of the svg element whose viewport is pushed (0: none yet).
@@ -198,5 +216,10 @@ private:
     bool m_NestedSvgCounted = false;
     // The page the outermost svg element declares (none before it).
     TSvgViewport m_Viewport;
+    // The ids of the document's marker elements, and the drawn shapes that
+    // name markers, by their references: counted once the whole document,
+    // where a marker may be defined after its use, has been read.
+    std::set<std::string, std::less<>> m_MarkerIds;
+    std::map<marker_refs, unsigned> m_MarkerUses;
     svg_left_out m_LeftOut;
 };

@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -149,6 +151,26 @@ std::string_view CssKeyword(std::string_view value)
     return value;
 }
 
+// A marker property's value: the reference inside url(...), empty for none;
+// the inherited one for inherit; none for a value that is neither (the
+// declaration is ignored).
+std::optional<std::string> MarkerValue(std::string_view value, const std::string& inherited)
+{
+    value = CssKeyword(value);
+    if (SameTextAscii(value, "none") || SameTextAscii(value, "initial"))
+        return std::string();
+    if (SameTextAscii(value, "inherit") || SameTextAscii(value, "unset"))
+        return inherited;
+    if (value.size() < 5 || !SameTextAscii(value.substr(0, 4), "url(") || value.back() != ')')
+        return std::nullopt;
+    std::string_view ref = TrimRight(TrimLeft(value.substr(4, value.size() - 5)));
+    if (ref.size() >= 2 && (ref.front() == '"' || ref.front() == '\'') && ref.back() == ref.front())
+        ref = ref.substr(1, ref.size() - 2);
+    if (ref.empty())
+        return std::nullopt;
+    return std::string(ref);
+}
+
 } // namespace
 
 bool svg_parser::parse_attr(std::string_view name, std::string_view value)
@@ -229,6 +251,37 @@ void svg_parser::read_display(const char** attr, bool& displayNone, bool& invisi
             invisible = true;
         else if (SameTextAscii(value, "visible"))
             invisible = false;
+    }
+}
+
+void svg_parser::read_markers(const char** attr, const marker_refs& parent, marker_refs& markers)
+{
+    static constexpr std::string_view names[] = {"marker-start", "marker-mid", "marker-end"};
+    markers = parent;
+    const auto set = [&](size_t k, std::string_view value) {
+        if (std::optional<std::string> ref = MarkerValue(value, parent[k]))
+            markers[k] = std::move(*ref);
+    };
+    const auto index = [](std::string_view name) {
+        return static_cast<size_t>(std::find(std::begin(names), std::end(names), name) - std::begin(names));
+    };
+    // The attributes, then the style attribute's declarations in order,
+    // which win; the shorthand marker is a property only.
+    for (int i = 0; attr[i]; i += 2) {
+        if (const size_t k = index(attr[i]); k < std::size(names))
+            set(k, attr[i + 1]);
+    }
+    for (int i = 0; attr[i]; i += 2) {
+        if (std::string_view(attr[i]) != "style")
+            continue;
+        ForEachDeclaration(attr[i + 1], [&](std::string_view name, std::string_view value) {
+            if (name == "marker") {
+                for (size_t k = 0; k < std::size(names); ++k)
+                    set(k, value);
+            } else if (const size_t k = index(name); k < std::size(names)) {
+                set(k, value);
+            }
+        });
     }
 }
 
