@@ -162,6 +162,7 @@ void svg_parser::BeginParse()
     m_NestedSvgCounted = false;
     m_Viewport = TSvgViewport{};
     m_MarkerIds.clear();
+    m_MarkerRefs.clear();
     m_MarkerUses.clear();
     m_LeftOut = svg_left_out{};
 }
@@ -352,16 +353,28 @@ void svg_parser::count_left_out(std::string_view el, const char** attr, bool inN
     }
 }
 
+unsigned svg_parser::marker_ref(std::string_view ref)
+{
+    const auto found = m_MarkerRefs.find(ref);
+    if (found != m_MarkerRefs.end())
+        return found->second;
+    const unsigned number = static_cast<unsigned>(m_MarkerRefs.size()) + 1;
+    m_MarkerRefs.emplace(ref, number);
+    return number;
+}
+
 void svg_parser::count_markers()
 {
+    // Whether each reference names a marker: one into this document where
+    // a marker has its id, one into another file taken to.
+    std::vector<bool> named(m_MarkerRefs.size() + 1, false);
+    for (const auto& [ref, number] : m_MarkerRefs) {
+        const size_t hash = ref.find('#');
+        named[number] = hash == 0 ? m_MarkerIds.contains(std::string_view(ref).substr(1)) : hash != std::string::npos;
+    }
     for (const auto& [refs, shapes] : m_MarkerUses) {
-        for (const std::string& ref : refs) {
-            // A reference into this document counts where it names a
-            // marker; one into another file is taken to name one.
-            const size_t hash = ref.find('#');
-            const bool named =
-                hash == 0 ? m_MarkerIds.contains(std::string_view(ref).substr(1)) : hash != std::string::npos;
-            if (named)
+        for (const unsigned ref : refs) {
+            if (named[ref])
                 m_LeftOut.Counts[svg_left_out::marker] += shapes;
         }
     }

@@ -153,10 +153,13 @@ private:
     // Whether the element's display is none, and the visibility in force
     // for it (invisible comes in as the parent's).
     static void read_display(const char** attr, bool& displayNone, bool& invisible);
-    // The marker references in force for the element (start, mid, end; an
-    // empty one for none), coming in as the parent's.
-    using marker_refs = std::array<std::string, 3>;
-    static void read_markers(const char** attr, const marker_refs& parent, marker_refs& markers);
+    // The marker references in force for the element (start, mid, end),
+    // coming in as the parent's: each the number of its text in
+    // m_MarkerRefs, 0 for none (so that an element's context stays small
+    // however long the text).
+    using marker_refs = std::array<unsigned, 3>;
+    void read_markers(const char** attr, const marker_refs& parent, marker_refs& markers);
+    unsigned marker_ref(std::string_view ref);
     // Counts the markers of the shapes that name one (left_out).
     void count_markers();
     void parse_path_element(const char** attr);
@@ -216,10 +219,12 @@ private:
     bool m_NestedSvgCounted = false;
     // The page the outermost svg element declares (none before it).
     TSvgViewport m_Viewport;
-    // The ids of the document's marker elements, and the drawn shapes that
-    // name markers, by their references: counted once the whole document,
-    // where a marker may be defined after its use, has been read.
+    // The ids of the document's marker elements, the references to markers
+    // by their numbers, and the drawn shapes that name markers, by their
+    // references: counted once the whole document, where a marker may be
+    // defined after its use, has been read.
     std::set<std::string, std::less<>> m_MarkerIds;
+    std::map<std::string, unsigned, std::less<>> m_MarkerRefs;
     std::map<marker_refs, unsigned> m_MarkerUses;
     svg_left_out m_LeftOut;
 };

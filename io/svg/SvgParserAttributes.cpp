@@ -151,24 +151,30 @@ std::string_view CssKeyword(std::string_view value)
     return value;
 }
 
-// A marker property's value: the reference inside url(...), empty for none;
-// the inherited one for inherit; none for a value that is neither (the
-// declaration is ignored).
-std::optional<std::string> MarkerValue(std::string_view value, const std::string& inherited)
+// A marker property's value: none, inherit, a reference (the text inside
+// url(...)), or a value that is none of these (the declaration is ignored).
+struct TMarkerValue {
+    enum class TKind { Invalid, None, Inherit, Reference };
+    TKind Kind = TKind::Invalid;
+    std::string_view Ref;
+};
+
+TMarkerValue MarkerValue(std::string_view value)
 {
+    using TKind = TMarkerValue::TKind;
     value = CssKeyword(value);
     if (SameTextAscii(value, "none") || SameTextAscii(value, "initial"))
-        return std::string();
+        return {TKind::None, {}};
     if (SameTextAscii(value, "inherit") || SameTextAscii(value, "unset"))
-        return inherited;
+        return {TKind::Inherit, {}};
     if (value.size() < 5 || !SameTextAscii(value.substr(0, 4), "url(") || value.back() != ')')
-        return std::nullopt;
+        return {};
     std::string_view ref = TrimRight(TrimLeft(value.substr(4, value.size() - 5)));
     if (ref.size() >= 2 && (ref.front() == '"' || ref.front() == '\'') && ref.back() == ref.front())
         ref = ref.substr(1, ref.size() - 2);
     if (ref.empty())
-        return std::nullopt;
-    return std::string(ref);
+        return {};
+    return {TKind::Reference, ref};
 }
 
 } // namespace
@@ -258,9 +264,14 @@ void svg_parser::read_markers(const char** attr, const marker_refs& parent, mark
 {
     static constexpr std::string_view names[] = {"marker-start", "marker-mid", "marker-end"};
     markers = parent;
-    const auto set = [&](size_t k, std::string_view value) {
-        if (std::optional<std::string> ref = MarkerValue(value, parent[k]))
-            markers[k] = std::move(*ref);
+    const auto set = [&](size_t k, std::string_view text) {
+        const TMarkerValue value = MarkerValue(text);
+        switch (value.Kind) {
+        case TMarkerValue::TKind::None: markers[k] = 0; break;
+        case TMarkerValue::TKind::Inherit: markers[k] = parent[k]; break;
+        case TMarkerValue::TKind::Reference: markers[k] = marker_ref(value.Ref); break;
+        case TMarkerValue::TKind::Invalid: break;
+        }
     };
     const auto index = [](std::string_view name) {
         return static_cast<size_t>(std::find(std::begin(names), std::end(names), name) - std::begin(names));

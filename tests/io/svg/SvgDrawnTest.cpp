@@ -222,6 +222,25 @@ TEST(SvgDrawn, MarkersAreSaidLeftOutAndTheirShapesComeIn)
     }
 }
 
+TEST(SvgDrawn, ALongMarkerReferenceOverDeepNestingIsKeptOnce)
+{
+    // A reference of 1 MiB in force through 5000 nested elements: the
+    // elements share it (copied, it would take 15 GB), and the line deep
+    // inside says its three markers.
+    const std::string id(size_t{1} << 20, 'm');
+    std::string body = "<marker id=\"" + id + "\"/><g style=\"marker:url(#" + id + ")\">";
+    for (int i = 0; i < 5000; ++i)
+        body += "<unknown>";
+    body += Mark(1);
+    for (int i = 0; i < 5000; ++i)
+        body += "</unknown>";
+    body += "</g>";
+    TDrawnRun run;
+    Read(run, SvgDocument(body));
+    ASSERT_EQ(run.Objects.size(), 1u);
+    EXPECT_EQ(run.LeftOut.list(), "3 marker");
+}
+
 TEST(SvgDrawn, LinksAndSwitchesPlaceAndStyleTheirContentAsGroupsDo)
 {
     // Squares of 10 user units moved to (40, 40) by a link and to (10, 70)
