@@ -1,9 +1,9 @@
 // What the replay of the editor's text says of what it does not follow:
 // relative arc centres with an offset left out, the lines it could not read
-// (once, at the end of a play or of a step run), the unit, distance-mode
-// and lathe X-mode words it does not obey (once, before it draws), and
-// nothing at all for a program it reads whole: every posted program of the
-// fixtures.
+// or follow (once, at the end of a play or of a step run), the unit,
+// distance-mode and lathe X-mode words it does not obey (once, before it
+// draws), and nothing at all for a program it reads whole: every posted
+// program of the fixtures.
 
 #include "core/settings/LangKeys.h"
 #include "tests/nc/sim/TextSimulationFixture.h"
@@ -361,6 +361,65 @@ TEST_F(TextReplayNotes, CommentsAreSilentAndWordsItDoesNotReadAreTold)
             }
             const auto first = static_cast<size_t>(c.FirstSkipped - 1);
             EXPECT_EQ(Texts(), std::vector<std::string>{SkippedNotice(c.Skipped, c.FirstSkipped, c.Lines[first])});
+        }
+    }
+}
+
+// A line with a motion or coordinate-system code the replay does not follow,
+// or with an axis word under such a motion, is told of and draws nothing:
+// no node at a point its words name (the machine's target, or its place in
+// another coordinate system), the previous motion not carried on with it,
+// and the next move drawn from where the tool was last drawn.
+TEST_F(TextReplayNotes, CodesItDoesNotFollowAreToldAndDrawNothing)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Lines;
+        int Skipped;
+        int FirstSkipped;             // 1-based
+        std::vector<TVector3D> Never; // no node here
+        TVector3D End;                // where the drawing ends
+    };
+    const TCase cases[] = {
+        {"probing", {"G0 X10 Y5 Z2", "G38.2 Z-5 F50", "Z-6", "G0 Z5"}, 2, 2, {{10, 5, -5}, {10, 5, -6}}, {10, 5, 5}},
+        {"rigid tapping",
+         {"G0 X0 Y0 Z5", "G33.1 X10 Y10 Z-8 K1.25", "G0 Z5", "G0 X20 Y0", "G33.1 Z-8 K1.25", "G0 X30"},
+         2,
+         2,
+         {{10, 10, -8}, {10, 10, 5}, {20, 0, -8}},
+         {30, 0, 5}},
+        {"boring", {"G0 X0 Y0 Z5", "G89 X10 Y0 Z-5 R2 P1", "X20", "G80", "G0 X30"}, 2, 2,
+         {{10, 0, -5}, {10, 0, 2}, {20, 0, -5}, {20, 0, 5}}, {30, 0, 5}},
+        {"an unknown code", {"G1 X10 Y0 Z-1 F100", "G100 X20", "G1 Y5"}, 1, 2, {{20, 0, -1}}, {10, 5, -1}},
+        {"a new origin after a feed", {"G1 X10 Y4 Z-1 F100", "G92 X0 Y0", "G1 X12"}, 1, 2, {{0, 0, -1}}, {12, 4, -1}},
+        {"offsets", {"G0 X5 Y5 Z2", "G10 L20 P1 X0 Y0", "G52 X8", "G0 X20"}, 2, 2, {{0, 0, 2}, {8, 5, 2}}, {20, 5, 2}},
+        {"machine coordinates", {"G0 X10 Y10 Z2", "G53 G0 Z0", "G53 X0 Y0", "G1 Z-1 F100"}, 2, 2,
+         {{10, 10, 0}, {0, 0, 2}}, {10, 10, -1}},
+    };
+    for (const bool step : {false, true}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(step ? "step " : "play ") + c.Name);
+            Sim.EndTextSimulation();
+            UsePost("GRBL_mm");
+            Text.Lines = c.Lines;
+            Notifier.Clear();
+            if (step)
+                StepAll();
+            else
+                Sim.PlayText(Text);
+            const auto first = static_cast<size_t>(c.FirstSkipped - 1);
+            EXPECT_EQ(Texts(), std::vector<std::string>{SkippedNotice(c.Skipped, c.FirstSkipped, c.Lines[first])});
+            const auto strips = Strips();
+            EXPECT_FALSE(strips.empty());
+            for (const TSceneLines& strip : strips)
+                for (const TVector3D& p : strip.Nodes)
+                    for (const TVector3D& never : c.Never)
+                        EXPECT_GT(std::hypot(p.X - never.X, p.Y - never.Y, p.Z - never.Z), 1e-9)
+                            << p.X << " " << p.Y << " " << p.Z;
+            const TVector3D end = Sim.LastPosition().EndPoint;
+            EXPECT_EQ(end.X, c.End.X);
+            EXPECT_EQ(end.Y, c.End.Y);
+            EXPECT_EQ(end.Z, c.End.Z);
         }
     }
 }
