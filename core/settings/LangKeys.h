@@ -96,8 +96,8 @@
     /* The first play of a program in a dialect the text simulation reads only in part. */            \
     X(String, DialectNotSimulated, "782")                                                             \
     /* The replay of a program text: the lines it could not read ("%s" the count, the first line's */ \
-    /* number and text), and a word that sets a unit, distance mode or lathe X mode it does not     */ \
-    /* follow ("%s").                                                                                */ \
+    /* number and text), a word that sets a unit, distance mode or lathe X mode it does not         */ \
+    /* follow ("%s"), and the words that turn cutter compensation on ("%s", joined by commas).      */ \
     X(String, ReplaySkippedLines, "ReplaySkipped")                                                    \
     X(String, ReplayInchWord, "ReplayInch")                                                           \
     X(String, ReplayMillimetreWord, "ReplayMm")                                                       \
@@ -105,6 +105,7 @@
     X(String, ReplayAbsoluteWord, "ReplayAbsolute")                                                   \
     X(String, ReplayDiameterWord, "ReplayDiameter")                                                   \
     X(String, ReplayRadiusWord, "ReplayRadius")                                                       \
+    X(String, ReplayCompensationWords, "ReplayCompensation")                                          \
     /* The post-processor editor's texts. */                                                          \
     X(PstEdit, Caption, "Caption")                                                                    \
     X(PstEdit, grpSection, "grpSection")                                                              \
