@@ -122,6 +122,8 @@
     X(String, PstLoadFailed, "783")                                                                   \
     /* Number formats of a post that could not be used: "%s" the post name, "%s" the keys.        */ \
     X(String, PstBadFormat, "PstBadFormat")                                                           \
+    /* Save As outside the folder of the posts: "%s" that folder, "%s" the file chosen.            */ \
+    X(String, PstSaveOutsideFolder, "PstSaveOutside")                                                 \
     /* Program generation refused: machine families mixed, laser engraving without the laser      */ \
     /* dialect, tapping the post writes as plain moves; nothing to write.                           */ \
     X(String, ProgramMixedFamilies, "445-1")                                                          \
@@ -133,6 +135,8 @@
     /* A milling operation changes depth along its curves and the post's feed moves carry no Z: */    \
     /* "%s" the post, "%s" the operation.                                                           */ \
     X(String, ProgramDepthAlongCurves, "445-5")                                                       \
+    /* The post's file was not read: "%s" the post, "%s" its file, "%s" the folder of the posts.   */ \
+    X(String, ProgramPostUnread, "445-6")                                                             \
     X(String, FamilyMill, "FamilyMill")                                                               \
     X(String, FamilyLathe, "FamilyLathe")                                                             \
     X(String, FamilyLaser, "FamilyLaser")                                                             \
