@@ -195,6 +195,8 @@ bool TContorno::RefuseChain(std::string_view message, int number)
 {
     UserNotifier().ShowMessage(EMessageKind::Error, LangFormat(LangText(message), {std::to_string(number)}),
                                LangText(LangKeys::String::ErrorCaption));
+    // The caller adds no word of its own.
+    m_OpenChainShown = true;
     return Fail();
 }
 

@@ -70,6 +70,29 @@ std::vector<TPart> Parts()
     return parts;
 }
 
+double Length(const TVector2D& a, const TVector2D& b)
+{
+    return std::hypot(b.X - a.X, b.Y - a.Y);
+}
+
+TVector2D Along(const TVector2D& p, const TVector2D& d, double length)
+{
+    return {p.X + d.X * length, p.Y + d.Y * length};
+}
+
+// The direction of travel at the start or the end of a move.
+TVector2D Tangent(const TCutSeg& m, bool atEnd)
+{
+    TVector2D d{m.B.X - m.A.X, m.B.Y - m.A.Y};
+    if (m.Kind != 0) {
+        const TVector2D& p = atEnd ? m.B : m.A;
+        const TVector2D r{p.X - m.C.X, p.Y - m.C.Y};
+        d = m.Kind > 0 ? TVector2D{-r.Y, r.X} : TVector2D{r.Y, -r.X};
+    }
+    const double l = std::hypot(d.X, d.Y);
+    return {d.X / l, d.Y / l};
+}
+
 struct TLeads {
     int Kind = 1; // 1 line, 2 arc
     double Length = 0.0; // mm
@@ -141,25 +164,63 @@ protected:
         EXPECT_GE(nearest, Least()) << "at " << at.X << " " << at.Y;
     }
 
+    // The lead at the start (in) or the end of the first curve, against the
+    // same curve made without leads: none, or on the compensation side,
+    // joining the pass where it starts or ends: a line perpendicular to it,
+    // or a quarter circle meeting it tangentially, as long as asked or
+    // shorter; a shortened line lead is as long as fits (0.01 mm more would
+    // take the tool nearer a wall than the radius less the chain tolerance).
+    void ExpectLead(const TOpManagerField& plain, const TOpManagerField& op, int side, int kind, double asked,
+                    bool in) const
+    {
+        SCOPED_TRACE(in ? "lead-in" : "lead-out");
+        const std::vector<TCutSeg> pass = PathOf(*plain.Toolpaths.front());
+        const std::vector<TCutSeg> moves = PathOf(*op.Toolpaths.front());
+        const TVector2D joint = in ? pass.front().A : pass.back().B;
+        const TVector2D t = Tangent(in ? pass.front() : pass.back(), !in);
+        const TVector2D n = side > 0 ? TVector2D{-t.Y, t.X} : TVector2D{t.Y, -t.X};
+        const TCutSeg& lead = in ? moves.front() : moves.back();
+        const TVector2D free = in ? lead.A : lead.B;
+        const TVector2D joined = in ? lead.B : lead.A;
+        const double tiny = 1e-9;
+        const double clearance = kTool / 2 * m_U - m_Config.ChainTol;
+        // The least distance from the walls along the line lead from the
+        // joint, between the two lengths.
+        const auto nearest = [&](double from, double to) {
+            double d = 1e300;
+            for (int k = 0; k <= 20; ++k)
+                d = std::min(d, WallDistance(m_Drawn, Along(joint, n, from + (to - from) * k / 20)));
+            return d;
+        };
+        if (Length(free, joint) < tiny) {
+            // No lead fits at all.
+            if (kind == 1) {
+                EXPECT_LT(nearest(0.0, 0.01 * m_U), clearance);
+            }
+            return;
+        }
+        EXPECT_LT(Length(joined, joint), tiny);
+        if (kind == 1) {
+            EXPECT_EQ(lead.Kind, 0);
+            const double length = Length(free, joint);
+            EXPECT_LT(Length(free, Along(joint, n, length)), tiny);
+            EXPECT_LE(length, asked * m_U + tiny);
+            if (length < asked * m_U - tiny) {
+                EXPECT_LT(nearest(length, length + 0.01 * m_U), clearance) << "shortened to " << length;
+            }
+            return;
+        }
+        EXPECT_EQ(lead.Kind, side);
+        const double radius = Length(lead.C, joint);
+        EXPECT_LE(radius, asked * m_U + tiny);
+        EXPECT_LT(Length(lead.C, Along(joint, n, radius)), tiny);
+        EXPECT_LT(Length(free, Along(lead.C, t, in ? -radius : radius)), tiny);
+    }
+
     TAppConfig m_Config{std::string()};
     double m_U = 1.0;
+    std::vector<TCutLoop> m_Drawn;
 };
-
-// The first move of the toolpath, and the one after it.
-struct TStart {
-    TCutSeg Lead, Next;
-};
-
-TStart StartOf(const TOpManagerField& op)
-{
-    const std::vector<TCutSeg> moves = PathOf(*op.Toolpaths.front());
-    return {moves.at(0), moves.at(1)};
-}
-
-double Length(const TVector2D& a, const TVector2D& b)
-{
-    return std::hypot(b.X - a.X, b.Y - a.Y);
-}
 
 TEST_F(LeadClearanceTest, LeadsKeepTheToolOutOfThePart)
 {
@@ -168,6 +229,7 @@ TEST_F(LeadClearanceTest, LeadsKeepTheToolOutOfThePart)
         Use(unit);
         for (const TPart& part : parts) {
             const std::vector<TCutLoop> drawn = Scaled(part.Loops, m_U);
+            m_Drawn = drawn;
             for (const int method : {0, 1, 2}) {
                 for (const int side : {1, -1}) {
                     for (const bool tabs : {false, true}) {
@@ -197,6 +259,9 @@ TEST_F(LeadClearanceTest, LeadsKeepTheToolOutOfThePart)
                                 ExpectClear(drawn, *op);
                                 if (method == 1) {
                                     EXPECT_EQ(op->ToolpathVertexCount(), plain->ToolpathVertexCount());
+                                } else if (!tabs) {
+                                    ExpectLead(*plain, *op, side, kind, length, true);
+                                    ExpectLead(*plain, *op, side, kind, length, false);
                                 }
                             }
                         }
@@ -205,6 +270,70 @@ TEST_F(LeadClearanceTest, LeadsKeepTheToolOutOfThePart)
             }
         }
     }
+}
+
+
+// Two chambers joined by a neck exactly as wide as the tool, a line lead of
+// 2.5: where the pass starts at the neck, its lead would run into the
+// neck's wall; it is made shorter, in both units, by both per-chain methods.
+TEST_F(LeadClearanceTest, ALeadAtANeckAsWideAsTheToolIsShortened)
+{
+    int shortened = 0;
+    for (const TUnit& unit : kUnits) {
+        Use(unit);
+        m_Drawn = Scaled(Neck(kTool, 1.0), m_U);
+        for (const int method : {0, 2}) {
+            SCOPED_TRACE(std::string(unit.Name) + ", method " + std::to_string(method));
+            auto plain = Contour(m_Drawn, method, 1, {1, 0.0, false});
+            auto op = Contour(m_Drawn, method, 1, {1, 2.5, false});
+            ASSERT_TRUE(Calculate(*plain));
+            ASSERT_TRUE(Calculate(*op));
+            ExpectClear(m_Drawn, *op);
+            ExpectLead(*plain, *op, 1, 1, 2.5, true);
+            const TCutSeg lead = PathOf(*op->Toolpaths.front()).front();
+            if (lead.Kind == 0 && Length(lead.A, lead.B) < 2.5 * m_U - 1e-6)
+                ++shortened;
+        }
+    }
+    // The millimetre pass starts at the neck (the inch one elsewhere).
+    EXPECT_GE(shortened, 1);
+}
+
+// An open chain bent back on itself closer than the tool's width: the pass
+// beside its first leg starts nearer its last one than the tool's radius,
+// where no lead keeps the tool out of the part. The contour is refused
+// with the chain named once, and nothing of the operation is left;
+// without leads it is calculated.
+TEST_F(LeadClearanceTest, APassThatStartsInTheWallTakesNoLead)
+{
+    for (const TUnit& unit : kUnits) {
+        Use(unit);
+        SCOPED_TRACE(unit.Name);
+        for (const double length : {0.0, 1.0}) {
+            auto op = Contour({}, 0, -1, {1, length, false});
+            op->Chains.AddChain(ChainOf(Scaled(Plate(), m_U).front()));
+            const double u = m_U;
+            op->Chains.AddChain(
+                ChainThrough({{60 * u, 0}, {60 * u, 10 * u}, {70 * u, 10 * u}, {70 * u, 2 * u}, {61 * u, 2 * u}},
+                             false));
+            const bool made = Calculate(*op);
+            EXPECT_EQ(made, length == 0.0);
+            if (made) {
+                EXPECT_TRUE(Notifier.Messages().empty());
+                continue;
+            }
+            EXPECT_TRUE(op->Toolpaths.empty());
+            ASSERT_EQ(Notifier.Messages().size(), 1u);
+            EXPECT_EQ(Notifier.Messages()[0].Text, LangFormat(LangText(LangKeys::String::LeadChainRefused), {"2"}));
+        }
+    }
+    // The own engine's refusal of a passage is said once as well (in mm the
+    // cross of arms as wide as the tool is one).
+    Use(kUnits[0]);
+    auto op = Contour(Cross(kTool), 2, 1, {1, 0.0, false});
+    EXPECT_FALSE(Calculate(*op));
+    ASSERT_EQ(Notifier.Messages().size(), 1u);
+    EXPECT_EQ(Notifier.Messages()[0].Text, LangFormat(LangText(LangKeys::String::EngineChainRefused), {"1"}));
 }
 
 } // namespace lead_clearance_test
