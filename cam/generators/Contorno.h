@@ -17,11 +17,12 @@ public:
     // Appends the toolpath to the operation. False, with nothing appended,
     // when the own offset engine was broken off by the user or its offset of
     // a closed chain would come nearer the outline than the offset or run
-    // on the part's side (after a message naming the chain), or the nested
+    // on the part's side, or a pass that takes leads starts too near its
+    // chain for any lead (after a message naming the chain), or the nested
     // mode met an open chain (after its message); the other modes run to
     // their end whatever the break request says. The engine offsets a
     // closed chain that touches or crosses itself as the clipping library
-    // does.
+    // does. Leads are shortened where they would cut into the part.
     bool Calculate();
 
 private:

@@ -10,8 +10,6 @@
 
 #include "core/settings/AppConfig.h"
 
-#include "cam/generators/LeadClearance.h"
-
 #include "tests/cam/generators/CutCheckOps.h"
 #include "tests/cam/generators/GeneratorTestSupport.h"
 #include "tests/cam/generators/TestShapes.h"
@@ -138,16 +136,17 @@ protected:
         return op;
     }
 
-    // How near the tool centre may come to a wall: the radius less the
-    // chain tolerance and half the last digit written.
-    double Least() const
+    // How near the tool centre may come to a wall: the radius and the
+    // allowance (mm) less the chain tolerance and half the last digit
+    // written.
+    double Least(double allowance = 0.0) const
     {
-        return kTool / 2 * m_U - m_Config.ChainTol - 0.5 * std::pow(10.0, -m_Config.CoordDecimals());
+        return (kTool / 2 + allowance) * m_U - m_Config.ChainTol - 0.5 * std::pow(10.0, -m_Config.CoordDecimals());
     }
 
     // Every point of the toolpath (looked at every 0.02 mm, along the arcs)
     // keeps the least distance from every drawn chain.
-    void ExpectClear(const std::vector<TCutLoop>& drawn, const TOpManagerField& op) const
+    void ExpectClear(const std::vector<TCutLoop>& drawn, const TOpManagerField& op, double allowance = 0.0) const
     {
         ASSERT_FALSE(op.Toolpaths.empty());
         double nearest = 1e300;
@@ -161,7 +160,7 @@ protected:
                 }
             }
         }
-        EXPECT_GE(nearest, Least()) << "at " << at.X << " " << at.Y;
+        EXPECT_GE(nearest, Least(allowance)) << "at " << at.X << " " << at.Y;
     }
 
     // The lead at the start (in) or the end of the first curve, against the
@@ -272,6 +271,53 @@ TEST_F(LeadClearanceTest, LeadsKeepTheToolOutOfThePart)
     }
 }
 
+
+// Other roads to a lead at the neck: the chains run the other way, the pass
+// starts mid-segment, a rough and a finish pass with stock left on the
+// wall (the leads keep the stock too).
+TEST_F(LeadClearanceTest, LeadsKeepClearWithReversedChainsMidSegmentStartsAndStock)
+{
+    struct TCase {
+        const char* Name;
+        bool Reversed, MidSegment;
+        double Stock; // mm
+    };
+    const TCase cases[] = {{"reversed", true, false, 0.0},
+                           {"mid-segment", false, true, 0.0},
+                           {"rough and finish, stock 0.3", false, false, 0.3}};
+    for (const TUnit& unit : kUnits) {
+        Use(unit);
+        for (const double w : {kTool, kTool + 0.5}) {
+            m_Drawn = Scaled(Neck(w, 1.0), m_U);
+            for (const TCase& c : cases) {
+                for (const int method : {0, 2}) {
+                    for (const int side : {1, -1}) {
+                        for (const int kind : {1, 2}) {
+                            for (const double length : {2.5, kTool}) {
+                                SCOPED_TRACE(std::string(unit.Name) + ", neck " + std::to_string(w) + ", " + c.Name +
+                                             ", method " + std::to_string(method) + ", side " + std::to_string(side) +
+                                             (kind == 1 ? ", line " : ", arc ") + std::to_string(length));
+                                auto op = Contour(m_Drawn, method, side, {kind, length, false});
+                                TParametriOperazione& p = *op->Parameters;
+                                op->Chains.DirectionReversed = c.Reversed;
+                                p.LeadAtMidSegment = c.MidSegment;
+                                p.StockXY = c.Stock * m_U;
+                                if (c.Stock > 0) {
+                                    p.FinishCount = 1;
+                                    p.FinishSize = 0.5 * m_U;
+                                }
+                                if (Calculate(*op))
+                                    ExpectClear(m_Drawn, *op, c.Stock);
+                                else
+                                    EXPECT_EQ(Notifier.Messages().size(), 1u);
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
 
 // Two chambers joined by a neck exactly as wide as the tool, a line lead of
 // 2.5: where the pass starts at the neck, its lead would run into the
