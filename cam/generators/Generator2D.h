@@ -38,8 +38,8 @@ public:
     // Steps and the break request go to the given progress object (which
     // must outlive this generator) instead of this one.
     void SetProgress(TUserBreak_ProgBar& progress) { m_Progress = &progress; }
-    // The run has told the user why it ended: an open chain, or the break
-    // warning of the progress.
+    // The run has told the user why it ended: an open chain, a chain the
+    // contour refuses, or the break warning of the progress.
     bool MessageShown() const;
 
     // Pass distances.
@@ -79,6 +79,7 @@ public:
     // Lead-in and lead-out on the compensation side (turned by the
     // direction flag).
     void AddLeadInOut(TACurva& curve) const;
+    TLeadInOutParams LeadParams() const;
     // One curve of hole positions at the drilling depth.
     void AddDrillCurve(const TACurva& chain);
     // Entry moves (ramp or helix) on each curve, inside the link area (the
