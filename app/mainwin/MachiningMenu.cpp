@@ -423,6 +423,9 @@ void TMachiningMenu::ScriveIso(bool currentOnly)
         return;
     }
     TScriveGCode& writer = GCodeWriter();
+    // Said before a file is asked for.
+    if (RefuseUnreadPost(writer))
+        return;
     const std::string ext = writer.FileExtension;
     // The writer's name changes only once a file is chosen: it is also the
     // machine window's last program.

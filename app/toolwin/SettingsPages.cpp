@@ -108,8 +108,8 @@ TSettingsPages::TSettingsPages(TfrmToolWin& window, TAppConfig& config, std::str
             QObject::connect(dock, &QDockWidget::visibilityChanged, box, follow);
     }
     // However the current post changes (this page, the post editor's Save
-    // As, anything else that sets it), the tree, this page and the G-code
-    // writer follow it.
+    // As, anything else that sets it), and whenever the unit it is loaded
+    // in changes, the tree, this page and the G-code writer follow it.
     m_PreviousPstListener = m_Config.SetPstListener([this] { FollowCurrentPost(); });
 }
 
@@ -535,6 +535,7 @@ void TSettingsPages::MaxCurveSegChange()
 
 void TSettingsPages::cboUnitsChange()
 {
+    // A new unit reloads the post in force in it (FollowCurrentPost).
     m_Config.SetUnit(m_cboUnits->currentIndex() == 0);
     m_Config.MaxCurveSeg = 200;
     if (m_Hooks.RebuildScene)
@@ -646,8 +647,10 @@ void TSettingsPages::ShowCurrentPost()
         for (const std::string& line : writer.PostComment)
             comment->addItem(AnsiToQString(line));
     }
-    m_rbtPstMm->setChecked(m_Config.Unit);
-    m_rbtPstInch->setChecked(!m_Config.Unit);
+    // The unit of the section the post writes with.
+    const bool inch = writer.UnitWord == "INCH";
+    m_rbtPstMm->setChecked(!inch);
+    m_rbtPstInch->setChecked(inch);
 }
 
 void TSettingsPages::cboPostNameChange()

@@ -75,6 +75,8 @@ public:
     // The main window's Settings command: the language list, then the page.
     void sbtConfigClick();
 
+    // The settings switched to the chosen unit; the post in force is loaded
+    // again in it (the settings tell FollowCurrentPost).
     void cboUnitsChange();
     void sbtResetClick();
     void nol_cboLangChange();
@@ -93,9 +95,10 @@ public:
     // Shows the post the writer holds (extension, comment, unit) on the
     // post page; the program loads it once at start-up.
     void ShowCurrentPost();
-    // The settings' listener of the current post: the operations tree's
-    // root names it, the post page lists and shows it, the G-code writer
-    // loads it, the G-code editor's simulation label names it.
+    // The settings' listener of the current post (its name or the unit it
+    // is loaded in changed): the operations tree's root names it, the post
+    // page lists and shows it, the G-code writer loads it, the G-code
+    // editor's simulation label names it.
     void FollowCurrentPost();
 
     QWidget& Sheet(const char* name) const;

@@ -196,7 +196,9 @@ public:
         bool made = false;
         const auto piece = [&](const TVector2D& x, bool last) {
             const double a = AngleOf2PointsSigned(arc.Info.Centre, x);
-            if (!IsDifferentValue(ArcSweep(1, startAngle, a), 0.0))
+            // A piece no longer than the tolerance is no piece: its length,
+            // not its angle, which on a large radius is a long way.
+            if (ArcSweep(1, startAngle, a) * arc.Info.Radius <= SystemTol())
                 return;
             if (DistanceVector2D(startPoint, x) <= SystemTol() && !(last && !made))
                 return;
@@ -265,21 +267,29 @@ bool BreakLineLine(TBreakJob& job, const TLineForm& l1, const TLineForm& l2)
 
 bool BreakLineArc(TBreakJob& job, const TLineForm& line, const TArcForm& arc)
 {
-    std::vector<TVector2D> points;
-    IntersectLineWithArc(line.P1, line.P2, arc.Info, true, points);
-    if (points.empty())
+    // An end of one lying on the other cuts only the other, at its point
+    // nearest that end: the end itself stays where it was drawn.
+    std::vector<TSegmentArcMeeting> meetings;
+    MeetSegmentArc(line.P1, line.P2, arc.Info, meetings);
+    if (meetings.empty())
         return false;
-    std::vector<TVector2D> along = points;
-    SortPointsFromStart(line.P1, along);
+    std::vector<TVector2D> lineCuts, arcCuts;
+    for (const TSegmentArcMeeting& m : meetings) {
+        if (m.CutsLine)
+            lineCuts.push_back(m.OnLine);
+        if (m.CutsArc)
+            arcCuts.push_back(m.OnArc);
+    }
+    SortPointsFromStart(line.P1, lineCuts);
     TVector2D current = line.P1;
-    for (const TVector2D& x : along) {
+    for (const TVector2D& x : lineCuts) {
         job.AddLinePiece(current, x, line.Layer);
         current = x;
     }
     job.AddLinePiece(current, line.P2, line.Layer);
-    job.AddArcPieces(arc, points);
-    for (const TVector2D& x : points)
-        job.Mark(x);
+    job.AddArcPieces(arc, arcCuts);
+    for (const TSegmentArcMeeting& m : meetings)
+        job.Mark(m.CutsArc ? m.OnArc : m.OnLine);
     job.Finish(line.ID, arc.ID);
     return true;
 }

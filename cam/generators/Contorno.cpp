@@ -1,5 +1,6 @@
 #include "cam/generators/Contorno.h"
 
+#include "cam/generators/LeadClearance.h"
 #include "cam/offset/NcAutoPoly.h"
 #include "cam/offset/OutlineClearance.h"
 #include "cam/ops/OpManager.h"
@@ -17,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -177,17 +179,14 @@ bool TContorno::PerChain()
                         m_WorkArea->Clear();
                         continue;
                     }
-                    UserNotifier().ShowMessage(EMessageKind::Error,
-                                               LangFormat(LangText(LangKeys::String::EngineChainRefused),
-                                                          {std::to_string(number)}),
-                                               LangText(LangKeys::String::ErrorCaption));
-                    m_RefusalShown = true;
-                    return Fail();
+                    return RefuseChain(LangKeys::String::EngineChainRefused, number);
                 }
-                EmitEngineOffsets(pass);
+                if (!EmitEngineOffsets(chain, pass))
+                    return RefuseChain(LangKeys::String::LeadChainRefused, number);
             } else if (chain.Closed) {
                 m_WorkArea->OffsetClosed(-d);
-                EmitClosedOffsets(chain, pass);
+                if (!EmitClosedOffsets(chain, pass))
+                    return RefuseChain(LangKeys::String::LeadChainRefused, number);
                 // The engine's operation emits no compensation code (nor
                 // does a document read back give it one).
                 if (p.OffsetMethod == 2)
@@ -195,7 +194,8 @@ bool TContorno::PerChain()
                         curve->CompCode = 0;
             } else {
                 m_WorkArea->OffsetOpen(-d);
-                EmitOpenOffsets(pass);
+                if (!EmitOpenOffsets(chain, pass))
+                    return RefuseChain(LangKeys::String::LeadChainRefused, number);
             }
             if (p.MakeTabs && p.Tabs.Count() > 0)
                 ApplyTabs(pass, chain.ID);
@@ -216,12 +216,39 @@ bool TContorno::PerChain()
     return EndRun();
 }
 
-void TContorno::EmitClosedOffsets(const TACurva& chain, TListaDiCurve3d& pass)
+bool TContorno::RefuseChain(std::string_view message, int number)
+{
+    UserNotifier().ShowMessage(EMessageKind::Error, LangFormat(LangText(message), {std::to_string(number)}),
+                               LangText(LangKeys::String::ErrorCaption));
+    // The caller adds no word of its own.
+    m_RefusalShown = true;
+    return Fail();
+}
+
+bool TContorno::AddFittedLeads(TACurva& curve, const TACurva& chain)
+{
+    std::vector<const TACurva*> others;
+    for (const auto& item : Chains().Items)
+        if (item.get() != &chain)
+            others.push_back(item.get());
+    // As near the part as the last pass comes, but for the chain tolerance.
+    const TLeadFit fit =
+        FitLeads(curve, LeadParams(), chain, others, std::fabs(m_BaseDistance) - ChainTol());
+    if (fit.Refused)
+        return false;
+    TLeadInOutParams leads = LeadParams();
+    leads.LeadInLength = fit.LeadInLength;
+    leads.LeadOutLength = fit.LeadOutLength;
+    curve.AddLeadInOut(leads);
+    return true;
+}
+
+bool TContorno::EmitClosedOffsets(const TACurva& chain, TListaDiCurve3d& pass)
 {
     const TParametriOperazione& p = Params();
     auto& curves = m_WorkArea->Curves;
     if (curves.empty())
-        return;
+        return true;
     if (curves.size() > 1)
         MarkIslands(*m_WorkArea);
     const bool flag = DirectionReversed();
@@ -247,7 +274,8 @@ void TContorno::EmitClosedOffsets(const TACurva& chain, TListaDiCurve3d& pass)
     mainCurve.Tag = static_cast<int16_t>(MainCurveTag(m_WorkArea->PassCount) | kMainCurveMark);
     if (p.LeadAtMidSegment)
         mainCurve.StartAtFirstMidpoint();
-    AddLeadInOut(mainCurve);
+    if (!AddFittedLeads(mainCurve, chain))
+        return false;
     mainCurve.CompCode = ClosedOffsetCompCode(p, flag);
     pass.push_back(At0(mainCurve));
     for (size_t i = 0; i < curves.size(); ++i) {
@@ -255,9 +283,10 @@ void TContorno::EmitClosedOffsets(const TACurva& chain, TListaDiCurve3d& pass)
             pass.push_back(At0(*curves[i]));
     }
     m_WorkArea->Clear();
+    return true;
 }
 
-void TContorno::EmitEngineOffsets(TListaDiCurve3d& pass)
+bool TContorno::EmitEngineOffsets(const TACurva& chain, TListaDiCurve3d& pass)
 {
     const bool flag = DirectionReversed();
     for (auto& curve : m_WorkArea->Curves) {
@@ -265,19 +294,23 @@ void TContorno::EmitEngineOffsets(TListaDiCurve3d& pass)
             curve->Reverse();
         if (Params().LeadAtMidSegment && curve->Closed)
             curve->StartAtFirstMidpoint();
-        AddLeadInOut(*curve);
+        if (!AddFittedLeads(*curve, chain))
+            return false;
         pass.push_back(At0(*curve));
     }
     m_WorkArea->Clear();
+    return true;
 }
 
-void TContorno::EmitOpenOffsets(TListaDiCurve3d& pass)
+bool TContorno::EmitOpenOffsets(const TACurva& chain, TListaDiCurve3d& pass)
 {
     for (auto& curve : m_WorkArea->Curves) {
-        AddLeadInOut(*curve);
+        if (!AddFittedLeads(*curve, chain))
+            return false;
         pass.push_back(At0(*curve));
     }
     m_WorkArea->Clear();
+    return true;
 }
 
 bool TContorno::Nested()

@@ -371,9 +371,14 @@ void TBaseOperazione2D::StepAndRepeat()
 
 void TBaseOperazione2D::AddLeadInOut(TACurva& curve) const
 {
+    curve.AddLeadInOut(LeadParams());
+}
+
+TLeadInOutParams TBaseOperazione2D::LeadParams() const
+{
     const TParametriOperazione& p = Params();
     const int side = p.CompSide * (DirectionReversed() ? -1 : 1);
-    curve.AddLeadInOut({side, p.LeadInKind, p.LeadInLength, p.LeadOutKind, p.LeadOutLength});
+    return {side, p.LeadInKind, p.LeadInLength, p.LeadOutKind, p.LeadOutLength};
 }
 
 void TBaseOperazione2D::AddDrillCurve(const TACurva& chain)

@@ -79,6 +79,7 @@ public:
     // Lead-in and lead-out on the compensation side (turned by the
     // direction flag).
     void AddLeadInOut(TACurva& curve) const;
+    TLeadInOutParams LeadParams() const;
     // One curve of hole positions at the drilling depth.
     void AddDrillCurve(const TACurva& chain);
     // Entry moves (ramp or helix) on each curve, inside the link area (the

@@ -97,6 +97,112 @@ void IntersectLineWithArc(const TVector2D& p1, const TVector2D& p2, const TArcIn
     }
 }
 
+namespace {
+
+// One place where a segment comes within the tolerance of a circle: about a
+// crossing, on the crossing's own side of the centre's foot along the line
+// (Side +1 or -1), or about the touch of a near tangent (Side 0, the only
+// place).
+struct TNearPlace {
+    TMeeting Crossing;
+    double Side = 0.0;
+};
+
+} // namespace
+
+void MeetSegmentArc(const TVector2D& p1, const TVector2D& p2, const TArcInfo2D& arc,
+                    std::vector<TSegmentArcMeeting>& meetings)
+{
+    if (p1.X == p2.X && p1.Y == p2.Y)
+        return; // no line to follow
+    // The line as p1 + t u (u of unit length, n its left normal); the centre
+    // lies s to the left of it, and its foot on the line is at t0.
+    const TVector2D d = SubtractVectors2D(p2, p1);
+    const double length = std::hypot(d.X, d.Y);
+    const TVector2D u{d.X / length, d.Y / length};
+    const TVector2D n{-u.Y, u.X};
+    const TVector2D w = SubtractVectors2D(arc.Centre, p1);
+    const double t0 = DotProduct2D(w, u);
+    const double s = CrossProduct2D(u, w);
+    const TVector2D foot = AddVectors2D(p1, ScaleVector2D(u, t0));
+    const double r = arc.Radius;
+    const double distance = std::fabs(s);
+    const double tol = SystemTol();
+
+    // Within the tolerance of the circle the line is either about its touch
+    // (nearer the circle than the tolerance all along that stretch) or about
+    // each of two crossings, the two stretches apart on either side of the
+    // foot.
+    TNearPlace places[2];
+    int count = 0;
+    if (distance > r + tol) {
+        return;
+    } else if (distance >= r - tol) {
+        const TVector2D towardsLine = ScaleVector2D(n, s > 0.0 ? -r : r);
+        places[count++] = TNearPlace{TMeeting{foot, AddVectors2D(arc.Centre, towardsLine)}, 0.0};
+    } else {
+        const double h = std::sqrt((r - distance) * (r + distance));
+        const TVector2D a = AddVectors2D(foot, ScaleVector2D(u, h));
+        const TVector2D b = SubtractVectors2D(foot, ScaleVector2D(u, h));
+        places[count++] = TNearPlace{TMeeting{a, a}, 1.0};
+        places[count++] = TNearPlace{TMeeting{b, b}, -1.0};
+    }
+
+    const bool closed = IsClosedArc(arc);
+    const auto nearArcEnd = [&](const TVector2D& q) {
+        return !closed && (DistanceVector2D(q, arc.StartPoint) <= tol || DistanceVector2D(q, arc.EndPoint) <= tol);
+    };
+    for (int i = 0; i < count; ++i) {
+        const TNearPlace& place = places[i];
+        const auto inPlace = [&](const TVector2D& p, double gap) {
+            return gap <= tol &&
+                   (place.Side == 0.0 || place.Side * DotProduct2D(SubtractVectors2D(p, arc.Centre), u) > 0.0);
+        };
+        std::vector<TVector2D> lineEnds, arcEnds;
+        for (const TVector2D& e : {p1, p2})
+            if (inPlace(e, std::fabs(DistanceVector2D(e, arc.Centre) - r)))
+                lineEnds.push_back(e);
+        if (!closed)
+            for (const TVector2D& e : {arc.StartPoint, arc.EndPoint})
+                if (inPlace(e, std::fabs(DotProduct2D(SubtractVectors2D(e, p1), n))))
+                    arcEnds.push_back(e);
+        if (!lineEnds.empty() && !arcEnds.empty())
+            continue; // the two end there together
+        if (!lineEnds.empty()) {
+            // The segment ends on the arc: the arc is cut at its point
+            // nearest that end.
+            for (const TVector2D& e : lineEnds) {
+                const TVector2D radial = SubtractVectors2D(e, arc.Centre);
+                const double k = std::hypot(radial.X, radial.Y);
+                if (k == 0.0)
+                    continue;
+                const TVector2D q = AddVectors2D(arc.Centre, ScaleVector2D(radial, r / k));
+                if (IsOnArc(arc, q) && !nearArcEnd(q))
+                    meetings.push_back(TSegmentArcMeeting{e, q, false, true});
+            }
+            continue;
+        }
+        if (!arcEnds.empty()) {
+            // The arc ends on the segment: the segment is cut at its point
+            // nearest that end.
+            for (const TVector2D& e : arcEnds) {
+                const double t = DotProduct2D(SubtractVectors2D(e, p1), u);
+                if (t < 0.0 || t > length)
+                    continue;
+                const TVector2D f = AddVectors2D(p1, ScaleVector2D(u, t));
+                if (DistanceVector2D(f, p1) > tol && DistanceVector2D(f, p2) > tol)
+                    meetings.push_back(TSegmentArcMeeting{f, e, true, false});
+            }
+            continue;
+        }
+        // No end near: the crossing or the touch itself, when both reach it.
+        const TMeeting& c = place.Crossing;
+        const double t = DotProduct2D(SubtractVectors2D(c.OnFirst, p1), u);
+        if (t >= 0.0 && t <= length && IsOnArc(arc, c.OnSecond))
+            meetings.push_back(TSegmentArcMeeting{c.OnFirst, c.OnSecond, true, true});
+    }
+}
+
 void IntersectCircles(const TArcInfo2D& arc1, const TArcInfo2D& arc2, bool arcsOnly, std::vector<TVector2D>& list)
 {
     const TVector2D c = SubtractVectors2D(arc2.Centre, arc1.Centre); // C2 relative to C1

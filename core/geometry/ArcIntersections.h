@@ -33,10 +33,38 @@ bool IsOnArc(const TArcInfo2D& arc, const TVector2D& h);
 // point counts only when it lies on the closed segment P1-P2 or within the
 // system tolerance beyond one of its ends; a point within the tolerance of
 // an end is given as that end itself, so a line drawn to the circle meets
-// it at its end point whichever side of the end rounding put the crossing.
+// it at its end point whichever side of the end rounding put the crossing
+// (the tolerance is measured along the line here; MeetSegmentArc, below,
+// judges an end by its distance from the other curve).
 // Equal P1 and P2 define no line: nothing.
 void IntersectLineWithArc(const TVector2D& p1, const TVector2D& p2, const TArcInfo2D& arc, bool segmentOnly,
                           std::vector<TVector2D>& list);
+
+// Where a segment and an arc meet, as each of them is cut: for a crossing
+// both points are the crossing; for an end of one lying within the system
+// tolerance of the other, that end stays as it is and the other is cut at
+// its point nearest the end.
+struct TSegmentArcMeeting {
+    TVector2D OnLine, OnArc;
+    bool CutsLine = true; // false: OnLine is an end of the segment
+    bool CutsArc = true;  // false: OnArc is an end of the arc
+};
+
+// The meetings of the segment P1-P2 and the arc, judged by distance: each
+// place where the line passes within the system tolerance of the circle
+// (about a crossing, or about the touch of a near tangent) is one meeting.
+// When an end of the segment lies in that place (its distance from the
+// circle within the tolerance, whatever the angle), the arc is cut at its
+// point nearest the end and the segment is not cut there; when an end of the
+// arc lies in it (its distance from the line within the tolerance), the
+// segment is cut at its point nearest that end and the arc is not; when ends
+// of both lie in it, or the cut would fall within the tolerance of an end of
+// the curve cut, the two only meet end to end: nothing. Otherwise the
+// crossing (or the touch, as in IntersectLineWithArc) counts when it lies on
+// the segment and on the arc. A closed arc has no ends. Equal P1 and P2:
+// nothing.
+void MeetSegmentArc(const TVector2D& p1, const TVector2D& p2, const TArcInfo2D& arc,
+                    std::vector<TSegmentArcMeeting>& meetings);
 
 // Points where the circles of the two arcs meet. Tangency is judged on
 // lengths: a centre distance equal to the sum or to the difference of the

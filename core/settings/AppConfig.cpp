@@ -155,6 +155,7 @@ void TAppConfig::Load()
 void TAppConfig::SetUnit(bool millimetres)
 {
     const TUnitDefaults& u = UnitDefaults(millimetres);
+    const bool changed = Unit != millimetres;
     Unit = millimetres;
     SystemTol = u.SystemTol;
     ChainTol = u.ChainTol;
@@ -164,6 +165,8 @@ void TAppConfig::SetUnit(bool millimetres)
     m_ToolSizeDecimals = u.ToolSizeDecimals;
     m_UnitWord = u.UnitWord;
     MaxCurveSeg = kDefaultMaxCurveSeg;
+    if (changed && m_PstListener)
+        m_PstListener();
 }
 
 void TAppConfig::SetPst(std::string name)

@@ -56,7 +56,9 @@ public:
 
     // Unit := millimetres; the system, chain and simulation tolerances, the
     // arc-fit radius, the number formats and the unit word from the unit
-    // defaults; "MaxCurveSeg" back to 200. Grid and snap sizes stay.
+    // defaults; "MaxCurveSeg" back to 200. Grid and snap sizes stay. A
+    // change of unit then tells the post listener (see SetPst): the post in
+    // force writes the unit section of its file, which has to be read again.
     void SetUnit(bool millimetres);
     // SetUnit with the current unit, then the background, default layer,
     // grid and the three toolpath colours back to their defaults. The chain
@@ -94,8 +96,10 @@ public:
     // and extension). It changes only through SetPst, which then tells the
     // listener, so whatever names the current post (the operations tree,
     // the post page, the G-code writer that Post writes with) follows every
-    // change, wherever it comes from. The program installs the listener at
-    // start-up; reading the settings file tells nobody.
+    // change, wherever it comes from. SetUnit tells the same listener when
+    // the unit changes, since the post is loaded in the unit of the
+    // settings (its MM or INCH section). The program installs the listener
+    // at start-up; reading the settings file tells nobody.
     const std::string& Pst() const { return m_Pst; }
     void SetPst(std::string name);
     // The listener of SetPst (an empty function removes it); returns the one

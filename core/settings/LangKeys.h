@@ -96,8 +96,8 @@
     /* The first play of a program in a dialect the text simulation reads only in part. */            \
     X(String, DialectNotSimulated, "782")                                                             \
     /* The replay of a program text: the lines it could not read ("%s" the count, the first line's */ \
-    /* number and text), and a word that sets a unit, distance mode or lathe X mode it does not     */ \
-    /* follow ("%s").                                                                                */ \
+    /* number and text), a word that sets a unit, distance mode or lathe X mode it does not         */ \
+    /* follow ("%s"), and the words that turn cutter compensation on ("%s", joined by commas).      */ \
     X(String, ReplaySkippedLines, "ReplaySkipped")                                                    \
     X(String, ReplayInchWord, "ReplayInch")                                                           \
     X(String, ReplayMillimetreWord, "ReplayMm")                                                       \
@@ -105,6 +105,7 @@
     X(String, ReplayAbsoluteWord, "ReplayAbsolute")                                                   \
     X(String, ReplayDiameterWord, "ReplayDiameter")                                                   \
     X(String, ReplayRadiusWord, "ReplayRadius")                                                       \
+    X(String, ReplayCompensationWords, "ReplayCompensation")                                          \
     /* The post-processor editor's texts. */                                                          \
     X(PstEdit, Caption, "Caption")                                                                    \
     X(PstEdit, grpSection, "grpSection")                                                              \
@@ -121,6 +122,8 @@
     X(String, PstLoadFailed, "783")                                                                   \
     /* Number formats of a post that could not be used: "%s" the post name, "%s" the keys.        */ \
     X(String, PstBadFormat, "PstBadFormat")                                                           \
+    /* Save As outside the folder of the posts: "%s" that folder, "%s" the file chosen.            */ \
+    X(String, PstSaveOutsideFolder, "PstSaveOutside")                                                 \
     /* Program generation refused: machine families mixed, laser engraving without the laser      */ \
     /* dialect, tapping the post writes as plain moves; nothing to write.                           */ \
     X(String, ProgramMixedFamilies, "445-1")                                                          \
@@ -132,6 +135,8 @@
     /* A milling operation changes depth along its curves and the post's feed moves carry no Z: */    \
     /* "%s" the post, "%s" the operation.                                                           */ \
     X(String, ProgramDepthAlongCurves, "445-5")                                                       \
+    /* The post's file was not read: "%s" the post, "%s" its file, "%s" the folder of the posts.   */ \
+    X(String, ProgramPostUnread, "445-6")                                                             \
     X(String, FamilyMill, "FamilyMill")                                                               \
     X(String, FamilyLathe, "FamilyLathe")                                                             \
     X(String, FamilyLaser, "FamilyLaser")                                                             \
@@ -313,6 +318,9 @@
     /* whose step is not above the system tolerance ("%s" the value, "%s" the least, in percent).  */  \
     X(String, ChainsTooNarrow, "ChainsTooNarrow")                                                     \
     X(String, PocStepOverTooSmall, "PocStepOverTooSmall")                                             \
+    /* A contour pass of a chain ("%d" its number) that starts nearer the chain than the tool   */      \
+    /* radius, where not even a lead of no length keeps the tool out of the part.                */      \
+    X(String, LeadChainRefused, "LeadChainRefused")                                                   \
     /* Calculate refused: a milling tool without a positive diameter ("%s" its name, "%s" the   */   \
     /* diameter); holding tabs switched on with none placed; a 3D feed plane below the top of the */   \
     /* surface ("%s" the feed plane, "%s" the top); a peck drilling without a peck increment and a */  \

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 
 namespace {
@@ -47,6 +49,12 @@ bool IsGroup(std::string_view el) { return el == "g" || el == "a" || el == "swit
 bool IsReadShape(std::string_view el)
 {
     return el == "path" || el == "rect" || el == "circle" || el == "line" || el == "polyline" || el == "polygon";
+}
+
+// The shapes markers are drawn on.
+bool IsMarkable(std::string_view el)
+{
+    return el == "path" || el == "line" || el == "polyline" || el == "polygon";
 }
 
 // Drawable elements: the shapes read, and those that are left out.
@@ -108,8 +116,9 @@ unsigned svg_left_out::total() const
 
 std::string svg_left_out::list() const
 {
-    static constexpr const char* names[kinds] = {"ellipse", "use", "image", "text", "rect with corner radii",
-                                                 "nested svg"};
+    static constexpr const char* names[kinds] = {"ellipse",    "use",    "image", "text", "rect with corner radii",
+                                                 "nested svg", "marker",
+                                                 "shape with a length in em, ex or an unknown unit"};
     std::string text;
     for (int k = 0; k < kinds; ++k) {
         if (Counts[k] == 0)
@@ -151,11 +160,16 @@ void svg_parser::BeginParse()
     m_ViewportDepth = 0;
     m_ViewportDone = false;
     m_NestedSvgCounted = false;
+    m_Viewport = TSvgViewport{};
+    m_MarkerIds.clear();
+    m_MarkerRefs.clear();
+    m_MarkerUses.clear();
     m_LeftOut = svg_left_out{};
 }
 
 void svg_parser::EndParse()
 {
+    count_markers();
     XML_ParserFree(m_Parser);
     m_Parser = nullptr;
     for (char& c : m_Title) {
@@ -297,6 +311,18 @@ void svg_parser::note_element(std::string_view el, const char** attr)
     here.Drawn = !hidden && !here.Invisible && !here.InNestedSvg;
     if (!hidden && !here.Invisible)
         count_left_out(el, attr, here.InNestedSvg);
+    // Markers are drawn from wherever they are defined.
+    if (el == "marker" && !foreign) {
+        for (int i = 0; attr[i]; i += 2) {
+            if (std::string_view(attr[i]) == "id")
+                m_MarkerIds.emplace(attr[i + 1]);
+        }
+    }
+    if (!hidden) {
+        read_markers(attr, parent ? parent->Markers : marker_refs{}, here.Markers);
+        if (here.Drawn && IsMarkable(el) && here.Markers != marker_refs{})
+            ++m_MarkerUses[here.Markers];
+    }
     here.Hidden = hidden || HidesContent(el);
     // Any svg element after the outermost one is nested: its content is
     // left out, and counted once.
@@ -327,6 +353,33 @@ void svg_parser::count_left_out(std::string_view el, const char** attr, bool inN
     }
 }
 
+unsigned svg_parser::marker_ref(std::string_view ref)
+{
+    const auto found = m_MarkerRefs.find(ref);
+    if (found != m_MarkerRefs.end())
+        return found->second;
+    const unsigned number = static_cast<unsigned>(m_MarkerRefs.size()) + 1;
+    m_MarkerRefs.emplace(ref, number);
+    return number;
+}
+
+void svg_parser::count_markers()
+{
+    // Whether each reference names a marker: one into this document where
+    // a marker has its id, one into another file taken to.
+    std::vector<bool> named(m_MarkerRefs.size() + 1, false);
+    for (const auto& [ref, number] : m_MarkerRefs) {
+        const size_t hash = ref.find('#');
+        named[number] = hash == 0 ? m_MarkerIds.contains(std::string_view(ref).substr(1)) : hash != std::string::npos;
+    }
+    for (const auto& [refs, shapes] : m_MarkerUses) {
+        for (const unsigned ref : refs) {
+            if (named[ref])
+                m_LeftOut.Counts[svg_left_out::marker] += shapes;
+        }
+    }
+}
+
 void svg_parser::parse_svg(const char** attr)
 {
     m_ViewportDone = true;
@@ -342,11 +395,11 @@ void svg_parser::parse_svg(const char** attr)
         else if (name == "preserveAspectRatio")
             aspect = attr[i + 1];
     }
-    const agg::trans_affine viewport = SvgViewportTransform(width, height, viewBox, aspect, m_UnitsPerMm);
-    if (viewport.is_identity(0.0))
+    m_Viewport = SvgViewport(width, height, viewBox, aspect, m_UnitsPerMm);
+    if (m_Viewport.Transform.is_identity(0.0))
         return;
     m_Path.push_attr();
-    m_Path.transform() = viewport;
+    m_Path.transform() = m_Viewport.Transform;
     m_ViewportDepth = m_Elements.size();
 }
 
@@ -434,27 +487,38 @@ void svg_parser::parse_path_element(const char** attr)
     }
 }
 
-void svg_parser::parse_rect(const char** attr)
+bool svg_parser::read_lengths(const char** attr, const shape_length* names, size_t count, double* values)
 {
-    double x = 0.0;
-    double y = 0.0;
-    double w = 0.0;
-    double h = 0.0;
-    m_Path.begin_path();
+    std::fill(values, values + count, 0.0);
     for (int i = 0; attr[i]; i += 2) {
         const std::string_view name = attr[i];
-        if (parse_attr(name, attr[i + 1]))
-            continue;
-        if (name == "x")
-            x = parse_double(attr[i + 1]);
-        else if (name == "y")
-            y = parse_double(attr[i + 1]);
-        else if (name == "width")
-            w = parse_double(attr[i + 1]);
-        else if (name == "height")
-            h = parse_double(attr[i + 1]);
-        // Corner radii are not read.
+        for (size_t k = 0; k < count; ++k) {
+            if (name != names[k].Name)
+                continue;
+            const std::optional<double> length = SvgUserLength(attr[i + 1], names[k].Axis, m_Viewport);
+            if (!length) {
+                ++m_LeftOut.Counts[svg_left_out::unresolved_length];
+                return false;
+            }
+            values[k] = *length;
+        }
     }
+    return true;
+}
+
+void svg_parser::parse_rect(const char** attr)
+{
+    static constexpr shape_length names[] = {{"x", TSvgAxis::Horizontal},
+                                             {"y", TSvgAxis::Vertical},
+                                             {"width", TSvgAxis::Horizontal},
+                                             {"height", TSvgAxis::Vertical}};
+    double v[std::size(names)];
+    if (!read_lengths(attr, names, std::size(names), v))
+        return;
+    const double x = v[0], y = v[1], w = v[2], h = v[3];
+    m_Path.begin_path();
+    // Corner radii are not read.
+    parse_attr(attr);
     if (w != 0.0 && h != 0.0) {
         if (w < 0.0)
             throw Esvg_exception("parse_rect: Invalid width: ");
@@ -471,21 +535,14 @@ void svg_parser::parse_rect(const char** attr)
 
 void svg_parser::parse_circle(const char** attr)
 {
-    double cx = 0.0;
-    double cy = 0.0;
-    double r = 0.0;
+    static constexpr shape_length names[] = {
+        {"cx", TSvgAxis::Horizontal}, {"cy", TSvgAxis::Vertical}, {"r", TSvgAxis::Other}};
+    double v[std::size(names)];
+    if (!read_lengths(attr, names, std::size(names), v))
+        return;
+    const double cx = v[0], cy = v[1], r = v[2];
     m_Path.begin_path();
-    for (int i = 0; attr[i]; i += 2) {
-        const std::string_view name = attr[i];
-        if (parse_attr(name, attr[i + 1]))
-            continue;
-        if (name == "cx")
-            cx = parse_double(attr[i + 1]);
-        else if (name == "cy")
-            cy = parse_double(attr[i + 1]);
-        else if (name == "r")
-            r = parse_double(attr[i + 1]);
-    }
+    parse_attr(attr);
     // A radius of zero disables the circle: like a rectangle of zero size
     // it adds a path without vertices, and the rest of the file is read.
     if (r != 0.0) {
@@ -498,26 +555,17 @@ void svg_parser::parse_circle(const char** attr)
 
 void svg_parser::parse_line(const char** attr)
 {
-    double x1 = 0.0;
-    double y1 = 0.0;
-    double x2 = 0.0;
-    double y2 = 0.0;
+    static constexpr shape_length names[] = {{"x1", TSvgAxis::Horizontal},
+                                             {"y1", TSvgAxis::Vertical},
+                                             {"x2", TSvgAxis::Horizontal},
+                                             {"y2", TSvgAxis::Vertical}};
+    double v[std::size(names)];
+    if (!read_lengths(attr, names, std::size(names), v))
+        return;
     m_Path.begin_path();
-    for (int i = 0; attr[i]; i += 2) {
-        const std::string_view name = attr[i];
-        if (parse_attr(name, attr[i + 1]))
-            continue;
-        if (name == "x1")
-            x1 = parse_double(attr[i + 1]);
-        else if (name == "y1")
-            y1 = parse_double(attr[i + 1]);
-        else if (name == "x2")
-            x2 = parse_double(attr[i + 1]);
-        else if (name == "y2")
-            y2 = parse_double(attr[i + 1]);
-    }
-    m_Path.move_to(x1, y1);
-    m_Path.line_to(x2, y2);
+    parse_attr(attr);
+    m_Path.move_to(v[0], v[1]);
+    m_Path.line_to(v[2], v[3]);
     m_Path.end_path();
 }
 

@@ -4,9 +4,10 @@
 // of the path renderer, with the style and transform in force for it; g, a
 // and switch elements carry style and transform to what they contain. The
 // outermost svg element's size maps user units to drawing units
-// (io/svg/SvgViewport.h). Everything else (ellipses, text, images, reuse,
-// nested svg elements, style sheets, corner radii) is not read; what of it
-// the file would draw is counted (left_out).
+// (io/svg/SvgViewport.h), after a shape's lengths with units or percentages
+// were converted to user units. Everything else (ellipses, text, images,
+// reuse, nested svg elements, style sheets, corner radii, markers) is not
+// read; what of it the file would draw is counted (left_out).
 //
 // What the file does not draw is neither read nor counted:
 // - the content of defs, symbol, clipPath, mask, pattern and marker (and of
@@ -39,10 +40,14 @@
 // - Main thread; one parse at a time per object.
 
 #include "io/svg/SvgPathTokenizer.h"
+#include "io/svg/SvgViewport.h"
 
 #include <agg_color_rgba.h>
 
+#include <array>
 #include <exception>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,8 +65,19 @@ inline constexpr unsigned MaxSvgEntityDecls = 256;
 // inside an element that declares another default namespace). A rect counts
 // when it has corner radii (it is drawn with sharp corners). A nested svg
 // element counts once, when something inside it would be drawn.
+//
+// marker: one for each of marker-start, marker-mid and marker-end in force
+// for a drawn path, line, polyline or polygon (the shape itself is read)
+// that names a marker element of the document, or a marker in another file.
+// The properties come from the attributes and the style attribute (which
+// wins; there also the shorthand marker), inherited from the groups around;
+// none, and a reference to no marker, draw nothing and are not counted.
+//
+// unresolved_length: a drawn rect, circle or line, not read, with a length
+// that cannot be converted to user units (em, ex, an unknown unit, a
+// percentage of a page with no size, text that is no number).
 struct svg_left_out {
-    enum kind { ellipse, use, image, text, rounded_rect, nested_svg, kinds };
+    enum kind { ellipse, use, image, text, rounded_rect, nested_svg, marker, unresolved_length, kinds };
     unsigned Counts[kinds] = {};
     unsigned total() const;
     // "2 ellipse, 1 use, ..." for the kinds that occur; empty when none.
@@ -137,11 +153,27 @@ private:
     // Whether the element's display is none, and the visibility in force
     // for it (invisible comes in as the parent's).
     static void read_display(const char** attr, bool& displayNone, bool& invisible);
+    // The marker references in force for the element (start, mid, end),
+    // coming in as the parent's: each the number of its text in
+    // m_MarkerRefs, 0 for none (so that an element's context stays small
+    // however long the text).
+    using marker_refs = std::array<unsigned, 3>;
+    void read_markers(const char** attr, const marker_refs& parent, marker_refs& markers);
+    unsigned marker_ref(std::string_view ref);
+    // Counts the markers of the shapes that name one (left_out).
+    void count_markers();
     void parse_path_element(const char** attr);
     void parse_rect(const char** attr);
     void parse_circle(const char** attr);
     void parse_line(const char** attr);
     void parse_poly(const char** attr, bool close_flag);
+    // The shape's lengths named in names, in user units (absent ones 0);
+    // false, and the shape counted as left out, when one cannot be resolved.
+    struct shape_length {
+        std::string_view Name;
+        TSvgAxis Axis;
+    };
+    bool read_lengths(const char** attr, const shape_length* names, size_t count, double* values);
     // The arguments between the first "(" and the ")" after it into args
     // (at most maxNa of them); returns the offset of ")" in str.
     size_t parse_transform_args(std::string_view str, double* args, unsigned maxNa, unsigned& na);
@@ -176,6 +208,8 @@ private:
         // A switch, and whether one of its children was taken.
         bool Switch = false;
         bool SwitchTaken = false;
+        // marker-start, marker-mid and marker-end in force.
+        marker_refs Markers;
     };
     std::vector<element_context> m_Elements;
     // The depth of the svg element whose viewport is pushed (0: none yet).
@@ -183,5 +217,14 @@ private:
     bool m_ViewportDone = false;
     // The nested svg element being read has been counted.
     bool m_NestedSvgCounted = false;
+    // The page the outermost svg element declares (none before it).
+    TSvgViewport m_Viewport;
+    // The ids of the document's marker elements, the references to markers
+    // by their numbers, and the drawn shapes that name markers, by their
+    // references: counted once the whole document, where a marker may be
+    // defined after its use, has been read.
+    std::set<std::string, std::less<>> m_MarkerIds;
+    std::map<std::string, unsigned, std::less<>> m_MarkerRefs;
+    std::map<marker_refs, unsigned> m_MarkerUses;
     svg_left_out m_LeftOut;
 };

@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -149,6 +151,32 @@ std::string_view CssKeyword(std::string_view value)
     return value;
 }
 
+// A marker property's value: none, inherit, a reference (the text inside
+// url(...)), or a value that is none of these (the declaration is ignored).
+struct TMarkerValue {
+    enum class TKind { Invalid, None, Inherit, Reference };
+    TKind Kind = TKind::Invalid;
+    std::string_view Ref;
+};
+
+TMarkerValue MarkerValue(std::string_view value)
+{
+    using TKind = TMarkerValue::TKind;
+    value = CssKeyword(value);
+    if (SameTextAscii(value, "none") || SameTextAscii(value, "initial"))
+        return {TKind::None, {}};
+    if (SameTextAscii(value, "inherit") || SameTextAscii(value, "unset"))
+        return {TKind::Inherit, {}};
+    if (value.size() < 5 || !SameTextAscii(value.substr(0, 4), "url(") || value.back() != ')')
+        return {};
+    std::string_view ref = TrimRight(TrimLeft(value.substr(4, value.size() - 5)));
+    if (ref.size() >= 2 && (ref.front() == '"' || ref.front() == '\'') && ref.back() == ref.front())
+        ref = ref.substr(1, ref.size() - 2);
+    if (ref.empty())
+        return {};
+    return {TKind::Reference, ref};
+}
+
 } // namespace
 
 bool svg_parser::parse_attr(std::string_view name, std::string_view value)
@@ -229,6 +257,42 @@ void svg_parser::read_display(const char** attr, bool& displayNone, bool& invisi
             invisible = true;
         else if (SameTextAscii(value, "visible"))
             invisible = false;
+    }
+}
+
+void svg_parser::read_markers(const char** attr, const marker_refs& parent, marker_refs& markers)
+{
+    static constexpr std::string_view names[] = {"marker-start", "marker-mid", "marker-end"};
+    markers = parent;
+    const auto set = [&](size_t k, std::string_view text) {
+        const TMarkerValue value = MarkerValue(text);
+        switch (value.Kind) {
+        case TMarkerValue::TKind::None: markers[k] = 0; break;
+        case TMarkerValue::TKind::Inherit: markers[k] = parent[k]; break;
+        case TMarkerValue::TKind::Reference: markers[k] = marker_ref(value.Ref); break;
+        case TMarkerValue::TKind::Invalid: break;
+        }
+    };
+    const auto index = [](std::string_view name) {
+        return static_cast<size_t>(std::find(std::begin(names), std::end(names), name) - std::begin(names));
+    };
+    // The attributes, then the style attribute's declarations in order,
+    // which win; the shorthand marker is a property only.
+    for (int i = 0; attr[i]; i += 2) {
+        if (const size_t k = index(attr[i]); k < std::size(names))
+            set(k, attr[i + 1]);
+    }
+    for (int i = 0; attr[i]; i += 2) {
+        if (std::string_view(attr[i]) != "style")
+            continue;
+        ForEachDeclaration(attr[i + 1], [&](std::string_view name, std::string_view value) {
+            if (name == "marker") {
+                for (size_t k = 0; k < std::size(names); ++k)
+                    set(k, value);
+            } else if (const size_t k = index(name); k < std::size(names)) {
+                set(k, value);
+            }
+        });
     }
 }
 

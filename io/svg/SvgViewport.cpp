@@ -119,26 +119,40 @@ TAspect ParseAspect(std::string_view text)
     return aspect;
 }
 
-} // namespace
+struct TNumberAndUnit {
+    double Number;
+    std::string_view Unit; // without blanks around it; empty for none
+};
 
-TSvgLength ParseSvgLength(std::string_view text)
+// The number at the start of the text (after blanks), and what follows. A
+// number too large for a double is an infinity, as ScanSvgNumber reads it.
+std::optional<TNumberAndUnit> SplitLength(std::string_view text)
 {
     text = Trim(text);
     size_t length = 0;
     const std::optional<double> number = ScanSvgNumber(text, 0, length);
-    if (!number || !std::isfinite(*number) || !(*number > 0.0))
-        return {};
-    const std::string_view unit = Trim(text.substr(length));
-    if (unit.empty())
-        return {TSvgLength::TKind::Plain, *number};
-    const std::optional<double> mm = MmPerUnit(unit);
-    if (!mm)
-        return {};
-    return {TSvgLength::TKind::Physical, *number * *mm};
+    if (!number)
+        return std::nullopt;
+    return TNumberAndUnit{*number, Trim(text.substr(length))};
 }
 
-agg::trans_affine SvgViewportTransform(std::string_view width, std::string_view height, std::string_view viewBox,
-                                       std::string_view preserveAspectRatio, double unitsPerMm)
+} // namespace
+
+TSvgLength ParseSvgLength(std::string_view text)
+{
+    const std::optional<TNumberAndUnit> length = SplitLength(text);
+    if (!length || !std::isfinite(length->Number) || !(length->Number > 0.0))
+        return {};
+    if (length->Unit.empty())
+        return {TSvgLength::TKind::Plain, length->Number};
+    const std::optional<double> mm = MmPerUnit(length->Unit);
+    if (!mm)
+        return {};
+    return {TSvgLength::TKind::Physical, length->Number * *mm};
+}
+
+TSvgViewport SvgViewport(std::string_view width, std::string_view height, std::string_view viewBox,
+                         std::string_view preserveAspectRatio, double unitsPerMm)
 {
     const TSvgLength w = ParseSvgLength(width);
     const TSvgLength h = ParseSvgLength(height);
@@ -151,13 +165,29 @@ agg::trans_affine SvgViewportTransform(std::string_view width, std::string_view 
         default: return std::nullopt;
         }
     };
+    // A side in user units, where there is no viewBox.
+    const auto userLength = [](const TSvgLength& l) {
+        switch (l.Kind) {
+        case TSvgLength::TKind::Physical: return l.Value / MmPerPx;
+        case TSvgLength::TKind::Plain: return l.Value;
+        default: return 0.0;
+        }
+    };
+    TSvgViewport viewport;
     const std::optional<TViewBox> box = ParseViewBox(viewBox);
-    if (!box)
-        return physical ? agg::trans_affine_scaling(MmPerPx * unitsPerMm) : agg::trans_affine();
+    if (!box) {
+        if (physical)
+            viewport.Transform = agg::trans_affine_scaling(MmPerPx * unitsPerMm);
+        viewport.Width = userLength(w);
+        viewport.Height = userLength(h);
+        return viewport;
+    }
+    viewport.Width = box->Width;
+    viewport.Height = box->Height;
     std::optional<double> viewportW = drawingLength(w);
     std::optional<double> viewportH = drawingLength(h);
     if (!viewportW && !viewportH)
-        return agg::trans_affine();
+        return viewport;
     if (!viewportW)
         viewportW = *viewportH * box->Width / box->Height;
     if (!viewportH)
@@ -173,5 +203,32 @@ agg::trans_affine SvgViewportTransform(std::string_view width, std::string_view 
         tx = (*viewportW - box->Width * sx) * aspect.AlignX / 2.0;
         ty = (*viewportH - box->Height * sy) * aspect.AlignY / 2.0;
     }
-    return agg::trans_affine(sx, 0.0, 0.0, sy, tx - box->X * sx, ty - box->Y * sy);
+    viewport.Transform = agg::trans_affine(sx, 0.0, 0.0, sy, tx - box->X * sx, ty - box->Y * sy);
+    return viewport;
+}
+
+std::optional<double> SvgUserLength(std::string_view text, TSvgAxis axis, const TSvgViewport& viewport)
+{
+    if (Trim(text).empty())
+        return 0.0;
+    const std::optional<TNumberAndUnit> length = SplitLength(text);
+    if (!length)
+        return std::nullopt;
+    if (length->Unit.empty())
+        return length->Number;
+    if (length->Unit == "%") {
+        const double w = viewport.Width;
+        const double h = viewport.Height;
+        const double base = axis == TSvgAxis::Horizontal ? w
+                            : axis == TSvgAxis::Vertical ? h
+                            : w > 0.0 && h > 0.0       ? std::sqrt((w * w + h * h) / 2.0)
+                                                       : 0.0;
+        if (!(base > 0.0))
+            return std::nullopt;
+        return length->Number / 100.0 * base;
+    }
+    const std::optional<double> mm = MmPerUnit(length->Unit);
+    if (!mm)
+        return std::nullopt;
+    return length->Number * *mm / MmPerPx;
 }

@@ -18,9 +18,13 @@
 //   units stay drawing units. Nothing is clipped: slice only chooses the
 //   scale.
 // An invalid viewBox or preserveAspectRatio counts as absent.
+//
+// A shape's lengths (x, width, r, ...) are in user units before the mapping:
+// a unit converts at 96 px per inch (SvgUserLength).
 
 #include <agg_trans_affine.h>
 
+#include <optional>
 #include <string_view>
 
 // A length attribute: a plain number, or a physical length in millimetres.
@@ -32,7 +36,31 @@ struct TSvgLength {
 
 TSvgLength ParseSvgLength(std::string_view text);
 
-// From user units to drawing units, before the Y negation of the import.
+// The page the outermost svg element declares.
+struct TSvgViewport {
+    // From user units to drawing units, before the Y negation of the import.
+    agg::trans_affine Transform;
+    // The page in user units, which a shape's percentages refer to: the
+    // viewBox's size, else the declared width and height (a plain number as
+    // it stands, a physical length in px). 0 for a side that has no size.
+    double Width = 0.0;
+    double Height = 0.0;
+};
+
 // unitsPerMm: 1 for a drawing in millimetres, 1 / 25.4 in inches.
-agg::trans_affine SvgViewportTransform(std::string_view width, std::string_view height, std::string_view viewBox,
-                                       std::string_view preserveAspectRatio, double unitsPerMm);
+TSvgViewport SvgViewport(std::string_view width, std::string_view height, std::string_view viewBox,
+                         std::string_view preserveAspectRatio, double unitsPerMm);
+
+// What a percentage of a shape's length refers to: the page's width (x,
+// width, cx, x1, x2), its height (y, height, cy, y1, y2), or, for a length
+// of no direction (r), the page's diagonal over the square root of 2,
+// sqrt((w^2 + h^2) / 2).
+enum class TSvgAxis { Horizontal, Vertical, Other };
+
+// A shape's length attribute in user units: a number alone (user units), a
+// number with a unit of those above (px, mm, cm, in, pt, pc, any letter
+// case; 96 px per inch), or a percentage of the page (viewport). None for a
+// length the import cannot resolve: em, ex or another unit, a percentage
+// of a side with no size, text that is no number. A blank value is 0, as
+// an absent one.
+std::optional<double> SvgUserLength(std::string_view text, TSvgAxis axis, const TSvgViewport& viewport);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <initializer_list>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -74,10 +75,88 @@ bool TLeggeGCode::ReadInteger(size_t pos, int32_t& value)
     return ToInteger(TakeRun(pos, kDigits), value);
 }
 
-void TLeggeGCode::ReadMotionCodes()
+namespace {
+
+// What a G code does for the reader, by its number times ten (G38.2 is
+// 382), the decimal part's trailing zeros left out (G1.0 is 10).
+enum class TGRole : uint8_t {
+    Motion,      // a motion or drilling code the reader follows
+    Retract,     // G98, G99
+    Ignored,     // no move and no change to where later moves go, as drawn
+    NoMove,      // the line's axis words are no move: a dwell, a return home
+    OneLine,     // sets or moves in a coordinate system the reader does not keep
+    OtherMotion, // a motion the reader does not follow; any code it does not know
+};
+
+// G4 (dwell), G28 and G30 (returns to a reference point), G28.1 and G30.1
+// (which store one).
+constexpr int64_t kNoMoveCodes[] = {40, 280, 281, 300, 301};
+// G7 and G8 (a lathe's X mode), G9 (exact stop), G15 (polar coordinates
+// off), G17 to G19 and G17.1 to G19.1 (planes), G20 and G21 (units), G40
+// to G42.1 (cutter compensation), G43 and G49 (tool length from the
+// table), G54 to G59.3 (the work offsets), G61, G61.1 and G64 (path
+// control), G69 (rotation off), G90 to G91.1 (distance modes), G93 to G95
+// (feed modes), G96 and G97 (spindle modes).
+constexpr int64_t kPassedOverCodes[] = {70,  80,  90,  150, 170, 171, 180, 181, 190, 191, 200, 210, 400, 410,
+                                        411, 420, 421, 430, 490, 540, 541, 550, 560, 570, 580, 590, 591, 592,
+                                        593, 610, 611, 640, 690, 900, 901, 910, 911, 930, 940, 950, 960, 970};
+// G10 (offsets and tool data), G16 (polar coordinates), G43.1 and G43.2
+// (tool length from the line), G50 to G51.1 (scaling and mirroring), G52
+// (local offset), G53 (machine coordinates), G68 (rotation), G92 to G92.3
+// (the coordinate system set from the position).
+constexpr int64_t kOtherSystemCodes[] = {100, 160, 431, 432, 500, 501, 510, 511, 520, 530, 680, 920, 921, 922, 923};
+
+bool Among(const int64_t* begin, const int64_t* end, int64_t tenths)
 {
-    // One pass over the line: each G and its digits leave it, the rest is
+    return std::find(begin, end, tenths) != end;
+}
+
+TGRole RoleOf(int64_t tenths)
+{
+    if (tenths % 10 == 0) {
+        const int64_t code = tenths / 10;
+        if ((code >= 0 && code <= 3) || code == 73 || (code >= 80 && code <= 86))
+            return TGRole::Motion;
+        if (code == 98 || code == 99)
+            return TGRole::Retract;
+    }
+    if (Among(std::begin(kNoMoveCodes), std::end(kNoMoveCodes), tenths))
+        return TGRole::NoMove;
+    if (Among(std::begin(kPassedOverCodes), std::end(kPassedOverCodes), tenths))
+        return TGRole::Ignored;
+    if (Among(std::begin(kOtherSystemCodes), std::end(kOtherSystemCodes), tenths))
+        return TGRole::OneLine;
+    return TGRole::OtherMotion;
+}
+
+// The number after a G: digits, then a decimal part or none, as tenths;
+// false when it is none the reader knows (no digits, two decimals, beyond
+// int32).
+bool CodeTenths(std::string_view whole, std::string_view fraction, int64_t& tenths)
+{
+    int32_t code = 0;
+    if (!ToInteger(whole, code))
+        return false;
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.remove_suffix(1);
+    if (fraction.size() > 1)
+        return false;
+    tenths = int64_t{code} * 10 + (fraction.empty() ? 0 : fraction[0] - '0');
+    return true;
+}
+
+} // namespace
+
+bool TLeggeGCode::IsDrillingCycle(int32_t code)
+{
+    return code == 73 || (code >= 81 && code <= 86);
+}
+
+TLeggeGCode::TLineCodes TLeggeGCode::ReadMotionCodes()
+{
+    // One pass over the line: each G and its number leave it, the rest is
     // kept in order, as if they were taken out one at a time.
+    TLineCodes found;
     std::string rest;
     rest.reserve(m_Line.size());
     size_t pos = 0;
@@ -86,26 +165,49 @@ void TLeggeGCode::ReadMotionCodes()
             rest += m_Line[pos++];
             continue;
         }
-        size_t end = pos + 1;
-        while (end < m_Line.size() && kDigits.find(m_Line[end]) != std::string_view::npos)
-            ++end;
-        int32_t code = 0;
-        if (ToInteger(std::string_view(m_Line).substr(pos + 1, end - pos - 1), code)) {
-            if ((code >= 0 && code <= 3) || (code >= 80 && code <= 86)) {
-                MotionCode = code;
-                ModalMotionCode = code;
-            } else if (code == 98 || code == 99) {
-                CycleReturnToR = code == 99;
-            }
+        const auto digitsFrom = [this](size_t from) {
+            while (from < m_Line.size() && kDigits.find(m_Line[from]) != std::string_view::npos)
+                ++from;
+            return from;
+        };
+        const size_t wholeEnd = digitsFrom(pos + 1);
+        size_t end = wholeEnd;
+        if (end > pos + 1 && end < m_Line.size() && m_Line[end] == '.')
+            end = digitsFrom(end + 1);
+        const std::string_view whole = std::string_view(m_Line).substr(pos + 1, wholeEnd - pos - 1);
+        const std::string_view fraction =
+            end > wholeEnd ? std::string_view(m_Line).substr(wholeEnd + 1, end - wholeEnd - 1) : std::string_view();
+        int64_t tenths = 0;
+        // A G without a number is no code; one with a number the reader
+        // cannot tell is a code it does not know.
+        const TGRole role = whole.empty() ? TGRole::Ignored
+                            : CodeTenths(whole, fraction, tenths) ? RoleOf(tenths)
+                                                                  : TGRole::OtherMotion;
+        if (role == TGRole::Motion || role == TGRole::OtherMotion) {
+            MotionCode = role == TGRole::Motion ? static_cast<int32_t>(tenths / 10) : mcNotFollowed;
+            ModalMotionCode = MotionCode;
+            found.Motion = true;
+            found.NotFollowed = found.NotFollowed || role == TGRole::OtherMotion;
+        } else if (role == TGRole::Retract) {
+            CycleReturnToR = tenths == 990;
+        } else if (role == TGRole::OneLine) {
+            found.NotFollowed = true;
+            found.CoordinateSystem = true;
+        } else if (role == TGRole::NoMove) {
+            found.NoMove = true;
         }
         pos = end;
     }
     m_Line = std::move(rest);
+    return found;
 }
 
 void TLeggeGCode::ReadCycleHole(bool lathe, bool holeWord)
 {
-    if (MotionCode < 81 || MotionCode > 86 || !holeWord)
+    // A series of holes ends with the first motion that is no cycle.
+    if (!IsDrillingCycle(ModalMotionCode))
+        m_InCycleSeries = false;
+    if (!IsDrillingCycle(MotionCode) || !holeWord)
         return;
     // A lathe drills along its spindle, which the replay does not draw; a
     // hole whose R plane lies below its bottom is refused by the control.
@@ -115,7 +217,11 @@ void TLeggeGCode::ReadCycleHole(bool lathe, bool holeWord)
     }
     CycleHole = true;
     CycleTravelZ = std::max(ReaderZ, CycleR);
-    ReaderZ = CycleReturnToR ? CycleR : CycleTravelZ;
+    if (!m_InCycleSeries) {
+        m_InCycleSeries = true;
+        CycleInitialZ = CycleTravelZ;
+    }
+    ReaderZ = CycleReturnToR ? CycleR : std::max(CycleInitialZ, CycleR);
 }
 
 bool TLeggeGCode::ReadLetter(std::string_view letter, double& value)
@@ -168,6 +274,9 @@ bool TLeggeGCode::ParseLine(std::string_view line)
     const bool isoPath = Dialect == PostDialect::ISO || Dialect == PostDialect::LASER || lathe;
     bool arcWord = false;
     bool cycleDepth = false;
+    // False for a line whose axis words are no position (see mcNotFollowed):
+    // the reader stays where it was.
+    bool moves = true;
     double v = 0;
     if (isoPath) {
         const size_t f = m_Line.find('F');
@@ -175,9 +284,16 @@ bool TLeggeGCode::ParseLine(std::string_view line)
             result = true; // the feed counts, but is not kept
 
         MotionCode = ModalMotionCode;
-        ReadMotionCodes();
+        const TLineCodes codes = ReadMotionCodes();
+        // A code the reader does not follow: the line moves nothing, and
+        // is told of when it holds that code or an axis word under it.
+        if (codes.NotFollowed || (MotionCode == mcNotFollowed && m_Line.find_first_of("XYZ") != std::string::npos))
+            LineSkipped = true;
+        if (codes.CoordinateSystem)
+            MotionCode = mcNotFollowed; // for this line; the motion in force stays
+        moves = (!codes.NoMove || codes.Motion) && MotionCode != mcNotFollowed;
 
-        if (MotionCode == 2 || MotionCode == 3) {
+        if (moves && (MotionCode == 2 || MotionCode == 3)) {
             // Centre offsets from the start: an offset left out is 0, as a
             // control reads it. Absolute centres keep the last arc's values.
             if (ArcCenter == 2 || ArcCenter == 3) {
@@ -203,7 +319,7 @@ bool TLeggeGCode::ParseLine(std::string_view line)
                 arcWord = true;
             }
         }
-        if (MotionCode >= 81 && MotionCode <= 86) {
+        if (moves && IsDrillingCycle(MotionCode)) {
             if (ReadLetter("R", v)) {
                 CycleR = v;
                 result = true;
@@ -246,18 +362,18 @@ bool TLeggeGCode::ParseLine(std::string_view line)
     }
 
     bool position = false;
-    if (ReadLetter("X", v)) {
+    if (moves && ReadLetter("X", v)) {
         if (lathe)
             ReaderY = XDiameterMode ? v / 2 : v;
         else
             ReaderX = v;
         position = true;
     }
-    if (ReadLetter("Y", v)) {
+    if (moves && ReadLetter("Y", v)) {
         ReaderY = v;
         position = true;
     }
-    if (ReadLetter("Z", v)) {
+    if (moves && ReadLetter("Z", v)) {
         if (lathe)
             ReaderX = v;
         else

@@ -237,8 +237,85 @@ bool HoldsDroppedWord(std::string_view code, uint8_t dialect)
     return found;
 }
 
-void FindModeWords(std::string_view code, uint8_t dialect, TModeWords& words)
+namespace {
+
+// A word as letter and code number ("G41", "g041", "G41.1") in a form that
+// is the same for every way of writing the same code ("G410"); empty when
+// it is no such word.
+std::string CodeKey(char letter, std::string_view number)
 {
+    if (!IsLetter(letter) || !IsCodeNumber(number))
+        return std::string();
+    const size_t point = number.find('.');
+    std::string_view whole = number.substr(0, point);
+    std::string_view fraction = point == std::string_view::npos ? std::string_view() : number.substr(point + 1);
+    while (whole.size() > 1 && whole.front() == '0')
+        whole.remove_prefix(1);
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.remove_suffix(1);
+    return std::string(1, Upper(letter)) + std::string(whole) + "." + std::string(fraction);
+}
+
+// The key of a whole word as a post writes it ("G41"); empty for another
+// shape ("RL").
+std::string WordKey(std::string_view word)
+{
+    return word.size() < 2 ? std::string() : CodeKey(word[0], word.substr(1));
+}
+
+void FindCompensationWords(std::string_view code, uint8_t dialect, const std::vector<std::string>& postWords,
+                           std::vector<std::string>& found)
+{
+    // The keys of the words found so far, and of the words looked for.
+    std::vector<std::string> foundKeys;
+    for (const std::string& word : found) {
+        const std::string key = WordKey(word);
+        foundKeys.push_back(key.empty() ? word : key);
+    }
+    const auto note = [&](const std::string& key, std::string_view written) {
+        if (std::find(foundKeys.begin(), foundKeys.end(), key) != foundKeys.end())
+            return;
+        foundKeys.push_back(key);
+        found.emplace_back(written);
+    };
+    std::vector<std::string> codeKeys;
+    if (IsoLike(dialect) || dialect == PostDialect::XIL)
+        for (const char* word : {"G41", "G42", "G41.1", "G42.1"})
+            codeKeys.push_back(WordKey(word));
+    std::vector<std::string> tokens; // the post's words of another shape
+    for (const std::string& word : postWords) {
+        const std::string key = WordKey(word);
+        if (!key.empty())
+            codeKeys.push_back(key);
+        else if (!word.empty())
+            tokens.push_back(word);
+    }
+    ForEachWord(code, IsoLike(dialect), [&](char letter, std::string_view number) {
+        const std::string_view n = TrimBlanks(number);
+        const std::string key = CodeKey(letter, n);
+        if (!key.empty() && std::find(codeKeys.begin(), codeKeys.end(), key) != codeKeys.end())
+            note(key, std::string(1, letter) + std::string(n));
+    });
+    // Another shape is found where it stands apart from letters and digits
+    // ("RL" in "L X+10 Y5 RL F100", not in "CURL").
+    for (const std::string& token : tokens) {
+        for (size_t at = code.find(token); at != std::string_view::npos; at = code.find(token, at + 1)) {
+            const size_t after = at + token.size();
+            const auto part = [](char c) { return IsLetter(c) || IsDigit(c); };
+            if ((at == 0 || !part(code[at - 1])) && (after >= code.size() || !part(code[after]))) {
+                note(token, token);
+                break;
+            }
+        }
+    }
+}
+
+} // namespace
+
+void FindModeWords(std::string_view code, uint8_t dialect, TModeWords& words,
+                   const std::vector<std::string>& compensation)
+{
+    FindCompensationWords(code, dialect, compensation, words.Compensation);
     if (dialect == PostDialect::HEI) {
         // "BEGIN PGM <name> MM" or "... INCH".
         if (code.find("BEGIN PGM") == std::string_view::npos)

@@ -1,9 +1,10 @@
 #pragma once
 // The words of a G-code line as the simulation's reader meets them, for
-// telling the user what it could not follow: the words it cannot read, and
-// the words that set a unit, a distance mode or a lathe's X mode, which it
-// does not obey (it reads in the document's unit and the description's
-// distance and X modes).
+// telling the user what it could not follow: the words it cannot read, the
+// words that set a unit, a distance mode or a lathe's X mode, which it does
+// not obey (it reads in the document's unit and the description's distance
+// and X modes), and the words that turn cutter compensation on, which it
+// does not apply (it draws the programmed path).
 //
 // A word is a letter (either case) standing alone, no letter right before or
 // after it, followed by its number: the characters "+", "-", "." and "0" to
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The number text of a word as the reader reads it: only "-", "." and the
 // digits, converting whole into a finite single-precision value, which goes
@@ -62,7 +64,15 @@ bool HoldsRepeatCount(std::string_view code, uint8_t dialect);
 // radius with G8.
 struct TModeWords {
     std::string Inch, Millimetre, Absolute, Incremental, Diameter, Radius;
+    // The words that turn cutter compensation on, the first of each code as
+    // written, in the order met: in the ISO-like dialects and XIL G41, G42,
+    // G41.1 and G42.1; in every dialect the post's own words for either side
+    // (its CComp entries), when it has them. A word of the same code written
+    // otherwise ("G041", "g41") is the same word.
+    std::vector<std::string> Compensation;
 };
 // Adds the words of the code (a line without its comments) that are not
-// found yet.
-void FindModeWords(std::string_view code, uint8_t dialect, TModeWords& words);
+// found yet; compensation lists the post's words for either side (empty
+// ones are none).
+void FindModeWords(std::string_view code, uint8_t dialect, TModeWords& words,
+                   const std::vector<std::string>& compensation = {});

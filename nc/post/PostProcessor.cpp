@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <system_error>
 
@@ -93,6 +94,23 @@ std::string PostFileName(const std::string& configFolder, const std::string& pos
     return (std::filesystem::path(configFolder) / "pst" / (postName + ".pst")).string();
 }
 
+std::string PostFolder(const std::string& configFolder)
+{
+    return (std::filesystem::path(configFolder) / "pst").string();
+}
+
+bool IsPostFile(const std::string& configFolder, const std::string& fileName)
+{
+    namespace fs = std::filesystem;
+    const fs::path file(fileName);
+    if (file.extension() != ".pst")
+        return false;
+    std::error_code e1, e2, e3, e4;
+    const fs::path folder = fs::weakly_canonical(fs::absolute(file, e1).parent_path(), e2);
+    const fs::path posts = fs::weakly_canonical(fs::absolute(PostFolder(configFolder), e3), e4);
+    return !e1 && !e2 && !e3 && !e4 && !posts.empty() && folder == posts;
+}
+
 std::vector<std::string> ListPostNames(const std::string& configFolder)
 {
     std::vector<std::string> names;
@@ -116,6 +134,9 @@ std::string TPostProcessor::LoadPst(const std::string& configFolder)
     const std::string fileName = PostFileName(configFolder, postName);
     const std::string refused = NotARegularFile(fileName);
     TIniFile ini(fileName);
+    // Missing or unreadable reads as every default too; Post and the post
+    // editor's test refuse such a post by its file name.
+    const std::string unread = refused.empty() && std::ifstream(fileName).is_open() ? std::string() : fileName;
 
     // The post's own language file; its failures are not the loader's.
     const std::string lngFile = (std::filesystem::path(configFolder) / "pst" / (postName + ".lng")).string();
@@ -132,9 +153,11 @@ std::string TPostProcessor::LoadPst(const std::string& configFolder)
 
     try {
         LoadFromIni(ini, postName, config.Unit);
+        UnreadFile = unread;
         if (g_PostLoadView)
             g_PostLoadView->ShowPostInfo(*this);
     } catch (...) {
+        UnreadFile = unread;
         UserNotifier().ShowMessage(EMessageKind::Plain, LangText(LangKeys::String::PstLoadFailed), "");
         throw;
     }
@@ -151,6 +174,7 @@ std::string TPostProcessor::LoadPst(const std::string& configFolder)
 void TPostProcessor::LoadFromIni(const TIniFile& ini, const std::string& postName, bool millimetres)
 {
     PostName = postName;
+    UnreadFile.clear();
     PstVersion = ini.ReadInteger("Default", "PstVersion", 2);
     OutputSeq = ini.ReadBool("Block Numbering", "OutputSeq", false);
     SeqPrefix = ini.ReadString("Block Numbering", "Pref", "N");

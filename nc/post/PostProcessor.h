@@ -88,10 +88,11 @@ public:
     // Returns a warning for the caller to show when number formats of the
     // file could not be used (see BadFormatKeys), or NotARegularFile's
     // message for a name that is not a regular file (never opened; every
-    // default); empty otherwise.
+    // default); empty otherwise. A file that was not read (that one, or a
+    // missing or unreadable one) is named in UnreadFile.
     std::string LoadPst(const std::string& configFolder);
     // The field-reading part of LoadPst: every field from ini (missing keys
-    // give the defaults), nothing else touched.
+    // give the defaults, UnreadFile none), nothing else touched.
     void LoadFromIni(const TIniFile& ini, const std::string& postName, bool millimetres);
 
     std::string PostName;
@@ -149,6 +150,11 @@ public:
     std::string SBOXYPref, SBOXYZPref;
     // "Post Comment" lines "1", "2", ... up to the first empty one (at most 50).
     TPstLines PostComment;
+    // The post file LoadPst could not read (missing, not a regular file, or
+    // not readable): the fields then hold every default, a post nobody
+    // wrote, and no program is written with them. Empty when the file was
+    // read, and for a description filled by LoadFromIni alone.
+    std::string UnreadFile;
     // The number formats of the last load that could not be applied, as
     // "[section] key"; each of them took its default, as a value that does not
     // convert does, so no number the writer formats comes out empty.
@@ -161,6 +167,12 @@ extern const std::array<const char*, 38> kPstSections;
 
 // "<configFolder>/pst/<postName>.pst".
 std::string PostFileName(const std::string& configFolder, const std::string& postName);
+// "<configFolder>/pst", the only folder posts are loaded from.
+std::string PostFolder(const std::string& configFolder);
+// Whether fileName is the file the post named after it (its name without
+// folder and extension) loads from: in the posts folder (reached by any
+// path), with the extension ".pst".
+bool IsPostFile(const std::string& configFolder, const std::string& fileName);
 // The names without extension of the "*.pst" files of "<configFolder>/pst",
 // the extension matched without regard to case ("X.PST" is post "X"),
 // sorted by name (the listing order of the file system is not stable).

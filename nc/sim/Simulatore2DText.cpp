@@ -179,7 +179,7 @@ void TSimulatore2D::SimTextLine(int32_t index, const std::string& line, bool lat
             SimLatheArc(m_Last, v);
         else
             SimArc(m_Last, v, false);
-    } else if (code >= 81 && code <= 89) {
+    } else if (TLeggeGCode::IsDrillingCycle(code)) {
         // A feed or an R word alone under a cycle drills nothing.
         if (!r.CycleHole)
             return;

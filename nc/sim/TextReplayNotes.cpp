@@ -45,14 +45,15 @@ void TTextReplayNotes::Reset()
 std::string TTextReplayNotes::ModeText(const TLeggeGCode& reader, const std::string& text)
 {
     TModeWords words;
+    const std::vector<std::string> compensation = {reader.CompLeft, reader.CompRight};
     std::string_view rest(text);
     while (!rest.empty()) {
         const size_t eol = rest.find('\n');
         const std::string_view line = rest.substr(0, eol);
         rest.remove_prefix(eol == std::string_view::npos ? rest.size() : eol + 1);
         const TLineCode code = SplitComments(line, reader.StartComment, reader.EndComment, reader.Dialect);
-        FindModeWords(code.Read, reader.Dialect, words);
-        FindModeWords(code.Dropped, reader.Dialect, words);
+        FindModeWords(code.Read, reader.Dialect, words, compensation);
+        FindModeWords(code.Dropped, reader.Dialect, words, compensation);
     }
     const bool inch = reader.UnitWord == "INCH";
     std::string notice;
@@ -69,6 +70,10 @@ std::string TTextReplayNotes::ModeText(const TLeggeGCode& reader, const std::str
     add(LangKeys::String::ReplayAbsoluteWord, reader.IncrementalMode ? words.Absolute : std::string());
     add(LangKeys::String::ReplayDiameterWord, reader.XDiameterMode ? std::string() : words.Diameter);
     add(LangKeys::String::ReplayRadiusWord, reader.XDiameterMode ? words.Radius : std::string());
+    std::string compensationWords;
+    for (const std::string& word : words.Compensation)
+        compensationWords += (compensationWords.empty() ? "" : ", ") + word;
+    add(LangKeys::String::ReplayCompensationWords, compensationWords);
     return notice;
 }
 

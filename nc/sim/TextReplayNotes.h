@@ -5,7 +5,8 @@
 // read. So a run (from the text's preparation, a rewind or the end of the
 // last run, to the end of the text) says, once each:
 // - before it draws, the words of the text that set another unit, distance
-//   mode or (on a lathe) X mode, named;
+//   mode or (on a lathe) X mode, and those that turn cutter compensation on
+//   (the path is drawn without it), named;
 // - when it has gone through the text's last line, how many lines it could
 //   not read, and the first of them (its number and text).
 // A text read whole says nothing. The messages go through UserNotifier.
@@ -22,7 +23,8 @@ public:
     // A new run: no look at the modes yet, no line skipped.
     void Reset();
     // Once a run, before it draws: looks over the whole text for words of
-    // another unit, distance mode or X mode than the reader's and names them.
+    // another unit, distance mode or X mode than the reader's, and for the
+    // words that turn cutter compensation on, and names them.
     void CheckModes(const TLeggeGCode& reader, const TGCodeTextSource& text);
     bool ModesChecked() const { return m_ModesChecked; }
     // The line (0-based) could not be read; a line noted again counts once.
@@ -36,7 +38,8 @@ public:
     std::string SkippedText() const;
     // The notice of the mode words that differ from the reader's (the
     // drawing's unit as the reader's unit word says it, its incremental
-    // mode, its X diameter mode), empty when none differs.
+    // mode, its X diameter mode) and of the compensation words (G41, G42,
+    // G41.1, G42.1 and the reader's post's own), empty when there are none.
     static std::string ModeText(const TLeggeGCode& reader, const std::string& text);
 
 private:

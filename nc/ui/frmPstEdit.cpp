@@ -4,6 +4,7 @@
 #include "core/settings/AppConfig.h"
 #include "core/settings/LangKeys.h"
 #include "core/settings/Language.h"
+#include "nc/post/PostProcessor.h"
 #include "nc/writer/PostTest.h"
 #include "nc/writer/ScriveGCode.h"
 
@@ -254,12 +255,23 @@ void TfrmPstEdit::sbtPstSaveAsClick()
         SalvaSezione();
     TFileRequest request;
     request.Filters = {{"Pst files", {"pst"}}};
-    request.Folder = (std::filesystem::path(m_ConfigFolder) / "pst").string() + "/";
+    request.Folder = PostFolder(m_ConfigFolder) + "/";
     request.FileName = m_PostName;
     request.DefaultSuffix = "pst";
     const std::string chosen = UserNotifier().AskSaveFileName(request);
     if (chosen.empty())
         return;
+    // The saved file's name becomes the current post, which is loaded from
+    // the posts folder only: a file anywhere else (or without the ".pst"
+    // the loader adds) would leave the post loaded from a file that is not
+    // there, or from an older one of the same name. Nothing is written.
+    if (!IsPostFile(m_ConfigFolder, chosen)) {
+        UserNotifier().ShowMessage(EMessageKind::Warning,
+                                   LangFormat(LangText(LangKeys::String::PstSaveOutsideFolder),
+                                              {PostFolder(m_ConfigFolder), chosen}),
+                                   LangText(LangKeys::String::ErrorCaption));
+        return;
+    }
     std::string error;
     if (!m_Model->SaveAs(chosen, error)) {
         UserNotifier().ShowMessage(EMessageKind::Error, error, "");

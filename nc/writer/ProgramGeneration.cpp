@@ -12,6 +12,7 @@
 #include "nc/writer/ScriveGCode.h"
 #include "nc/writer/WriterOperation.h"
 
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -204,6 +205,15 @@ TOpenInNcEditorHook SetOpenInNcEditorHook(TOpenInNcEditorHook hook)
     return previous;
 }
 
+bool RefuseUnreadPost(const TScriveGCode& writer)
+{
+    if (writer.UnreadFile.empty())
+        return false;
+    const std::string folder = std::filesystem::path(writer.UnreadFile).parent_path().string();
+    RefuseWith(LangFormat(LangText(LangKeys::String::ProgramPostUnread), {writer.PostName, writer.UnreadFile, folder}));
+    return true;
+}
+
 bool CheckMachineFamily(const std::vector<TProgramEntry>& operations)
 {
     uint8_t mask = 255;
@@ -220,6 +230,8 @@ void WriteProgram(TScriveGCode& writer, const std::vector<TProgramEntry>& operat
         return;
     writer.ClearOutput();
     const TStreamedProgram stream(writer);
+    if (RefuseUnreadPost(writer))
+        return;
     if (!CheckMachineFamily(operations)) {
         Refuse(EMessageKind::Warning, LangKeys::String::ProgramMixedFamilies);
         return;
@@ -274,6 +286,8 @@ void WriteCurrentOperation(TScriveGCode& writer, const TProgramEntry& current, b
         return;
     TBusySection busy(WorkMonitor());
     const TStreamedProgram stream(writer);
+    if (RefuseUnreadPost(writer))
+        return;
     if (const std::optional<std::string_view> key = Refusal(writer, current)) {
         Refuse(EMessageKind::Warning, *key);
         return;

@@ -1,15 +1,16 @@
 #pragma once
 // Program generation: the operation list, or the operation being edited,
 // written as one G-code program through a writer, with the refusals that
-// leave no file behind (machine families mixed, laser engraving without the
-// laser dialect, tapping the post writes as plain moves, a milling curve
-// that changes depth through a dialect whose feed moves carry no Z, nothing
-// to write, an engraving the user stopped); the refusals of an operation
-// come before anything is written. The program is written to its file as it
-// is made and takes the old file's place only when complete, so a refusal
-// or a failed write leaves the file as it was. Messages go to the user
-// notifier, the busy cursor to the work monitor; the saved program opens in
-// the NC editor through a hook the shell fills. Main thread only.
+// leave no file behind (a post whose file was not read, machine families
+// mixed, laser engraving without the laser dialect, tapping the post writes
+// as plain moves, a milling curve that changes depth through a dialect whose
+// feed moves carry no Z, nothing to write, an engraving the user stopped);
+// the refusals of an operation come before anything is written. The
+// program is written to its file as it is made and takes the old file's
+// place only when complete, so a refusal or a failed write leaves the file
+// as it was. Messages go to the user notifier, the busy cursor to the work
+// monitor; the saved program opens in the NC editor through a hook the shell
+// fills. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -43,6 +44,11 @@ bool CheckMachineFamily(const std::vector<TProgramEntry>& operations);
 // laser dialect: laser, any other: milling). The post editor's test
 // programs show any post's output and skip the check.
 enum class TPostFamilyCheck : uint8_t { Refuse, AnyPost };
+
+// A post whose file was not read (TPostProcessor::UnreadFile) holds nothing
+// but defaults: no program is written with it. True, and the refusal naming
+// the file and the folder of the posts shown, when writer holds such a post.
+bool RefuseUnreadPost(const TScriveGCode& writer);
 
 // The whole list in order, switched-off operations skipped; saved to the
 // writer's output file, and opened in the editor when asked.

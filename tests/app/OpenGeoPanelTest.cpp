@@ -346,6 +346,38 @@ TEST_F(OpenGeoPanel, AnSvgSaysWhatItLeftOutAndIsReadInPart)
     EXPECT_EQ(Doc.ObjectsCount(), 2);
 }
 
+TEST_F(OpenGeoPanel, AnSvgsLengthsWithUnitsComeInAtTheirSizeAndItsMarkersAreSaid)
+{
+    // A 100 mm page without a viewBox (user units of 1 px): a 20 x 10 mm
+    // rectangle at (10, 5) mm, an arrow along its top written in cm and mm,
+    // and a rectangle in em, which cannot be sized.
+    std::string partlyName = "none";
+    Commands.OnFilePartlyRead = [&](const std::string& name) { partlyName = name; };
+    const std::string svg = Dir.File("units.svg");
+    kbtest::WriteFileText(svg, R"m(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm">)m"
+                               R"m(<defs><marker id="arrow"><path d="M0 0 L2 1 L0 2z"/></marker></defs>)m"
+                               R"m(<rect x="10mm" y="5mm" width="20mm" height="10mm"/>)m"
+                               R"m(<line x1="1cm" y1="5mm" x2="30mm" y2="0.5cm" marker-end="url(#arrow)"/>)m"
+                               R"m(<rect width="2em" height="1em"/></svg>)m");
+    for (const bool millimetres : {true, false}) {
+        SCOPED_TRACE(millimetres);
+        Config.SetUnit(millimetres);
+        const double unit = millimetres ? 1 : 1 / 25.4;
+        Notifier.Clear();
+        partlyName = "none";
+        Commands.OpenGeo(svg, false);
+        ASSERT_EQ(Commands.OpenedFile().Kind, TOpenedFileKind::SVG);
+        EXPECT_EQ(Doc.ObjectsCount(), 2);
+        // SVG's Y runs down: the rectangle hangs below the file's origin.
+        ExpectBounds(10 * unit, -15 * unit, 30 * unit, -5 * unit);
+        EXPECT_EQ(partlyName, svg);
+        EXPECT_EQ(Told(), std::vector<std::string>{LangFormat(
+                              LangText(LangKeys::String::SvgLeftOut),
+                              {"1 marker, 1 shape with a length in em, ex or an unknown unit"})});
+    }
+    Config.SetUnit(true);
+}
+
 TEST_F(OpenGeoPanel, ABmpIsSizedByItsResolution)
 {
     const std::string bmp = WriteImage("pic.bmp", "BMP", 300, 150, 300);

@@ -6,6 +6,10 @@
 // Each line is broken as drawn; one in five also with its end moved along
 // it by half the tolerance (still on the circle within the tolerance), and
 // with its end short of the circle by one and a half tolerances (off it).
+// A second sweep puts the end off the other curve by a part of the
+// tolerance, measured as its distance from that curve, at angles down to
+// half a degree: a line's end off a circle or an arc, an arc's end off a
+// line.
 
 #include "cad/edit/QV2D_Break.h"
 #include "core/entities/Arco2D.h"
@@ -241,8 +245,202 @@ TCase MakeCase(TSweepRandom& random, const std::vector<TDirection>& directions, 
     return c;
 }
 
+// How one end meets the other curve in the second sweep.
+enum class TEnding { LineOnCircle, LineOnArc, ArcOnLine };
+
+// One case of the second sweep, and what the break must leave, worked out
+// by the test from the shapes it drew.
+struct TNearCase {
+    TEnding Ending = TEnding::LineOnCircle;
+    TVector2D Centre;
+    double Radius = 0, StartAngle = 0, EndAngle = 0; // the arc's (0, 0 for the circle)
+    TVector2D P1, P2;                                // the line
+    bool LineFirst = false;
+    // Expected: nothing broken, or the line cut at LineCut (when set) and
+    // the curve cut at CurveCut.
+    bool Broken = false, CutsLine = false, CutsCurve = false;
+    TLD LineCut, CurveCut;
+    std::string Text;
+};
+
+TLD Unit(LD angle) { return {std::cos(angle), std::sin(angle)}; }
+TLD Plus(TLD p, TLD d, LD k) { return {p.X + k * d.X, p.Y + k * d.Y}; }
+TVector2D D(TLD p) { return {static_cast<double>(p.X), static_cast<double>(p.Y)}; }
+
+// The crossing of the line through p along u with the circle nearest to p.
+TLD NearCrossing(TLD p, TLD u, TLD centre, LD r)
+{
+    const LD b = u.X * (p.X - centre.X) + u.Y * (p.Y - centre.Y);
+    const LD q = Dist(p, centre) * Dist(p, centre) - r * r;
+    const LD root = std::sqrt(std::max<LD>(0, b * b - q));
+    const LD t1 = -b - root, t2 = -b + root;
+    return Plus(p, u, std::fabs(t1) < std::fabs(t2) ? t1 : t2);
+}
+
+// k: the end's distance from the other curve in tolerances, positive on the
+// side the rest of that end's entity lies (short of the other curve),
+// negative past it (so the two cross).
+TNearCase MakeNearCase(TSweepRandom& random, TEnding ending, double k, double tol)
+{
+    TNearCase c;
+    c.Ending = ending;
+    const LD alpha = random.Uniform(0.5, 90) * kPiL / 180;
+    const LD sinA = std::sin(alpha);
+    // A radius large enough that the pieces near the meeting keep clear of
+    // the line's second crossing with the circle.
+    const double least = std::max(0.5, 20 * tol / static_cast<double>(sinA * sinA));
+    c.Radius = std::exp(random.Uniform(std::log(least), std::log(20000.0)));
+    c.Centre = {random.Uniform(-1e5, 1e5), random.Uniform(-1e5, 1e5)};
+    const LD r = c.Radius;
+    const TLD centre = L(c.Centre);
+    const LD phi = random.Uniform(0, 2 * std::numbers::pi);
+    const TLD out = Unit(phi);
+    const LD side = random.Below(2) == 1 ? 1 : -1;
+    const LD off = static_cast<LD>(k) * tol;
+    const LD reach = std::min<LD>(r * sinA, r); // the second crossing lies twice as far
+    if (ending != TEnding::ArcOnLine) {
+        // From outside (side 1) or from inside, at alpha to the tangent.
+        const TLD along = Unit(phi + (random.Below(2) == 1 ? kPiL / 2 : -kPiL / 2));
+        const TLD dir{std::cos(alpha) * along.X + side * sinA * out.X, std::cos(alpha) * along.Y + side * sinA * out.Y};
+        const TLD e = Plus(centre, out, r + side * off);
+        const TLD o = Plus(e, dir, static_cast<LD>(random.Uniform(0.3, 0.9)) * reach);
+        const bool endFirst = random.Below(2) == 1;
+        c.P1 = D(endFirst ? e : o);
+        c.P2 = D(endFirst ? o : e);
+        if (ending == TEnding::LineOnArc) {
+            c.StartAngle = static_cast<double>(phi) - random.Uniform(0.3, 2.8);
+            c.EndAngle = static_cast<double>(phi) + random.Uniform(0.3, 2.8);
+        }
+        c.Broken = std::fabs(k) < 1 || k < 0;
+        c.CutsLine = std::fabs(k) >= 1 && k < 0;
+        c.CutsCurve = c.Broken;
+        c.CurveCut = c.CutsLine ? NearCrossing(e, dir, centre, r) : Plus(centre, out, r);
+        c.LineCut = c.CurveCut;
+    } else {
+        // The arc comes to its end A along t; the line crosses t at alpha
+        // and passes off A by |off|.
+        const bool atEnd = random.Below(2) == 1;
+        const double span = random.Uniform(0.3, 2.8);
+        c.StartAngle = static_cast<double>(phi) - (atEnd ? span : 0.0);
+        c.EndAngle = static_cast<double>(phi) + (atEnd ? 0.0 : span);
+        const TLD a = Plus(centre, out, r);
+        const TLD t = Unit(phi + (atEnd ? kPiL / 2 : -kPiL / 2));
+        const TLD u = Unit(std::atan2(t.Y, t.X) + side * alpha);
+        TLD n{-u.Y, u.X};
+        if (n.X * t.X + n.Y * t.Y < 0)
+            n = {-n.X, -n.Y};
+        // Positive k: A short of the line.
+        const TLD foot = Plus(a, n, off);
+        c.P1 = D(Plus(foot, u, -static_cast<LD>(random.Uniform(0.3, 0.9)) * reach));
+        c.P2 = D(Plus(foot, u, static_cast<LD>(random.Uniform(0.3, 0.9)) * reach));
+        c.Broken = std::fabs(k) < 1 || k < 0;
+        c.CutsLine = c.Broken;
+        c.CutsCurve = std::fabs(k) >= 1 && k < 0;
+        c.LineCut = std::fabs(k) < 1 ? foot : NearCrossing(foot, u, centre, r);
+        c.CurveCut = std::fabs(k) < 1 ? a : c.LineCut; // an end of its own, or the crossing
+    }
+    c.LineFirst = random.Below(2) == 1;
+    std::ostringstream s;
+    s.precision(17);
+    s << "ending " << static_cast<int>(ending) << " k " << k << " angle " << static_cast<double>(alpha * 180 / kPiL)
+      << " side " << static_cast<double>(side) << " centre " << c.Centre.X << ", " << c.Centre.Y << " r "
+      << c.Radius << " angles " << c.StartAngle << ", " << c.EndAngle << " line " << c.P1.X << ", " << c.P1.Y
+      << " to " << c.P2.X << ", " << c.P2.Y;
+    c.Text = s.str();
+    return c;
+}
+
 struct BreakLineEnd : ::testing::Test, kbtest::TEntityEditRig {
     ~BreakLineEnd() override { BindTolerances(nullptr, nullptr, nullptr); }
+
+    // Breaks the pair of the second sweep as drawn; the first fault found,
+    // or empty.
+    std::string RunNear(const TNearCase& c, double tol)
+    {
+        Doc.DeleteAllObjects();
+        Journal.Clear();
+        const TPoint2D centre = Point2D(c.Centre.X, c.Centre.Y);
+        const TPoint2D radiusPoint = Point2D(c.Centre.X + c.Radius, c.Centre.Y);
+        const bool circle = c.Ending == TEnding::LineOnCircle;
+        TObject2D* curve = nullptr;
+        if (circle)
+            curve = Add(std::make_unique<TCerchio2D>(-1, centre, radiusPoint));
+        else
+            curve = Add(std::make_unique<TArco2D>(-1, centre, radiusPoint, c.StartAngle, c.EndAngle));
+        TObject2D* line = Add(std::make_unique<TLine2D>(-1, Point2D(c.P1.X, c.P1.Y), Point2D(c.P2.X, c.P2.Y)));
+        HandOver<TQV2D_Break>(c.LineFirst ? std::vector<TObject2D*>{line, curve}
+                                          : std::vector<TObject2D*>{curve, line});
+        if (!c.Broken)
+            return Journal.Steps().empty() && Objects().size() == 2 ? "" : "broken though nothing meets";
+        if (Journal.Steps().size() != 1)
+            return "not broken";
+
+        const LD eps = tol / 100;
+        const TLD middle = L(c.Centre);
+        const LD r = c.Radius;
+        // The curve's own piece ends: the circle's angle-0 point, the arc's ends.
+        std::vector<TLD> own;
+        if (circle)
+            own.push_back({middle.X + r, middle.Y});
+        else
+            for (const double a : {c.StartAngle, c.EndAngle})
+                own.push_back(Plus(middle, Unit(a), r));
+        const LD sweep = circle ? 2 * kPiL : std::fmod(c.EndAngle - c.StartAngle + 4 * kPiL, 2 * kPiL);
+        std::vector<TLD> arcEnds, lineEnds;
+        LD sweeps = 0;
+        size_t arcs = 0, lines = 0;
+        const TLD p1 = L(c.P1), p2 = L(c.P2);
+        const auto offLine = [&](TLD p) {
+            return std::fabs((p2.X - p1.X) * (p.Y - p1.Y) - (p2.Y - p1.Y) * (p.X - p1.X)) / Dist(p1, p2);
+        };
+        for (TObject2D* o : Objects()) {
+            if (const auto* arc = dynamic_cast<TArco2D*>(o)) {
+                ++arcs;
+                const TArcInfo2D i = arc->GetArcInfo();
+                if (Dist(L(i.Centre), middle) > eps || std::fabs(i.Radius - r) > eps)
+                    return "an arc piece of another circle";
+                for (const TLD end : {L(i.StartPoint), L(i.EndPoint)}) {
+                    if (std::fabs(Dist(end, middle) - r) > eps)
+                        return "an arc piece ends off the circle";
+                    arcEnds.push_back(end);
+                }
+                if (i.Sweep * r <= tol)
+                    return "an arc stub";
+                sweeps += i.Sweep;
+            } else if (const auto* l = dynamic_cast<TLine2D*>(o)) {
+                ++lines;
+                const TLD a = L(l->Points().Get(0)), b = L(l->Points().Get(1));
+                if (offLine(a) > eps || offLine(b) > eps)
+                    return "a line piece off the line";
+                if (Dist(a, b) <= tol)
+                    return "a line stub";
+                lineEnds.push_back(a);
+                lineEnds.push_back(b);
+            }
+        }
+        if (arcs != (c.CutsCurve ? 2u : 1u) || lines != (c.CutsLine ? 2u : 1u))
+            return std::to_string(arcs) + " arc pieces and " + std::to_string(lines) + " line pieces";
+        const auto count = [eps](TLD p, const std::vector<TLD>& points) {
+            return std::count_if(points.begin(), points.end(), [&](TLD q) { return Dist(p, q) <= eps; });
+        };
+        std::vector<TLD> allowed = own;
+        if (c.CutsCurve) {
+            if (count(c.CurveCut, arcEnds) != 2)
+                return "the curve is not cut at its point nearest the end";
+            allowed.push_back(c.CurveCut);
+        }
+        for (const TLD& end : arcEnds)
+            if (count(end, allowed) == 0)
+                return "the curve is cut elsewhere";
+        if (std::fabs(sweeps - sweep) > 1e-9)
+            return "the pieces do not sweep the curve";
+        for (const TLD& end : {p1, p2})
+            if (std::none_of(lineEnds.begin(), lineEnds.end(), [&](TLD q) { return q.X == end.X && q.Y == end.Y; }))
+                return "the line lost an end";
+        if (c.CutsLine && count(c.LineCut, lineEnds) != 2)
+            return "the line is not cut where expected";
+        return {};
+    }
 
     // Breaks the case's pair; the first fault found, or empty.
     std::string Run(const TCase& c, const TExpected& e, double tol)
@@ -351,6 +549,140 @@ TEST_F(BreakLineEnd, ACurveIsCutWhereALineEndsOnItAndNotWhereItEndsShort)
         for (size_t k = 0; k < 3; ++k)
             EXPECT_EQ(faults[k], 0) << (millimetres ? "mm, " : "inch, ") << endNames[k] << ", of " << checked[k];
         EXPECT_TRUE(firstFaults.empty()) << firstFaults;
+    }
+}
+
+// A line's end off a circle or an arc, or an arc's end off a line, by 0,
+// 0.5 and 0.9 tolerances on either side, at angles from half a degree to a
+// right angle, radii to 20,000 and positions to 100,000, in both units. The
+// end stays as drawn and the other curve is cut at its point nearest the
+// end, with no stub; 1.1 tolerances short cuts nothing, 1.1 past is a
+// crossing cut on both. Every piece is checked against the shapes drawn:
+// arcs on the circle, ends at the expected cuts, the count of pieces.
+TEST_F(BreakLineEnd, AnEndWithinTheToleranceCutsTheOtherCurveAtItsNearestPointWhateverTheAngle)
+{
+    constexpr int kCasesEach = 100;
+    for (const bool millimetres : {true, false}) {
+        // The tolerance the settings hold for the unit, as the program reads it.
+        Config.SetUnit(millimetres);
+        const double tol = SystemTol();
+        ASSERT_EQ(tol, UnitDefaults(millimetres).SystemTol);
+        TSweepRandom random;
+        int faults = 0, checked = 0;
+        std::string firstFaults;
+        for (const TEnding ending : {TEnding::LineOnCircle, TEnding::LineOnArc, TEnding::ArcOnLine}) {
+            for (const double k : {0.0, 0.5, -0.5, 0.9, -0.9, 1.1, -1.1}) {
+                for (int i = 0; i < kCasesEach; ++i) {
+                    TNearCase c;
+                    do {
+                        c = MakeNearCase(random, ending, k, tol);
+                        // A cut a hair from the circle's angle-0 point is drawn again.
+                    } while (ending == TEnding::LineOnCircle &&
+                             Dist(c.CurveCut, {c.Centre.X + c.Radius, c.Centre.Y}) < 10 * tol);
+                    const std::string fault = RunNear(c, tol);
+                    ++checked;
+                    if (!fault.empty() && ++faults <= 5)
+                        firstFaults += fault + ": " + c.Text + "\n";
+                }
+            }
+        }
+        EXPECT_EQ(faults, 0) << (millimetres ? "mm" : "inch") << ", of " << checked << "\n" << firstFaults;
+    }
+}
+
+// A large circle cut a short arc from its angle-0 point, on either side of
+// it: each piece is as long as the line's end puts it, though its angle is
+// well under the tolerance read as radians.
+TEST_F(BreakLineEnd, ALargeCircleIsCutAShortArcFromItsAngleZeroPoint)
+{
+    for (const bool millimetres : {true, false}) {
+        Config.SetUnit(millimetres);
+        const double tol = SystemTol();
+        const double r = 20000;
+        const TVector2D centre{-60000, 90000};
+        for (const double arcLength : {1.0, -1.0, 100 * tol, -100 * tol}) {
+            SCOPED_TRACE(std::to_string(arcLength) + (millimetres ? " mm" : " inch"));
+            Doc.DeleteAllObjects();
+            Journal.Clear();
+            const double a = arcLength / r;
+            const TVector2D end{centre.X + r * std::cos(a), centre.Y + r * std::sin(a)};
+            TObject2D* circle = Add(std::make_unique<TCerchio2D>(-1, Point2D(centre.X, centre.Y),
+                                                                 Point2D(centre.X + r, centre.Y)));
+            TObject2D* line = Add(std::make_unique<TLine2D>(
+                -1, Point2D(end.X, end.Y), Point2D(end.X + 50 * std::cos(a), end.Y + 50 * std::sin(a))));
+            HandOver<TQV2D_Break>({line, circle});
+            ASSERT_EQ(Journal.Steps().size(), 1u);
+            std::vector<LD> lengths;
+            for (TObject2D* o : Objects())
+                if (const auto* arc = dynamic_cast<TArco2D*>(o)) {
+                    const TArcInfo2D i = arc->GetArcInfo();
+                    EXPECT_NEAR(i.Radius, r, tol / 100);
+                    lengths.push_back(static_cast<LD>(i.Sweep) * r);
+                }
+            ASSERT_EQ(lengths.size(), 2u);
+            std::sort(lengths.begin(), lengths.end());
+            EXPECT_NEAR(static_cast<double>(lengths[0]), std::fabs(arcLength), tol / 100);
+            EXPECT_NEAR(static_cast<double>(lengths[1]), 2 * std::numbers::pi * r - std::fabs(arcLength), tol / 100);
+        }
+    }
+}
+
+// A line passing a circle within the tolerance of its tangent, on either
+// side, is cut once, at the touch, and the circle once, at its point nearest
+// the line; a line that stops within the touch is not cut and cuts the
+// circle at its end's nearest point.
+TEST_F(BreakLineEnd, ANearTangentLineIsCutOnceAtTheTouch)
+{
+    for (const bool millimetres : {true, false}) {
+        Config.SetUnit(millimetres);
+        const double tol = SystemTol();
+        for (const double r : {1.0, 20000.0}) {
+            for (const double k : {-0.9, -0.5, 0.0, 0.5, 0.9}) {
+                for (const bool stops : {false, true}) {
+                    SCOPED_TRACE(std::to_string(r) + " off " + std::to_string(k) + (stops ? " stops" : "") +
+                                 (millimetres ? " mm" : " inch"));
+                    Doc.DeleteAllObjects();
+                    Journal.Clear();
+                    const TVector2D centre{70000, -90000};
+                    const double y = centre.Y + r + k * tol;
+                    // Stopping 0.05 tolerances farther out than the touch.
+                    const double endX = stops ? centre.X + std::sqrt(0.1 * r * tol) : centre.X + 2 * r;
+                    TObject2D* circle = Add(std::make_unique<TCerchio2D>(-1, Point2D(centre.X, centre.Y),
+                                                                         Point2D(centre.X + r, centre.Y)));
+                    TObject2D* line =
+                        Add(std::make_unique<TLine2D>(-1, Point2D(centre.X - 2 * r, y), Point2D(endX, y)));
+                    HandOver<TQV2D_Break>({circle, line});
+                    ASSERT_EQ(Journal.Steps().size(), 1u);
+                    std::vector<TLD> arcEnds, lineEnds;
+                    for (TObject2D* o : Objects()) {
+                        if (const auto* arc = dynamic_cast<TArco2D*>(o)) {
+                            const TArcInfo2D i = arc->GetArcInfo();
+                            EXPECT_NEAR(i.Radius, r, tol / 100);
+                            arcEnds.push_back(L(i.StartPoint));
+                            arcEnds.push_back(L(i.EndPoint));
+                        } else if (const auto* l = dynamic_cast<TLine2D*>(o)) {
+                            lineEnds.push_back(L(l->Points().Get(0)));
+                            lineEnds.push_back(L(l->Points().Get(1)));
+                        }
+                    }
+                    ASSERT_EQ(arcEnds.size(), 4u);
+                    ASSERT_EQ(lineEnds.size(), stops ? 2u : 4u);
+                    // The circle's cut: its point nearest the touch, or the end.
+                    const TLD at = stops ? TLD{endX, y} : TLD{centre.X, y};
+                    const LD d = Dist(at, L(centre));
+                    const TLD cut{centre.X + (at.X - centre.X) * r / d, centre.Y + (at.Y - centre.Y) * r / d};
+                    const auto near = [&](TLD p, const std::vector<TLD>& points) {
+                        return std::count_if(points.begin(), points.end(),
+                                             [&](TLD q) { return Dist(p, q) <= tol / 100; });
+                    };
+                    EXPECT_EQ(near(cut, arcEnds), 2);
+                    EXPECT_EQ(near({centre.X + r, centre.Y}, arcEnds), 2);
+                    if (!stops) {
+                        EXPECT_EQ(near({centre.X, y}, lineEnds), 2);
+                    }
+                }
+            }
+        }
     }
 }
 

@@ -112,6 +112,155 @@ TEST_F(ArcIntersections, LineAndArc)
     EXPECT_EQ(list[0].X, 99.0);
 }
 
+// An end of a segment, or of an arc, lying off the other curve by a part of
+// the tolerance, the curves meeting at angles from half a degree to a right
+// angle, coming from either side, in both units and 100,000 from the origin.
+// The end within the tolerance cuts only the other curve, at that curve's
+// point nearest the end; 1.1 tolerances short cuts nothing; 1.1 tolerances
+// beyond is a crossing, cut on both where the test's own line and circle
+// meet.
+TEST_F(ArcIntersections, AnEndWithinTheToleranceOfTheOtherCurveCutsItAtItsNearestPoint)
+{
+    const double r = 10, phi = 1.2; // the meeting point's angle about the centre
+    for (const auto& [unitTol, shift] : kRuns) {
+        m_SystemTol = unitTol;
+        const double tol = unitTol;
+        const TVector2D c = V(shift, -shift / 3);
+        const TVector2D out = V(std::cos(phi), std::sin(phi)), along = V(-out.Y, out.X);
+        const auto at = [](TVector2D p, TVector2D d, double k) { return V(p.X + k * d.X, p.Y + k * d.Y); };
+        const TVector2D onCircle = at(c, out, r);
+        const double eps = 1e-9 * (1 + shift);
+        const auto offCircle = [&](TVector2D p) { return std::fabs(std::hypot(p.X - c.X, p.Y - c.Y) - r); };
+        for (const double degrees : {0.5, 1.0, 5.0, 30.0, 60.0, 90.0}) {
+            const double alpha = degrees * kPi / 180;
+            const double reach = std::min(5.0, r * std::sin(alpha)); // short of a second crossing
+            for (const double side : {1.0, -1.0}) {
+                for (const double k : {0.0, 0.5, -0.5, 0.9, -0.9, 1.1, -1.1}) {
+                    SCOPED_TRACE("tol " + std::to_string(tol) + " shift " + std::to_string(shift) + " angle " +
+                                 std::to_string(degrees) + " side " + std::to_string(side) + " off " +
+                                 std::to_string(k));
+                    const double off = k * tol; // > 0: on the side the other part comes from
+                    // A segment ending at E, off the circle by |off|, coming
+                    // from outside (side 1) or inside at alpha to the tangent.
+                    const TVector2D e = at(c, out, r + side * off);
+                    const TVector2D dir = V(std::cos(alpha) * along.X + side * std::sin(alpha) * out.X,
+                                            std::cos(alpha) * along.Y + side * std::sin(alpha) * out.Y);
+                    const TVector2D o = at(e, dir, reach);
+                    for (const bool endFirst : {true, false}) {
+                        std::vector<TSegmentArcMeeting> m;
+                        MeetSegmentArc(endFirst ? e : o, endFirst ? o : e, Arc(c, r, 0, kPi), m);
+                        if (std::fabs(k) < 1) {
+                            ASSERT_EQ(m.size(), 1u);
+                            EXPECT_FALSE(m[0].CutsLine);
+                            EXPECT_TRUE(m[0].CutsArc);
+                            EXPECT_TRUE(m[0].OnLine.X == e.X && m[0].OnLine.Y == e.Y);
+                            EXPECT_NEAR(m[0].OnArc.X, onCircle.X, eps);
+                            EXPECT_NEAR(m[0].OnArc.Y, onCircle.Y, eps);
+                        } else if (k > 0) {
+                            EXPECT_TRUE(m.empty());
+                        } else {
+                            // The crossing: on the circle and on the line,
+                            // farther than the tolerance from E.
+                            ASSERT_EQ(m.size(), 1u);
+                            EXPECT_TRUE(m[0].CutsLine && m[0].CutsArc);
+                            const TVector2D x = m[0].OnLine;
+                            EXPECT_LE(offCircle(x), eps);
+                            EXPECT_LE(std::fabs(CrossProduct2D(dir, SubtractVectors2D(x, e))), eps);
+                            EXPECT_GT(std::hypot(x.X - e.X, x.Y - e.Y), tol);
+                        }
+                    }
+                    // An arc ending at the circle's point, coming to it in the
+                    // direction T (ending counter-clockwise, or starting), and
+                    // a segment at alpha to T passing off its end by |off|:
+                    // off > 0, the arc's end lies beyond the line.
+                    for (const bool arcEnd : {true, false}) {
+                        const TArcInfo2D arc = arcEnd ? Arc(c, r, phi - 1, phi) : Arc(c, r, phi, phi + 1);
+                        const TVector2D a = arcEnd ? arc.EndPoint : arc.StartPoint;
+                        const TVector2D t = arcEnd ? along : V(-along.X, -along.Y);
+                        const TVector2D u = V(std::cos(alpha) * t.X - side * std::sin(alpha) * t.Y,
+                                              std::cos(alpha) * t.Y + side * std::sin(alpha) * t.X);
+                        TVector2D n = V(-u.Y, u.X);
+                        if (DotProduct2D(n, t) < 0)
+                            n = V(-n.X, -n.Y);
+                        const TVector2D foot = at(a, n, -off);
+                        std::vector<TSegmentArcMeeting> m;
+                        MeetSegmentArc(at(foot, u, -reach), at(foot, u, reach), arc, m);
+                        if (std::fabs(k) < 1) {
+                            ASSERT_EQ(m.size(), 1u);
+                            EXPECT_TRUE(m[0].CutsLine);
+                            EXPECT_FALSE(m[0].CutsArc);
+                            EXPECT_TRUE(m[0].OnArc.X == a.X && m[0].OnArc.Y == a.Y);
+                            EXPECT_NEAR(m[0].OnLine.X, foot.X, eps);
+                            EXPECT_NEAR(m[0].OnLine.Y, foot.Y, eps);
+                        } else if (k < 0) {
+                            EXPECT_TRUE(m.empty());
+                        } else {
+                            ASSERT_EQ(m.size(), 1u);
+                            EXPECT_TRUE(m[0].CutsLine && m[0].CutsArc);
+                            const TVector2D x = m[0].OnArc;
+                            EXPECT_LE(offCircle(x), eps);
+                            EXPECT_LE(std::fabs(CrossProduct2D(u, SubtractVectors2D(x, foot))), eps);
+                            EXPECT_GT(std::hypot(x.X - a.X, x.Y - a.Y), tol);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Where the segment and the arc end together, nothing is cut; a line that
+// passes a near tangent is cut once at the touch, and once at its end's
+// nearest point when it stops within the touch.
+TEST_F(ArcIntersections, SegmentArcMeetingsAtSharedEndsAndNearTangents)
+{
+    for (const auto& [unitTol, shift] : kRuns) {
+        m_SystemTol = unitTol;
+        const double tol = unitTol;
+        SCOPED_TRACE("tol " + std::to_string(tol) + " shift " + std::to_string(shift));
+        const TVector2D c = V(shift, 0);
+        const TArcInfo2D upper = Arc(c, 10, 0, kPi);
+        std::vector<TSegmentArcMeeting> m;
+        // Ending on the arc's end, at a right angle and at half a degree,
+        // and half a tolerance off it.
+        for (const double degrees : {90.0, 0.5}) {
+            const double a = degrees * kPi / 180;
+            const TVector2D end = V(c.X + 10 + 0.5 * tol, 0.5 * tol);
+            m.clear();
+            MeetSegmentArc(V(end.X + 3 * std::sin(a), end.Y - 3 * std::cos(a)), end, upper, m);
+            EXPECT_TRUE(m.empty()) << degrees;
+        }
+        // A tangent at the top within the tolerance either way.
+        for (const double off : {0.9 * tol, 0.0, -0.9 * tol}) {
+            m.clear();
+            MeetSegmentArc(V(c.X - 4, 10 + off), V(c.X + 4, 10 + off), upper, m);
+            ASSERT_EQ(m.size(), 1u);
+            EXPECT_TRUE(m[0].CutsLine && m[0].CutsArc);
+            EXPECT_NEAR(m[0].OnLine.X, c.X, 1e-9 * (1 + shift));
+            EXPECT_DOUBLE_EQ(m[0].OnLine.Y, 10 + off);
+            EXPECT_NEAR(m[0].OnArc.Y, 10, 1e-12);
+            // Stopping a little past the touch: one cut, at its end.
+            m.clear();
+            const TVector2D end = V(c.X + std::sqrt(10 * 0.1 * tol), 10 + off); // 0.05 tol farther out
+            MeetSegmentArc(V(c.X - 4, 10 + off), end, upper, m);
+            ASSERT_EQ(m.size(), 1u);
+            EXPECT_FALSE(m[0].CutsLine);
+            EXPECT_TRUE(m[0].OnLine.X == end.X && m[0].OnLine.Y == end.Y);
+            EXPECT_NEAR(std::hypot(m[0].OnArc.X - c.X, m[0].OnArc.Y), 10, 1e-9);
+            EXPECT_NEAR(std::atan2(m[0].OnArc.Y, m[0].OnArc.X - c.X), std::atan2(end.Y, end.X - c.X), 1e-12);
+        }
+        // Across the whole circle: two crossings; equal ends: nothing.
+        m.clear();
+        MeetSegmentArc(V(c.X - 20, 6), V(c.X + 20, 6), upper, m);
+        ASSERT_EQ(m.size(), 2u);
+        EXPECT_NEAR(m[0].OnLine.X, c.X + 8, 1e-9 * (1 + shift));
+        EXPECT_NEAR(m[1].OnLine.X, c.X - 8, 1e-9 * (1 + shift));
+        m.clear();
+        MeetSegmentArc(V(c.X, 10), V(c.X, 10), upper, m);
+        EXPECT_TRUE(m.empty());
+    }
+}
+
 TEST_F(ArcIntersections, CirclesAndArcs)
 {
     struct TCase {

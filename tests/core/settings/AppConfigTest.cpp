@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace app_config_test {
 
@@ -24,6 +26,13 @@ struct TConfigDir {
     std::string Folder() const { return Dir.Path().string(); }
     std::string Ini() const { return Dir.File("kestrabel.ini"); }
 };
+
+std::string ToText(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
 
 } // namespace
 
@@ -246,6 +255,29 @@ TEST(AppConfig, UnitSwitchAndResetTouchOnlyWhatTheyOwn)
     EXPECT_EQ(cfg.ToolPathG2, 0x0000FFu);
     EXPECT_EQ(cfg.Chain, 1u);
     EXPECT_EQ(cfg.ChainLW, 7);
+}
+
+// The post in force is loaded in the unit of the settings: the listener of
+// the current post hears of every change of unit, after the unit's values
+// are in place, and of nothing that keeps the unit (the same unit again,
+// Reset); reading the settings file tells nobody.
+TEST(AppConfig, TheCurrentPostsListenerHearsEveryChangeOfUnit)
+{
+    TConfigDir dir("[Default]\nUnit=0\nPst=P\n");
+    TAppConfig cfg(dir.Folder());
+    std::vector<std::string> heard;
+    cfg.SetPstListener([&] { heard.push_back(cfg.Pst() + " " + cfg.UnitWord() + " " + ToText(cfg.SystemTol)); });
+    cfg.SetUnit(false);
+    cfg.ResetColors();
+    EXPECT_TRUE(heard.empty());
+    cfg.SetUnit(true);
+    cfg.SetUnit(true);
+    cfg.ResetColors();
+    cfg.SetUnit(false);
+    cfg.SetPst("Q");
+    const std::vector<std::string> expected = {"P mm " + ToText(1e-4), "P inch " + ToText(5e-6),
+                                               "Q inch " + ToText(5e-6)};
+    EXPECT_EQ(heard, expected);
 }
 
 TEST(AppConfig, PublishedObjectFeedsTheToleranceReferencesUntilItGoes)

@@ -157,6 +157,90 @@ TEST(SvgDrawn, OnlyWhatTheFileDrawsIsReadOrSaidLeftOut)
     }
 }
 
+TEST(SvgDrawn, MarkersAreSaidLeftOutAndTheirShapesComeIn)
+{
+    // Markers are not drawn: each marker-start, -mid or -end in force on a
+    // path, line, polyline or polygon that names a marker counts, and the
+    // shape itself comes in.
+    const std::string defs = R"m(<defs><marker id="a"><path d="M0 0 L1 1"/></marker><g id="g"/></defs>)m";
+    const struct {
+        const char* Name;
+        std::string Body;
+        std::vector<double> Marks;
+        const char* LeftOut;
+    } cases[] = {
+        {"each attribute on each shape",
+         R"m(<path d="M1 0 L1.5 0" marker-end="url(#a)"/>)m" + Mark(2, R"m(marker-start="url(#a)")m") +
+             R"m(<polyline points="3 0 3.5 0 3.5 1" marker-mid="url(#a)"/>)m"
+             R"m(<polygon points="4 0 4.5 0 4.5 1" marker-end="url(#a)" marker-start="url(#a)"/>)m",
+         {1, 2, 3, 4}, "5 marker"},
+        {"style form", Mark(1, R"m(style="stroke:red; marker-end:url(#a)")m"), {1}, "1 marker"},
+        {"shorthand in the style", Mark(1, R"m(style="marker: url(#a)")m"), {1}, "3 marker"},
+        {"shorthand, then one of them none", Mark(1, R"m(style="marker:url(#a);marker-mid:none")m"), {1}, "2 marker"},
+        {"inherited from groups",
+         R"m(<g marker-start="url(#a)">)m" + Mark(1) + R"m(<g style="marker-end: url('#a')">)m" + Mark(2) + "</g></g>",
+         {1, 2}, "3 marker"},
+        {"spellings",
+         Mark(1, R"m(style="marker-end:URL( &quot;#a&quot; ) !important")m") + Mark(2, R"m(marker-end=" url(#a)")m"),
+         {1, 2}, "2 marker"},
+        {"defined after its use", Mark(1, R"m(marker-end="url(#b)")m") + R"m(<marker id="b"/>)m", {1}, "1 marker"},
+        {"in another file", Mark(1, R"m(marker-end="url(arrows.svg#a)")m"), {1}, "1 marker"},
+        {"inherit in the style over none",
+         R"m(<g marker-end="url(#a)">)m" + Mark(1, R"m(marker-end="none" style="marker-end:inherit")m") + "</g>", {1},
+         "1 marker"},
+        // Silent: no marker drawn.
+        {"defined and never used", Mark(1), {1}, ""},
+        {"none", Mark(1, R"m(marker-end="none")m") + Mark(2, R"m(style="marker:NONE")m"), {1, 2}, ""},
+        {"none over the group's",
+         R"m(<g marker-end="url(#a)" style="marker-start:url(#a)">)m" +
+             Mark(1, R"m(marker-end="none" style="marker-start:none")m") +
+             Mark(2, R"m(marker-end="url(#a)" style="marker-end:none; marker-start:initial")m") + "</g>",
+         {1, 2}, ""},
+        {"reference to no marker",
+         Mark(1, R"m(marker-end="url(#missing)")m") + Mark(2, R"m(marker-start="url(#g)")m") +
+             Mark(3, R"m(marker-mid="url()" marker-end="#a")m"),
+         {1, 2, 3}, ""},
+        {"shapes markers do not apply to",
+         R"m(<rect x="1" width="0.5" height="0.5" marker-end="url(#a)"/>)m"
+         R"m(<circle cx="2" r="0.5" marker-start="url(#a)"/>)m",
+         {1, 1.5}, ""},
+        {"the shorthand is no attribute", Mark(1, R"m(marker="url(#a)")m"), {1}, ""},
+        {"not drawn",
+         Mark(1, R"m(marker-end="url(#a)" display="none")m") + R"m(<g visibility="hidden" marker-end="url(#a)">)m" +
+             Mark(2) + "</g><defs>" + Mark(3, R"m(marker-end="url(#a)")m") + "</defs>",
+         {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDrawnRun run;
+        Read(run, SvgDocument(defs + c.Body));
+        std::vector<double> marks;
+        for (TObject2D* object : run.Objects)
+            marks.push_back(MarkOf(object));
+        EXPECT_EQ(marks, c.Marks);
+        EXPECT_EQ(run.LeftOut.list(), c.LeftOut);
+    }
+}
+
+TEST(SvgDrawn, ALongMarkerReferenceOverDeepNestingIsKeptOnce)
+{
+    // A reference of 1 MiB in force through 5000 nested elements: the
+    // elements share it (copied, it would take 15 GB), and the line deep
+    // inside says its three markers.
+    const std::string id(size_t{1} << 20, 'm');
+    std::string body = "<marker id=\"" + id + "\"/><g style=\"marker:url(#" + id + ")\">";
+    for (int i = 0; i < 5000; ++i)
+        body += "<unknown>";
+    body += Mark(1);
+    for (int i = 0; i < 5000; ++i)
+        body += "</unknown>";
+    body += "</g>";
+    TDrawnRun run;
+    Read(run, SvgDocument(body));
+    ASSERT_EQ(run.Objects.size(), 1u);
+    EXPECT_EQ(run.LeftOut.list(), "3 marker");
+}
+
 TEST(SvgDrawn, LinksAndSwitchesPlaceAndStyleTheirContentAsGroupsDo)
 {
     // Squares of 10 user units moved to (40, 40) by a link and to (10, 70)

@@ -195,7 +195,7 @@ TEST(LeggeGCode, LinesItCannotReadAreMarked)
         {iso, "", "G1 X1.2.3", true},
         {iso, "", "G1 X--", true},
         // Polar words, a repeat count on a move or cycle (here and after a
-        // comment), G10's axes, which move nothing but draw a move.
+        // comment), G10, which sets offsets the reader does not keep.
         {iso, "", "G1 @10 ^45", true},
         {iso, "", "G1 ^30", true},
         {laser, "", "G1 @5", true},
@@ -206,6 +206,9 @@ TEST(LeggeGCode, LinesItCannotReadAreMarked)
         {iso, "", "G1 X5 l2", true},
         {lathe, "", "G0 X10 Z5 L2", true},
         {iso, "", "G10 L20 P1 X0", true},
+        // Codes the reader does not follow (more in MotionsItDoesNotFollow).
+        {iso, "", "G17 G40 G90.1 G38.2 Z-5", true},
+        {iso, "", "G92 X0 Y0", true},
         // ";" inside a parenthesis comment is part of it: the code after
         // its end is dropped.
         {iso, "", "(a;b) X5", true},
@@ -235,7 +238,7 @@ TEST(LeggeGCode, LinesItCannotReadAreMarked)
         {iso, "", "N10 G0 X0 Y0", false},
         {iso, "", "G1X10Y5F200", false},
         {iso, "", "G1 X1. Y.5 Z-0.5", false},
-        {iso, "", "G17 G40 G90.1 G38.2 Z-5", false},
+        {iso, "", "G17 G40 G90.1 Z-5", false},
         {iso, "", "G28 X0 Y0", false},
         {iso, "", "G2 X10 Y0 R5", false},
         {iso, "", "G2 X10 Y0 I5", false},
@@ -271,13 +274,121 @@ TEST(LeggeGCode, LinesItCannotReadAreMarked)
     }
 }
 
+// A line with a code the reader does not follow moves nothing and is
+// marked: a motion it does not draw (in force, as motion codes are, until
+// the next one: the lines under it with an axis word are marked and move
+// nothing too), a code that sets or moves in a coordinate system it does
+// not keep (the motion in force stays). The position stays where the tool
+// was last seen. A dwell's or a return home's axis words are no move, and
+// not marked; the codes that change nothing drawn are passed over.
+TEST(LeggeGCode, MotionsItDoesNotFollow)
+{
+    constexpr int kNot = TLeggeGCode::mcNotFollowed;
+    struct TCase {
+        const char* Line; // after "G1 X10 Y5 Z-1 F100"
+        bool Skipped;
+        int Code;         // the line's
+        int Modal;        // the code in force for the next line
+        double X = 10;    // where the line leaves the tool
+    };
+    const TCase cases[] = {
+        // Motions it does not draw.
+        {"G38.2 Z-5 F50", true, kNot, kNot},
+        {"G38.3 X30", true, kNot, kNot},
+        {"G38.2", true, kNot, kNot},
+        {"G33.1 X10 Y5 Z-5 K1", true, kNot, kNot},
+        {"G33 Z-10 K1.5", true, kNot, kNot},
+        {"G76 P1 Z-10 I-1 J1 K1", true, kNot, kNot},
+        {"G74 X20 Z-5 R2", true, kNot, kNot},
+        {"G87 X20 Y5 Z-5 R2 I1 K1", true, kNot, kNot},
+        {"G88 X20 Z-5 R2 P1", true, kNot, kNot},
+        {"G89 X20 Z-5 R2 P1", true, kNot, kNot},
+        {"G5.2 X20 Y5 P1", true, kNot, kNot},
+        {"G12 I5", true, kNot, kNot},
+        {"G100 X20", true, kNot, kNot},
+        {"G1.5 X20", true, kNot, kNot},
+        {"G38.25 X20", true, kNot, kNot},
+        // A motion code after it on the line is the one in force (a control
+        // refuses the line).
+        {"G38.2 G1 X30", true, 1, 1, 30},
+        // Coordinate systems it does not keep.
+        {"G92 X0 Y0", true, kNot, 1},
+        {"G92.1", true, kNot, 1},
+        {"G92.2", true, kNot, 1},
+        {"G92.3", true, kNot, 1},
+        {"G10 L2 P1 X5 Y5", true, kNot, 1},
+        {"G10 L20 P1 X0", true, kNot, 1},
+        {"G52 X10 Y10", true, kNot, 1},
+        {"G53 G0 Z0", true, kNot, 0},
+        {"G16 X20 Y30", true, kNot, 1},
+        {"G68 X0 Y0 R45", true, kNot, 1},
+        {"G51 X0 Y0 P2", true, kNot, 1},
+        {"G43.1 Z1", true, kNot, 1},
+        // No move, and nothing to tell.
+        {"G4 X1.5", false, 1, 1},
+        {"G04 P1", false, 1, 1},
+        {"G30 X0 Y0", false, 1, 1},
+        {"G028 X0 Y0", false, 1, 1},
+        {"G30.1", false, 1, 1},
+        // A motion code on the line takes the axis words.
+        {"G4 P1 G1 X12", false, 1, 1, 12},
+        // Passed over.
+        {"G54 G17 G40 G49 G43 H1 G64 P0.01 G61.1 G94 G97 G90.1 G9 X15", false, 1, 1, 15},
+        {"G55 G59.3 G21 G90 G15 G69 X16", false, 1, 1, 16},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Line);
+        TLeggeGCode r = Reader();
+        r.ParseLine("G1 X10 Y5 Z-1 F100");
+        r.ParseLine(c.Line);
+        EXPECT_EQ(r.LineSkipped, c.Skipped);
+        EXPECT_EQ(r.ReaderX, F(c.X));
+        EXPECT_EQ(r.ReaderY, 5);
+        EXPECT_EQ(r.ReaderZ, -1);
+        EXPECT_FALSE(r.CycleHole);
+        EXPECT_FALSE(r.ArcBlock);
+        EXPECT_EQ(r.MotionCode, c.Code);
+        EXPECT_EQ(r.ModalMotionCode, c.Modal);
+        // The next line under the code in force.
+        r.ParseLine("X40 Z-2");
+        EXPECT_EQ(r.LineSkipped, c.Modal == kNot);
+        EXPECT_EQ(r.ReaderX, F(c.Modal == kNot ? c.X : 40));
+        EXPECT_EQ(r.ReaderZ, F(c.Modal == kNot ? -1 : -2));
+        // A feed alone under it is no move to tell of.
+        r.ParseLine("F200");
+        EXPECT_FALSE(r.LineSkipped);
+    }
+
+    // The next motion code ends it.
+    TLeggeGCode r = Reader();
+    Replay(r, {{"G1 X10 Y5 Z-1 F100", true, 1, 10, 5, -1},
+               {"G38.2 Z-5", false, kNot, 10, 5, -1},
+               {"Z-6", false, kNot, 10, 5, -1},
+               {"G0 Z5", true, 0, 10, 5, 5}});
+    EXPECT_FALSE(r.LineSkipped);
+
+    // The lathe's own cycles; the lathe's vertex is (Z, X).
+    TLeggeGCode lathe = Reader("[Default]\nMachineType=Lathe\n");
+    lathe.ParseLine("G1 X20 Z-5");
+    for (const char* line : {"G76 X18 Z-30 P1 K1", "G71 U1 R0.5", "G70 P10 Q20", "X25 Z-10"}) {
+        SCOPED_TRACE(line);
+        lathe.ParseLine(line);
+        EXPECT_TRUE(lathe.LineSkipped);
+        EXPECT_EQ(lathe.ReaderX, -5);
+        EXPECT_EQ(lathe.ReaderY, 20);
+    }
+}
+
 // A cycle line drills where its X and Y put it, down to its Z (kept for
 // the cycle's next lines), from its R (kept too); the machine crosses at
 // the height the block started from, or at R when that is higher, and
-// stays where the hole retracts to: that height under G98 (in force until
-// a G99), R under G99. An F or R word alone drills nothing; a hole whose R
-// lies below its bottom, which the control refuses, and a lathe's cycle
-// are marked as lines the replay does not follow.
+// stays where the hole retracts to: under G98 (in force until a G99) the
+// initial level, the height the series of holes began from (raised to the
+// first R when below it), or R when that is higher; R under G99. A motion
+// that is no cycle, G80 among them, ends the series. G73 drills as G83. An
+// F or R word alone drills nothing; a hole whose R lies below its bottom,
+// which the control refuses, and a lathe's cycle are marked as lines the
+// replay does not follow.
 TEST(LeggeGCode, CyclesDrillFromTheirRAndRetractAsG98OrG99Says)
 {
     struct TLine {
@@ -317,6 +428,30 @@ TEST(LeggeGCode, CyclesDrillFromTheirRAndRetractAsG98OrG99Says)
           {"X20 R-0.5", true, 3, -0.5, -3, -0.5},
           {"G80", false, 3, -0.5, -3, -0.5},
           {"G0 X0 Y0", false, 3, -0.5, -3, -0.5}}},
+        {"G98 after G99 goes back to the initial level",
+         "",
+         {{"G0 Z5", false, 0, 0, 0, 5},
+          {"G99 G81 X10 Y0 Z-5 R-1", true, 5, -1, -5, -1},
+          {"G98 X30", true, -1, -1, -5, 5},
+          {"X50", true, 5, -1, -5, 5},
+          {"G99 X60 R7", true, 7, 7, -5, 7},
+          {"G98 X70 R1", true, 7, 1, -5, 5}}},
+        {"a new series starts at the height of its first hole",
+         "",
+         {{"G0 Z5", false, 0, 0, 0, 5},
+          {"G99 G81 X10 Y0 Z-5 R-1", true, 5, -1, -5, -1},
+          {"G80", false, 5, -1, -5, -1},
+          {"G0 Z2", false, 5, -1, -5, 2},
+          {"G99 G82 X20 Y0 Z-5 R-1 P1", true, 2, -1, -5, -1},
+          {"G98 X30", true, -1, -1, -5, 2},
+          {"G1 Z3", false, -1, -1, -5, 3},
+          {"G98 G81 X40 Z-4 R1", true, 3, 1, -4, 3}}},
+        {"G73 drills as G83",
+         "",
+         {{"G0 X0 Y0 Z5", false, 0, 0, 0, 5},
+          {"G98 G73 X0 Y0 Z-5 R2 Q1", true, 5, 2, -5, 5},
+          {"X20", true, 5, 2, -5, 5},
+          {"G99 X40", true, 5, 2, -5, 2}}},
         {"a depth alone drills where the tool is",
          "",
          {{"G0 X3 Y4 Z5", false, 0, 0, 0, 5}, {"G81 Z-2 R1", true, 5, 1, -2, 5}}},
@@ -422,8 +557,9 @@ TEST(LeggeGCode, MalformedNumbersAreSkipped)
                {"X+5", false, 1, 10, 20, 30},
                {"Y1e40", true, 1, 10, 1, 30}, // "1" is read, "e40" is left
                {"X99999999999999999999999999999999999999999", false, 1, 10, 1, 30},
-               {"G99999999999999999 X4", true, 1, 4, 1, 30},
-               {"G X5", true, 1, 5, 1, 30}});
+               {"G X5", true, 1, 5, 1, 30},
+               // A code beyond int32 is one the reader does not know.
+               {"G99999999999999999 X4", false, TLeggeGCode::mcNotFollowed, 5, 1, 30}});
 }
 
 TEST(LeggeGCode, RapidWordMakesARapid)

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <random>
 #include <stdexcept>
@@ -206,6 +207,59 @@ TEST_F(PostFolder, MissingFileGivesEveryDefault)
     EXPECT_FALSE(p.XDiameterMode);
     EXPECT_DOUBLE_EQ(p.HomeX, 5.0);
     EXPECT_DOUBLE_EQ(p.HomeZ, 1.0);
+}
+
+// A post file that was not read gives every default (above) and is named,
+// so that no program is written with it; a file that was read is not.
+TEST_F(PostFolder, AFileThatWasNotReadIsNamed)
+{
+    WritePst("read.pst", "[Default]\nDialect=HEI\n");
+    WritePst("empty.pst", "");
+    std::filesystem::create_directories(m_Dir.Path() / "pst" / "folder.pst");
+    WritePst("locked.pst", "[Default]\nDialect=HEI\n");
+    std::filesystem::permissions(m_Dir.Path() / "pst" / "locked.pst", std::filesystem::perms::none);
+    const bool lockedIsReadable = static_cast<bool>(std::ifstream(m_Dir.Path() / "pst" / "locked.pst"));
+    const struct {
+        const char* Name;
+        bool Read;
+    } cases[] = {
+        {"read", true}, {"empty", true}, {"no such post", false}, {"folder", false}, {"locked", lockedIsReadable},
+    };
+    TPostProcessor p;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_Config.SetPst(c.Name);
+        p.LoadPst(m_Dir.Path().string());
+        EXPECT_EQ(p.UnreadFile, c.Read ? std::string() : PostFileName(m_Dir.Path().string(), c.Name));
+    }
+    std::filesystem::permissions(m_Dir.Path() / "pst" / "locked.pst", std::filesystem::perms::owner_all);
+}
+
+// Only a ".pst" file directly in the posts folder, however the path reaches
+// it, is the file its post loads from.
+TEST_F(PostFolder, APostFileIsAPstFileOfThePostsFolder)
+{
+    const std::filesystem::path config = m_Dir.Path();
+    std::filesystem::create_directories(config / "other");
+    std::filesystem::create_directories(config / "pst" / "sub");
+    std::filesystem::create_directory_symlink(config / "pst", config / "link");
+    const struct {
+        std::string File;
+        bool IsPost;
+    } cases[] = {
+        {(config / "pst" / "a.pst").string(), true},
+        {(config / "pst" / "new name.pst").string(), true},
+        {(config / "other" / ".." / "pst" / "a.pst").string(), true},
+        {(config / "link" / "a.pst").string(), true},
+        {(config / "other" / "a.pst").string(), false},
+        {(config / "a.pst").string(), false},
+        {(config / "pst" / "sub" / "a.pst").string(), false},
+        {(config / "pst" / "a.PST").string(), false},
+        {(config / "pst" / "a.txt").string(), false},
+        {(config / "pst" / "a").string(), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsPostFile(config.string(), c.File), c.IsPost) << c.File;
 }
 
 TEST_F(PostFolder, InchDefaultsAndUnitKeys)

@@ -307,6 +307,13 @@ std::vector<TCycleProgram> CyclePrograms()
         {"G98 from below R, R changing, then G99",
          {"G0 Z5", "G0 X3 Y3", "G1 Z-0.5 F100", "G98 G81 X8 Y15 Z-3 R2", "X15 R-1", "G99 X22 R-2 Z-4",
           "Y24 R-1", "G80", "G0 Z5"}},
+        {"G98 after G99 goes back to the initial level",
+         {"G0 Z5", "G0 X6 Y8", "G99 G81 X6 Y8 Z-4 R-1 F100", "G98 X15", "X24", "G80", "G0 Z5"}},
+        {"G98 after G99 in a second series, begun lower",
+         {"G0 Z5", "G0 X6 Y22", "G99 G81 X6 Y22 Z-3 R-1 F100", "G80", "G0 Z-0.5", "G99 G81 X6 Y8 Z-3 R-2",
+          "G98 X15", "X23.75 Y15.25", "G80", "G0 Z5"}},
+        {"G73 peck drilling",
+         {"G0 Z5", "G0 X3 Y3", "G98 G73 X6 Y8 Z-4 R1 Q1 F100", "X15", "G99 X24 R-1", "Y22", "G80", "G0 Z5"}},
     };
 }
 
@@ -338,16 +345,20 @@ std::string Scaled(const std::string& line, double scale)
 }
 
 // The program's motion as a control runs it, from (0, 0, start), comments
-// left out: G0 and G1 straight to their point; a cycle's hole (G81 to G83, Z and R kept
-// from line to line) goes straight up to R when below it, across at its
-// height to above the hole, down to R and to Z, and back up to the height
-// it crossed at under G98 (in force from the start) or to R under G99.
+// left out: G0 and G1 straight to their point; a cycle's hole (G73 and G81
+// to G83, Z and R kept from line to line) goes straight up to R when below
+// it, across at its height to above the hole, down to R and to Z, and back
+// up under G98 (in force from the start) to the initial level, or to R
+// under G99. The initial level is the height the tool stood at when the
+// series began, the first hole after G80 or another motion (or R, where
+// that first hole climbed to it); a G98 hole never stops below its R.
 std::vector<TVector3D> MachinePath(const std::vector<std::string>& lines, double start)
 {
     std::vector<TVector3D> path{{0, 0, start}};
     int motion = 0;
     bool toR = false;
-    double cycleZ = 0, cycleR = 0;
+    bool series = false;
+    double cycleZ = 0, cycleR = 0, initial = 0;
     for (std::string line : lines) {
         for (size_t open; (open = line.find('(')) != std::string::npos;)
             line.erase(open, line.find(')', open) - open + 1);
@@ -367,24 +378,29 @@ std::vector<TVector3D> MachinePath(const std::vector<std::string>& lines, double
         for (int code : codes) {
             if (code == 98 || code == 99)
                 toR = code == 99;
-            else if (code <= 3 || (code >= 80 && code <= 89))
+            else if (code <= 3 || code == 73 || (code >= 80 && code <= 89))
                 motion = code;
         }
+        const bool cycle = motion == 73 || (motion >= 81 && motion <= 83);
+        series = series && cycle;
         TVector3D at = path.back();
         const auto word = [&](char letter, double kept) { return words.count(letter) ? words[letter] : kept; };
         const TVector3D to{word('X', at.X), word('Y', at.Y), word('Z', at.Z)};
         if (motion <= 1 && (words.count('X') || words.count('Y') || words.count('Z'))) {
             path.push_back(to);
-        } else if (motion >= 81 && motion <= 83 && (words.count('X') || words.count('Y') || words.count('Z'))) {
+        } else if (cycle && (words.count('X') || words.count('Y') || words.count('Z'))) {
             cycleZ = word('Z', cycleZ);
             cycleR = word('R', cycleR);
             if (at.Z < cycleR)
                 path.push_back(at = {at.X, at.Y, cycleR});
+            if (!series)
+                initial = at.Z;
+            series = true;
             const double across = at.Z;
             path.push_back({to.X, to.Y, across});
             path.push_back({to.X, to.Y, cycleR});
             path.push_back({to.X, to.Y, cycleZ});
-            path.push_back({to.X, to.Y, toR ? cycleR : across});
+            path.push_back({to.X, to.Y, toR ? cycleR : std::max(initial, cycleR)});
         }
     }
     return path;

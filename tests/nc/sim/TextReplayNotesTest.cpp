@@ -1,11 +1,14 @@
 // What the replay of the editor's text says of what it does not follow:
 // relative arc centres with an offset left out, the lines it could not read
-// (once, at the end of a play or of a step run), the unit, distance-mode
-// and lathe X-mode words it does not obey (once, before it draws), and
-// nothing at all for a program it reads whole: every posted program of the
-// fixtures.
+// or follow (once, at the end of a play or of a step run), the unit,
+// distance-mode and lathe X-mode words it does not obey and the cutter
+// compensation it does not apply (once, before it draws), and nothing at
+// all for a program it reads whole: every posted program of the fixtures.
 
+#include "cam/ops/OpManager.h"
 #include "core/settings/LangKeys.h"
+#include "nc/writer/ProgramGeneration.h"
+#include "tests/cam/generators/GeneratorTestSupport.h"
 #include "tests/nc/sim/TextSimulationFixture.h"
 #include "tests/nc/writer/GoldenDocuments.h"
 #include "tests/nc/writer/ProgramText.h"
@@ -208,8 +211,10 @@ TEST_F(TextReplayNotes, StepRunTellsAtItsLastLine)
     EXPECT_EQ(Notifier.Messages().size(), 1u);
 }
 
-// A unit, distance-mode or lathe X-mode word other than the reader's is
-// named once, before anything is drawn; words that agree, in comments (";"
+// A unit, distance-mode or lathe X-mode word other than the reader's, and
+// the words that turn cutter compensation on (G41, G42, G41.1, G42.1 and the
+// post's own, each code once, as first written), are named once, before
+// anything is drawn; words that agree, G40, words in comments (";"
 // comments of the ISO-like dialects among them), or of another dialect say
 // nothing.
 TEST_F(TextReplayNotes, ModeWordsAreNamedBeforeItDraws)
@@ -256,6 +261,22 @@ TEST_F(TextReplayNotes, ModeWordsAreNamedBeforeItDraws)
         {"Lathe_ISO_mm", true, false, "N10 G18 G8 ; G7\nN20 G1 X10 Z-1", {}, true},
         // G7 and G8 are no modes of a mill.
         {"GRBL_mm", true, false, "G8\nG1 X1", {}},
+        // Cutter compensation, after the modes.
+        {"Mach2-3_mm", true, false, "G0 X0 Y0\nG41 D1 G1 X10\nG40 G1 X20\nG41 X30", {{ReplayCompensationWords, "G41"}}},
+        {"GRBL_mm", true, false, "G42 X1\nG41.1 D6 X2\nG042 X3\nG42.1 X3\nG41.10 X4\nG41D1 X5",
+         {{ReplayCompensationWords, "G42, G41.1, G42.1, G41"}}},
+        {"Mach2-3_inch", false, false, "G041 G1 X1\nG41 X2", {{ReplayCompensationWords, "G041"}}},
+        {"Mach2-3_mm", true, false, "G20 G42 X1", {{ReplayInchWord, "G20"}, {ReplayCompensationWords, "G42"}}},
+        {"Laser_GRBL_mm", true, false, "G41 G1 X1 S100", {{ReplayCompensationWords, "G41"}}},
+        {"Lathe_ISO_mm", true, false, "N10 G18\nN20 G42 G1 X10 Z-1", {{ReplayCompensationWords, "G42"}}},
+        {"XIL_mm", true, false, "N10 G71 G17 G40 G90\nN20 G42 X1", {{ReplayCompensationWords, "G42"}}},
+        // The HEI post's own words.
+        {"HEI_mm", true, false, "0 BEGIN PGM P.H MM\n1 L X1 Y1 RL F100\n2 L X2 R0\n3 L X3 RR\n4 L X4 RL",
+         {{ReplayCompensationWords, "RL, RR"}}},
+        // Silent: cancelled, in comments, codes next to them.
+        {"Mach2-3_mm", true, false, "G40 G1 X1\n(G41 D1)\nG1 X2 ; G42", {}},
+        {"Mach2-3_mm", true, false, "G1 X1\nG4 P0.41\nG43 H1 X2\nG1 X41", {}},
+        {"HEI_mm", true, false, "0 BEGIN PGM P.H MM\n1 L X1 Y1 R0 F100\n2 ;RL RR\n3 L X2", {}},
     };
     for (const bool step : {false, true}) {
         for (const TCase& c : cases) {
@@ -362,6 +383,121 @@ TEST_F(TextReplayNotes, CommentsAreSilentAndWordsItDoesNotReadAreTold)
             const auto first = static_cast<size_t>(c.FirstSkipped - 1);
             EXPECT_EQ(Texts(), std::vector<std::string>{SkippedNotice(c.Skipped, c.FirstSkipped, c.Lines[first])});
         }
+    }
+}
+
+// A line with a motion or coordinate-system code the replay does not follow,
+// or with an axis word under such a motion, is told of and draws nothing:
+// no node at a point its words name (the machine's target, or its place in
+// another coordinate system), the previous motion not carried on with it,
+// and the next move drawn from where the tool was last drawn.
+TEST_F(TextReplayNotes, CodesItDoesNotFollowAreToldAndDrawNothing)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Lines;
+        int Skipped;
+        int FirstSkipped;             // 1-based
+        std::vector<TVector3D> Never; // no node here
+        TVector3D End;                // where the drawing ends
+    };
+    const TCase cases[] = {
+        {"probing", {"G0 X10 Y5 Z2", "G38.2 Z-5 F50", "Z-6", "G0 Z5"}, 2, 2, {{10, 5, -5}, {10, 5, -6}}, {10, 5, 5}},
+        {"rigid tapping",
+         {"G0 X0 Y0 Z5", "G33.1 X10 Y10 Z-8 K1.25", "G0 Z5", "G0 X20 Y0", "G33.1 Z-8 K1.25", "G0 X30"},
+         2,
+         2,
+         {{10, 10, -8}, {10, 10, 5}, {20, 0, -8}},
+         {30, 0, 5}},
+        {"boring", {"G0 X0 Y0 Z5", "G89 X10 Y0 Z-5 R2 P1", "X20", "G80", "G0 X30"}, 2, 2,
+         {{10, 0, -5}, {10, 0, 2}, {20, 0, -5}, {20, 0, 5}}, {30, 0, 5}},
+        {"an unknown code", {"G1 X10 Y0 Z-1 F100", "G100 X20", "G1 Y5"}, 1, 2, {{20, 0, -1}}, {10, 5, -1}},
+        {"a new origin after a feed", {"G1 X10 Y4 Z-1 F100", "G92 X0 Y0", "G1 X12"}, 1, 2, {{0, 0, -1}}, {12, 4, -1}},
+        {"offsets", {"G0 X5 Y5 Z2", "G10 L20 P1 X0 Y0", "G52 X8", "G0 X20"}, 2, 2, {{0, 0, 2}, {8, 5, 2}}, {20, 5, 2}},
+        {"machine coordinates", {"G0 X10 Y10 Z2", "G53 G0 Z0", "G53 X0 Y0", "G1 Z-1 F100"}, 2, 2,
+         {{10, 10, 0}, {0, 0, 2}}, {10, 10, -1}},
+    };
+    for (const bool step : {false, true}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(step ? "step " : "play ") + c.Name);
+            Sim.EndTextSimulation();
+            UsePost("GRBL_mm");
+            Text.Lines = c.Lines;
+            Notifier.Clear();
+            if (step)
+                StepAll();
+            else
+                Sim.PlayText(Text);
+            const auto first = static_cast<size_t>(c.FirstSkipped - 1);
+            EXPECT_EQ(Texts(), std::vector<std::string>{SkippedNotice(c.Skipped, c.FirstSkipped, c.Lines[first])});
+            const auto strips = Strips();
+            EXPECT_FALSE(strips.empty());
+            for (const TSceneLines& strip : strips)
+                for (const TVector3D& p : strip.Nodes)
+                    for (const TVector3D& never : c.Never)
+                        EXPECT_GT(std::hypot(p.X - never.X, p.Y - never.Y, p.Z - never.Z), 1e-9)
+                            << p.X << " " << p.Y << " " << p.Z;
+            const TVector3D end = Sim.LastPosition().EndPoint;
+            EXPECT_EQ(end.X, c.End.X);
+            EXPECT_EQ(end.Y, c.End.Y);
+            EXPECT_EQ(end.Z, c.End.Z);
+        }
+    }
+}
+
+// A contour the program posts with cutter compensation on, through a post
+// that writes its compensation words, names them before it is drawn; with
+// compensation off, or through a post that writes none (the shipped one),
+// the program replays without a word.
+TEST_F(TextReplayNotes, PostedCompensationIsNamedBeforeItIsDrawn)
+{
+    struct TCase {
+        bool Compensation;
+        bool PostWritesIt;
+        const char* Word; // named; nullptr for silence
+    };
+    const TCase cases[] = {{true, true, "G42"}, {false, true, nullptr}, {true, false, nullptr}};
+    TTempDir dir;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Compensation ? "on" : "off") + (c.PostWritesIt ? ", written" : ", not written"));
+        TIniFile ini(PostFileName(KB_DATA_SOURCE_DIR, "Mach2-3_mm"));
+        if (c.PostWritesIt) {
+            ini.WriteString("BeforeFirstFeedMove", "1", "[n][ccomp] D1");
+            ini.WriteString("AfterLastFeedMove", "1", "[n][ccomp_cancel]");
+        }
+        GCodeWriter().LoadFromIni(ini, "Mach2-3_mm", true);
+
+        auto op = MakeOperation(OpKind::Contour);
+        TParametriOperazione& p = *op->Parameters;
+        p.CompSide = -1;
+        p.EmitG41G42 = c.Compensation;
+        p.RoughCount = 1;
+        p.ZDepth = -2;
+        op->Chains.AddChain(Square(0, 0, 20));
+        TRecordingWorkMonitor monitor;
+        ASSERT_TRUE(CalculateOperation2D(*op, &monitor));
+        TOpManager manager;
+        manager.AddOperation(std::move(op));
+        GCodeWriter().SetFileName(dir.File("part.nc"));
+        WriteProgram(manager, false);
+        const std::string program = ReadFileText(dir.File("part.nc"));
+        EXPECT_EQ(program.find("G42") != std::string::npos, c.Word != nullptr) << program;
+
+        Sim.EndTextSimulation();
+        Sim.PrepareText();
+        Text.Lines = Lines(program);
+        Notifier.Clear();
+        StripsAtMessage.clear();
+        Sim.PlayText(Text);
+        EXPECT_EQ(Sim.TextLineIndex(), 0) << "played to the end";
+        EXPECT_FALSE(Strips().empty());
+        if (!c.Word) {
+            EXPECT_TRUE(Notifier.Messages().empty()) << Texts().front();
+            continue;
+        }
+        EXPECT_EQ(Texts(),
+                  std::vector<std::string>{LangFormat(LangText(LangKeys::String::ReplayCompensationWords), {c.Word})});
+        EXPECT_EQ(StripsAtMessage, std::vector<size_t>{0}) << "told after drawing";
     }
 }
 

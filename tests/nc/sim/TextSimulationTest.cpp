@@ -136,7 +136,8 @@ TEST_F(TextSimulation, ToolLineSetsTheBandWidthAndGoesToTheRapidPlane)
 // at the height the block started from (or R), down to R, the depth at the
 // feed, back up to that height under G98 (in force from the start) or to R
 // under G99; the rapid plane of a later tool line follows. Drawn: the
-// rapids in one run, the plunge in the feed pen, the way up.
+// rapids in one run, the plunge in the feed pen, the way up. G73 drills as
+// G81 does.
 TEST_F(TextSimulation, DrillingCycleCrossesAtItsStartHeightAndRetractsAsG98OrG99Says)
 {
     struct TCase {
@@ -162,6 +163,10 @@ TEST_F(TextSimulation, DrillingCycleCrossesAtItsStartHeightAndRetractsAsG98OrG99
          "G81 X10 Y10 Z-3 R2",
          {"rapid 0,0,0 0,0,-1 0,0,2 10,10,2", "feed 10,10,2 10,10,-3", "rapid 10,10,-3 10,10,2"},
          2},
+        {"G0 X0 Y0 Z10",
+         "G98 G73 X10 Y10 Z-3 R2 Q1",
+         {"rapid 0,0,0 0,0,10 10,10,10 10,10,2", "feed 10,10,2 10,10,-3", "rapid 10,10,-3 10,10,10"},
+         10},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Cycle);
@@ -180,6 +185,34 @@ TEST_F(TextSimulation, DrillingCycleCrossesAtItsStartHeightAndRetractsAsG98OrG99
         EXPECT_EQ(Sim.Bounds().MinZ, -3.0f);
         ASSERT_FALSE(Text.Heights.empty());
         EXPECT_EQ(Text.Heights.back(), -3.0) << "the hole shows its bottom";
+        Sim.EndTextSimulation();
+    }
+}
+
+// A G98 hole after G99 holes goes back up to the initial level, the height
+// the series began from, and the tool crosses to the next hole there: from
+// X30 to X50 at Z5, not at the R plane the G99 hole left it on.
+TEST_F(TextSimulation, G98AfterG99GoesBackToTheInitialLevel)
+{
+    for (bool play : {true, false}) {
+        SCOPED_TRACE(play ? "play" : "steps");
+        UsePost("GRBL_mm");
+        Text.Lines = {"G0 X0 Y0 Z5", "G99 G81 X10 Y0 Z-5 R-1 F100", "G98 X30", "X50", "G80"};
+        if (play)
+            Sim.PlayText(Text);
+        else
+            StepAll();
+        std::vector<std::string> runs;
+        for (const TSceneLines& run : Strips())
+            runs.push_back(RunText(run));
+        const std::vector<std::string> machine = {
+            "rapid 0,0,0 0,0,5 10,0,5 10,0,-1",  "feed 10,0,-1 10,0,-5",
+            "rapid 10,0,-5 10,0,-1 30,0,-1",     "feed 30,0,-1 30,0,-5",
+            "rapid 30,0,-5 30,0,5 50,0,5 50,0,-1", "feed 50,0,-1 50,0,-5",
+            "rapid 50,0,-5 50,0,5",
+        };
+        EXPECT_EQ(runs, machine);
+        EXPECT_EQ(Sim.LastPosition().EndPoint.Z, 5.0);
         Sim.EndTextSimulation();
     }
 }

@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -327,6 +328,47 @@ TEST_F(ProgramGeneration, CurrentOperationAlone)
     EXPECT_EQ(Shown(), (std::vector<std::string>{"468", "445-2"}));
     EXPECT_FALSE(Saved());
     EXPECT_EQ(Monitor.BusyDepth, 0);
+}
+
+// A post whose file was not read holds only defaults (no tool, no spindle,
+// no unit word): the whole list, the operation alone and the post editor's
+// test program are refused with the file and its folder named, and the old
+// program stays; read again, the same post writes.
+TEST_F(ProgramGeneration, APostWhoseFileWasNotReadWritesNothing)
+{
+    Add(1);
+    const std::string unread = Dir.File("pst/Gone.pst");
+    Writer.PostName = "Gone";
+    Writer.UnreadFile = unread;
+    const std::string refusal = LangFormat(LangText("445-6"), {"Gone", unread, Dir.File("pst")});
+    ASSERT_NE(refusal.find(unread), std::string::npos);
+    const struct {
+        const char* Road;
+        std::function<void()> Run;
+    } roads[] = {
+        {"the list", [this] { Write(true); }},
+        {"the operation alone", [this] { WriteCurrentOperation(Writer, List.front(), false, true); }},
+        {"the editor's test", [this] { WriteProgram(Writer, List, false, TPostFamilyCheck::AnyPost); }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.Road);
+        Notifier.Clear();
+        kbtest::WriteFileText(Dir.File("part.nc"), "old program");
+        road.Run();
+        ASSERT_EQ(Notifier.Messages().size(), 1u);
+        EXPECT_EQ(Notifier.Messages().front().Text, refusal);
+        EXPECT_EQ(Text(), "old program");
+        EXPECT_EQ(Files(), (std::vector<std::string>{"part.nc"}));
+        EXPECT_TRUE(Opened.empty());
+        EXPECT_EQ(Monitor.BusyDepth, 0);
+    }
+    Notifier.Clear();
+    EXPECT_TRUE(RefuseUnreadPost(Writer));
+    Writer.UnreadFile.clear();
+    EXPECT_FALSE(RefuseUnreadPost(Writer));
+    EXPECT_EQ(Notifier.Messages().size(), 1u) << "said only while the file is not read";
+    Write();
+    EXPECT_EQ(Text().substr(0, 9), "(START)\r\n");
 }
 
 } // namespace

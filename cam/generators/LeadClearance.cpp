@@ -1,0 +1,237 @@
+#include "cam/generators/LeadClearance.h"
+
+#include "cam/curves/AArco.h"
+#include "core/geometry/ArcGeometry.h"
+#include "core/geometry/Geometry.h"
+#include "core/settings/AppConfig.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Lengths in mm, taken into the drawing's unit by LeadSteps only.
+// How finely a lead is followed: between two points looked at no farther
+// apart than this along the lead, it comes at most half of it nearer a wall.
+constexpr double kSampleMm = 0.0002;
+// How near the longest length that fits a shortened lead comes.
+constexpr double kLengthStepMm = 0.001;
+// How much nearer its chain than the clearance the pass itself may start
+// (its offset's chords, the clipping library's integer grid) and still take
+// a lead.
+constexpr double kStartSlackMm = 0.005;
+// Lengths tried from the asked one down, before the last step is halved.
+constexpr int kScanSteps = 16;
+
+struct TLeadSteps {
+    double Sample, Length, StartSlack;
+};
+
+TLeadSteps LeadSteps()
+{
+    const TAppConfig& config = AppConfig();
+    return {config.FromMm(kSampleMm), config.FromMm(kLengthStepMm), config.FromMm(kStartSlackMm)};
+}
+
+// A segment of a path: from a point to a vertex (a line or an arc).
+struct TPiece {
+    TVector2D From;
+    TAVertice To;
+};
+
+TAArco ArcOf(const TPiece& s)
+{
+    return TAArco::Create(s.From, s.To.EndPoint, s.To.Centre, s.To.Kind > 0, 0);
+}
+
+double DistanceTo(const TPiece& s, const TVector2D& p)
+{
+    if (s.To.Kind == 0)
+        return DistanceVector2D(p, ClosestPointOnSegment(s.From, s.To.EndPoint, p));
+    const double radius = DistanceVector2D(s.From, s.To.Centre);
+    return DistanceVector2D(p, ClosestPointOnArcDir(s.To.Centre, s.From, s.To.EndPoint, p, radius, s.To.Kind));
+}
+
+// The ends exactly at t = 0 and 1.
+TVector2D PointAlong(const TPiece& s, double t)
+{
+    if (t <= 0.0 || t >= 1.0)
+        return t <= 0.0 ? s.From : s.To.EndPoint;
+    if (s.To.Kind != 0)
+        return ArcOf(s).PointAt(t);
+    const TVector2D& b = s.To.EndPoint;
+    return {s.From.X + t * (b.X - s.From.X), s.From.Y + t * (b.Y - s.From.Y)};
+}
+
+double LengthOf(const TPiece& s)
+{
+    return s.To.Kind != 0 ? ArcOf(s).Length() : DistanceVector2D(s.From, s.To.EndPoint);
+}
+
+// The chains' segments within reach of the point where a lead joins its
+// pass, each with the clearance the lead keeps from it.
+class TWalls {
+public:
+    TWalls(const TVector2D& joint, double reach, const TACurva& own, const std::vector<const TACurva*>& others,
+           double clearance, double slack)
+    {
+        const double nearest = Add(own, joint, reach, clearance);
+        m_StartTooNear = nearest < clearance - slack;
+        for (const TACurva* chain : others)
+            Add(*chain, joint, reach, clearance);
+    }
+
+    bool StartTooNear() const { return m_StartTooNear; }
+
+    // How much farther than its clearance the point lies from the nearest
+    // wall: below 0 too near. It changes no faster than the point moves.
+    double Margin(const TVector2D& p) const
+    {
+        double margin = 1e300;
+        for (const TWall& w : m_Walls)
+            margin = std::min(margin, DistanceTo(w.Piece, p) - w.Clearance);
+        return margin;
+    }
+
+private:
+    struct TWall {
+        TPiece Piece;
+        double Clearance;
+    };
+
+    // Adds the chain's segments in reach; the clearance from them is the
+    // given one, or the joint's own distance from the chain when nearer.
+    // Returns that distance.
+    double Add(const TACurva& chain, const TVector2D& joint, double reach, double clearance)
+    {
+        std::vector<TPiece> pieces;
+        const auto& v = chain.Vertices;
+        if (v.size() == 1)
+            pieces.push_back({v[0].EndPoint, TAVertice::CreateAt(v[0].EndPoint, 0)});
+        for (size_t i = 1; i < v.size(); ++i)
+            pieces.push_back({v[i - 1].EndPoint, v[i]});
+        double nearest = 1e300;
+        const size_t first = m_Walls.size();
+        for (const TPiece& piece : pieces) {
+            const double d = DistanceTo(piece, joint);
+            nearest = std::min(nearest, d);
+            if (d <= reach)
+                m_Walls.push_back({piece, 0.0});
+        }
+        for (size_t i = first; i < m_Walls.size(); ++i)
+            m_Walls[i].Clearance = std::min(clearance, nearest);
+        return nearest;
+    }
+
+    std::vector<TWall> m_Walls;
+    bool m_StartTooNear = false;
+};
+
+// Whether every point of the lead keeps its clearance. The lead is halved
+// where its two ends do not prove it (a point a margin m from too near
+// must move m to get there), down to the sample length.
+bool KeepsClear(const TPiece& lead, const TWalls& walls, double sample)
+{
+    struct TSpan {
+        double T0, T1, M0, M1;
+    };
+    const double length = LengthOf(lead);
+    const double m0 = walls.Margin(PointAlong(lead, 0.0));
+    const double m1 = walls.Margin(PointAlong(lead, 1.0));
+    if (m0 < 0.0 || m1 < 0.0)
+        return false;
+    std::vector<TSpan> spans{{0.0, 1.0, m0, m1}};
+    while (!spans.empty()) {
+        const TSpan s = spans.back();
+        spans.pop_back();
+        const double along = (s.T1 - s.T0) * length;
+        if (s.M0 + s.M1 >= along || along <= sample)
+            continue;
+        const double t = 0.5 * (s.T0 + s.T1);
+        const double m = walls.Margin(PointAlong(lead, t));
+        if (m < 0.0)
+            return false;
+        spans.push_back({s.T0, t, s.M0, m});
+        spans.push_back({t, s.T1, m, s.M1});
+    }
+    return true;
+}
+
+// The lead-in or lead-out of the given length as AddLeadInOut makes it: the
+// segment from its free end to the pass, or from the pass to its free end.
+// No length gives the joint itself.
+TPiece Lead(const TACurva& pass, const TLeadInOutParams& params, bool in, double length)
+{
+    const size_t n = pass.Vertices.size();
+    const TAVertice& joint = in ? pass.Vertices.front() : pass.Vertices.back();
+    if (!IsDifferentValue(length, 0.0))
+        return {joint.EndPoint, TAVertice::CreateAt(joint.EndPoint, 0)};
+    TACurva ends;
+    ends.Vertices = {pass.Vertices[in ? 0 : n - 2], pass.Vertices[in ? 1 : n - 1]};
+    if (in) {
+        ends.AddLeadInOut({params.Side, params.LeadInType, length, 0, 0.0});
+        return {ends.Vertices[0].EndPoint, ends.Vertices[1]};
+    }
+    ends.AddLeadInOut({params.Side, 0, 0.0, params.LeadOutType, length});
+    return {ends.Vertices[1].EndPoint, ends.Vertices[2]};
+}
+
+// The asked length when its lead keeps clear, else the longest found that
+// does (same sign), 0 when none.
+double FitLength(const TACurva& pass, const TLeadInOutParams& params, bool in, double asked, const TWalls& walls,
+                 const TLeadSteps& steps)
+{
+    const auto fits = [&](double length) { return KeepsClear(Lead(pass, params, in, length), walls, steps.Sample); };
+    if (fits(asked))
+        return asked;
+    // Magnitudes: a negative length puts the lead on the other side.
+    const double sign = asked < 0.0 ? -1.0 : 1.0;
+    const double whole = std::fabs(asked);
+    double good = 0.0, bad = whole;
+    for (int k = kScanSteps - 1; k >= 1; --k) {
+        const double length = whole * k / kScanSteps;
+        if (fits(sign * length)) {
+            good = length;
+            break;
+        }
+        bad = length;
+    }
+    while (bad - good > steps.Length) {
+        const double length = 0.5 * (good + bad);
+        (fits(sign * length) ? good : bad) = length;
+    }
+    return sign * good;
+}
+
+bool Asked(int type, double length)
+{
+    return (type == 1 || type == 2) && IsDifferentValue(length, 0.0);
+}
+
+} // namespace
+
+TLeadFit FitLeads(const TACurva& pass, const TLeadInOutParams& params, const TACurva& ownChain,
+                  const std::vector<const TACurva*>& otherChains, double clearance)
+{
+    TLeadFit fit{false, params.LeadInLength, params.LeadOutLength};
+    if (params.Side == 0 || pass.Count() < 2 || clearance <= 0.0)
+        return fit;
+    const TLeadSteps steps = LeadSteps();
+    for (const bool in : {true, false}) {
+        const int type = in ? params.LeadInType : params.LeadOutType;
+        double& length = in ? fit.LeadInLength : fit.LeadOutLength;
+        if (!Asked(type, length))
+            continue;
+        // An arc lead lies within twice its length of the joint, a line
+        // lead within its length.
+        const TVector2D joint = (in ? pass.Vertices.front() : pass.Vertices.back()).EndPoint;
+        const TWalls walls(joint, 2.0 * std::fabs(length) + clearance, ownChain, otherChains, clearance,
+                           steps.StartSlack);
+        if (walls.StartTooNear()) {
+            fit.Refused = true;
+            return fit;
+        }
+        length = FitLength(pass, params, in, length, walls, steps);
+    }
+    return fit;
+}
