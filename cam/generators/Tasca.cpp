@@ -1,6 +1,7 @@
 #include "cam/generators/Tasca.h"
 
 #include "cam/drop/DropPath.h"
+#include "cam/generators/LeadClearance.h"
 #include "cam/generators/NarrowPassages.h"
 #include "cam/ops/OpManager.h"
 #include "cam/params/ParametriOperazione.h"
@@ -691,7 +692,19 @@ void TTasca::FinishGroup(TListaCatene& collection)
         } side{p, p.CompSide};
         if (DirectionReversed())
             p.CompSide = -p.CompSide;
-        LinkCurves(runs, m_Working, *m_LinkArea, p);
+        // A lead runs across the pocket: where the opposite wall or an
+        // island is nearer than the lead is long, it is made as long as
+        // keeps the tool as far from them as the nearest ring.
+        std::vector<const TACurva*> walls;
+        for (const auto& chain : collection.Items)
+            walls.push_back(chain.get());
+        const TACurva none;
+        const double clearance = p.CompOffset + p.StockXY - ChainTol();
+        LinkCurves(runs, m_Working, *m_LinkArea, p, [&](const TACurva& ring, TLeadInOutParams& leads) {
+            const TLeadFit fit = FitLeads(ring, leads, none, walls, clearance);
+            leads.LeadInLength = fit.LeadInLength;
+            leads.LeadOutLength = fit.LeadOutLength;
+        });
     }
     m_LinkArea.reset();
     // An outline the tool does not fit inside is told of after the run.

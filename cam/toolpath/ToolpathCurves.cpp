@@ -423,7 +423,8 @@ void MoveCurves(TListaDiCurve3d& target, TListaDiCurve3d& source)
     source.clear();
 }
 
-void LinkCurves(TListaDiCurve3d& target, TListaDiCurve& curves, const TArea& area, const TParametriOperazione& params)
+void LinkCurves(TListaDiCurve3d& target, TListaDiCurve& curves, const TArea& area, const TParametriOperazione& params,
+                const TRingLeads& fitLeads)
 {
     bool haveCurrent = !target.empty() && !target.back()->Vertices.empty();
     TVector2D current = haveCurrent ? XY(target.back()->Vertices.back().EndPoint) : TVector2D{};
@@ -441,7 +442,10 @@ void LinkCurves(TListaDiCurve3d& target, TListaDiCurve& curves, const TArea& are
             current = ring->Vertices.back().EndPoint;
             haveCurrent = true;
         }
-        ring->AddLeadInOut(leads);
+        TLeadInOutParams ringLeads = leads;
+        if (fitLeads)
+            fitLeads(*ring, ringLeads);
+        ring->AddLeadInOut(ringLeads);
         if (params.KeepToolDown && !target.empty() && target.back()->AppendIfLinkInside(ring, area, params.CompOffset))
             continue;
         auto curve = std::make_unique<TCurvaNci3d>();

@@ -17,6 +17,7 @@
 #include "core/geometry/Vertice.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -166,8 +167,12 @@ void MoveCurves(TListaDiCurve3d& target, TListaDiCurve3d& source);
 // mid-segment start, its lead-in and lead-out, and is appended to the last
 // curve when KeepToolDown is set and the slot of half width CompOffset to
 // it stays inside the area, else it becomes a new curve. The 2D list ends
-// empty. An empty target starts from the first ring's own start.
-void LinkCurves(TListaDiCurve3d& target, TListaDiCurve& curves, const TArea& area, const TParametriOperazione& params);
+// empty. An empty target starts from the first ring's own start. fitLeads,
+// when given, sees each ring at its start with the leads asked and may
+// shorten them before they are added.
+using TRingLeads = std::function<void(const TACurva& ring, TLeadInOutParams& leads)>;
+void LinkCurves(TListaDiCurve3d& target, TListaDiCurve& curves, const TArea& area, const TParametriOperazione& params,
+                const TRingLeads& fitLeads = {});
 
 // Within each run of curves of one level (the high byte of Tag), from the
 // highest level down to 1, the curve whose start is nearest the current

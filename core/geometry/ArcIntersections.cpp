@@ -31,6 +31,26 @@ bool IsArcEnd(const TArcInfo2D& arc, const TVector2D& p)
     return !IsClosedArc(arc) && (IsSameVector2D(p, arc.StartPoint) || IsSameVector2D(p, arc.EndPoint));
 }
 
+// The line through p1 and p2 (apart) as p1 + t U (U of unit length, N its
+// left normal) against a circle's centre: the centre lies S to the left of
+// the line, and its foot on the line is Foot.
+struct TLineFrame {
+    double Length;
+    TVector2D U, N;
+    double S;
+    TVector2D Foot;
+};
+
+TLineFrame LineFrame(const TVector2D& p1, const TVector2D& p2, const TVector2D& centre)
+{
+    const TVector2D d = SubtractVectors2D(p2, p1);
+    const double length = std::hypot(d.X, d.Y);
+    const TVector2D u{d.X / length, d.Y / length};
+    const TVector2D w = SubtractVectors2D(centre, p1);
+    const double t0 = DotProduct2D(w, u);
+    return {length, u, {-u.Y, u.X}, CrossProduct2D(u, w), AddVectors2D(p1, ScaleVector2D(u, t0))};
+}
+
 } // namespace
 
 bool IsOnArc(const TArcInfo2D& arc, const TVector2D& h)
@@ -44,16 +64,12 @@ void IntersectLineWithArc(const TVector2D& p1, const TVector2D& p2, const TArcIn
 {
     if (p1.X == p2.X && p1.Y == p2.Y)
         return; // no line to follow
-    // The line as p1 + t u (u of unit length); the centre lies s to the left
-    // of it, and its foot on the line is at t0.
-    const TVector2D d = SubtractVectors2D(p2, p1);
-    const double length = std::hypot(d.X, d.Y);
-    const TVector2D u{d.X / length, d.Y / length};
-    const TVector2D n{-u.Y, u.X};
-    const TVector2D w = SubtractVectors2D(arc.Centre, p1);
-    const double t0 = DotProduct2D(w, u);
-    const double s = CrossProduct2D(u, w);
-    const TVector2D foot = AddVectors2D(p1, ScaleVector2D(u, t0));
+    const TLineFrame frame = LineFrame(p1, p2, arc.Centre);
+    const double length = frame.Length;
+    const TVector2D& u = frame.U;
+    const TVector2D& n = frame.N;
+    const double s = frame.S;
+    const TVector2D& foot = frame.Foot;
     const double r = arc.Radius;
     const double distance = std::fabs(s);
 
@@ -115,16 +131,12 @@ void MeetSegmentArc(const TVector2D& p1, const TVector2D& p2, const TArcInfo2D& 
 {
     if (p1.X == p2.X && p1.Y == p2.Y)
         return; // no line to follow
-    // The line as p1 + t u (u of unit length, n its left normal); the centre
-    // lies s to the left of it, and its foot on the line is at t0.
-    const TVector2D d = SubtractVectors2D(p2, p1);
-    const double length = std::hypot(d.X, d.Y);
-    const TVector2D u{d.X / length, d.Y / length};
-    const TVector2D n{-u.Y, u.X};
-    const TVector2D w = SubtractVectors2D(arc.Centre, p1);
-    const double t0 = DotProduct2D(w, u);
-    const double s = CrossProduct2D(u, w);
-    const TVector2D foot = AddVectors2D(p1, ScaleVector2D(u, t0));
+    const TLineFrame frame = LineFrame(p1, p2, arc.Centre);
+    const double length = frame.Length;
+    const TVector2D& u = frame.U;
+    const TVector2D& n = frame.N;
+    const double s = frame.S;
+    const TVector2D& foot = frame.Foot;
     const double r = arc.Radius;
     const double distance = std::fabs(s);
     const double tol = SystemTol();
