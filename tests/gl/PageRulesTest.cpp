@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -124,7 +125,8 @@ struct PageRules : kbtest::MachiningRoad {
 // The Pocket opened and cancelled, then a new contour: its page shows the
 // nested areas the pocket's fill chose and offers no tab, lead or depth
 // order. Another method chosen, a tab placed in the view and arc leads of 4
-// give a program that lifts over the tab and enters and leaves by arcs.
+// asked give a program that lifts over the tab and enters and leaves by arcs
+// that keep the tool out of the walls.
 TEST_F(PageRules, ANewContourAfterThePocketOffersWhatItsMethodMakes)
 {
     ListedPocket();
@@ -189,12 +191,30 @@ TEST_F(PageRules, ANewContourAfterThePocketOffersWhatItsMethodMakes)
             lifts.emplace_back(*left, m);
             left = nullptr;
         }
-        // The inside path of the rectangle has sharp corners: every arc is a lead.
+        // The inside path of the rectangle has sharp corners: every arc is a
+        // lead, no larger than asked, and the tool's centre along it keeps
+        // its radius (1.5, but for the tolerance and the written digits)
+        // from the rectangle's walls: a lead that starts at a corner is
+        // made as small as the side wall leaves room for.
         if (m.Motion == 2 || m.Motion == 3) {
             ++arcs;
-            EXPECT_NEAR(std::hypot(m.I, m.J), 4.0, 2e-3);
-            EXPECT_NEAR(std::hypot(m.X1 - m.X0 - m.I, m.Y1 - m.Y0 - m.J), 4.0, 2e-3);
+            const double radius = std::hypot(m.I, m.J);
+            EXPECT_LE(radius, 4.0 + 2e-3);
+            EXPECT_NEAR(std::hypot(m.X1 - m.X0 - m.I, m.Y1 - m.Y0 - m.J), radius, 2e-3);
             EXPECT_EQ(m.Z1, bottom);
+            const double cx = m.X0 + m.I, cy = m.Y0 + m.J;
+            const double a0 = std::atan2(m.Y0 - cy, m.X0 - cx);
+            double sweep = std::atan2(m.Y1 - cy, m.X1 - cx) - a0;
+            if (m.Motion == 3 && sweep < 0)
+                sweep += 2 * M_PI;
+            if (m.Motion == 2 && sweep > 0)
+                sweep -= 2 * M_PI;
+            for (int k = 0; k <= 64; ++k) {
+                const double a = a0 + sweep * k / 64;
+                const double x = cx + radius * std::cos(a), y = cy + radius * std::sin(a);
+                const double wall = std::min({x, 40.0 - x, y, 30.0 - y});
+                EXPECT_GE(wall, 1.5 - 3e-3) << "arc point " << x << ", " << y;
+            }
         }
     }
     ASSERT_EQ(lifts.size(), 1u);
