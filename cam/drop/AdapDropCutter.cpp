@@ -327,18 +327,21 @@ bool TAdapDropCutter::Run(TOpManagerField& operation)
             return false;
         }
     }
-    // The sampling's and the raster's steps, named with their page.
+    // The sampling's and the raster's steps, and the roughing's Z increment
+    // when it is asked for, named with their page; the value is shown with
+    // the decimals that tell it from the least it may be.
     const double tol = SystemTol();
     const auto tooSmall = [&](double value, std::string_view key) {
         if (value > tol && std::isfinite(value))
             return false;
         UserNotifier().ShowMessage(EMessageKind::Warning,
-                                   LangFormat(LangText(key), {FormatCoord(value), FormatFixedTrim(tol, 6)}),
+                                   LangFormat(LangText(key), {FormatCoordApart(value, tol), FormatFixedTrim(tol, 6)}),
                                    LangText(LangKeys::String::ErrorCaption));
         return true;
     };
     if (tooSmall(p.Resolution, LangKeys::String::ParResolutionTooSmall) ||
-        tooSmall(p.StepOverPercent, LangKeys::String::ParStepOverTooSmall))
+        tooSmall(p.StepOverPercent, LangKeys::String::ParStepOverTooSmall) ||
+        (p.RoughPass3D && tooSmall(p.ZStep, LangKeys::String::ParZIncrementTooSmall)))
         return false;
     // Roughing levels past what the run takes, named with their page.
     if (p.RoughPass3D && p.ZStep > tol && std::isfinite(p.ZStep) &&
@@ -354,7 +357,7 @@ bool TAdapDropCutter::Run(TOpManagerField& operation)
     if (p.ZRapid < top - SystemTol()) {
         UserNotifier().ShowMessage(EMessageKind::Warning,
                                    LangFormat(LangText(LangKeys::String::RapidBelowSurface),
-                                              {FormatCoord(p.ZRapid), FormatCoord(top)}),
+                                              {FormatCoordApart(p.ZRapid, top), FormatCoord(top)}),
                                    LangText(LangKeys::String::ErrorCaption));
         return false;
     }
@@ -397,6 +400,10 @@ bool TAdapDropCutter::RunOnSource(const TQVStl& source, const TParametriOperazio
 
     if (!(params.StepOverPercent > 0.0) || !std::isfinite(params.StepOverPercent))
         throw ECADSysException("TDropPath.Raster: the step-over must be a positive length.");
+    // Roughing asked for with no step between its levels would cut the
+    // whole depth in one pass.
+    if (params.RoughPass3D && (!(params.ZStep > SystemTol()) || !std::isfinite(params.ZStep)))
+        throw ECADSysException("TAdapDropCutter.Run: the roughing Z increment must be a length above the tolerance.");
     TDropPath path;
     bool made;
     try {

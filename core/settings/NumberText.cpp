@@ -124,6 +124,18 @@ std::string FormatCoord(double v)
     return FormatFixedTrim(v, AppConfig().CoordDecimals());
 }
 
+std::string FormatCoordApart(double v, double limit)
+{
+    const double apart = std::fabs(v - limit) / 10.0;
+    for (int decimals = AppConfig().CoordDecimals(); decimals < 12; ++decimals) {
+        const std::string text = FormatFixedTrim(v, decimals);
+        const std::optional<double> read = ParseDecimal(text);
+        if (!std::isfinite(v) || (read && std::fabs(*read - v) <= apart))
+            return text;
+    }
+    return FormatFixedTrim(v, 12);
+}
+
 std::string FormatToolSize(double v)
 {
     return FormatFixedTrim(v, AppConfig().ToolSizeDecimals());

@@ -521,7 +521,15 @@ TEST_F(MachiningRoad, RefusedParallelCalculateNamesTheReasonAndTheNextEntryCalcu
          LangFormat(LangText(ParResolutionTooSmall), {"0", FormatFixedTrim(SystemTol(), 6)})},
         {"step over 0", [&] { text("txtParResol", "0.5"); text("txtParStepOver", "0"); },
          LangFormat(LangText(ParStepOverTooSmall), {"0", FormatFixedTrim(SystemTol(), 6)})},
-        // Roughing levels past what the run makes, likewise.
+        // Roughing asked for with no step between its levels, and levels
+        // past what the run makes, likewise.
+        {"Z increment 0",
+         [&] {
+             text("txtParStepOver", "2");
+             text("txtParRoughInc", "0");
+             rough(true);
+         },
+         LangFormat(LangText(ParZIncrementTooSmall), {"0", FormatFixedTrim(SystemTol(), 6)})},
         {"Z increment too fine for the depth",
          [&] {
              text("txtParStepOver", "2");
