@@ -516,27 +516,35 @@ TEST_F(ParallelFinishOperation, ResolutionOrStepOverNotAboveTheToleranceIsRefuse
         const char* atTol = millimetres ? "0.0001" : "0.000005";
         const char* below = millimetres ? "0.00009" : "0.0000045";
         const char* half = millimetres ? "0.00005" : "0.0000025";
+        // The raster's least step, 0.02 mm: below it neighbour lines would
+        // read as one and be lost.
+        const double least = millimetres ? 0.02 : 0.02 / 25.4;
+        const char* leastText = millimetres ? "0.02" : "0.0007874";
+        const char* tolText = millimetres ? "0.0001" : "0.000005";
         const struct {
             double Resolution, StepOver;
             bool Rough;
             double ZStep;
             std::string_view Key; // empty: the run goes ahead
             const char* Value;
+            const char* Least;
         } cases[] = {
-            {0, 1.5, false, 1, ParResolutionTooSmall, "0"},
-            {-0.25, 1.5, false, 1, ParResolutionTooSmall, "-0.25"},
-            {tol, 1.5, false, 1, ParResolutionTooSmall, atTol},
-            {0.9 * tol, 1.5, false, 1, ParResolutionTooSmall, below},
-            {0.25, 0, false, 1, ParStepOverTooSmall, "0"},
-            {0.25, 0.5 * tol, false, 1, ParStepOverTooSmall, half},
-            {0, 0, false, 1, ParResolutionTooSmall, "0"},
-            {0.25, 1.5, true, 0, ParZIncrementTooSmall, "0"},
-            {0.25, 1.5, true, 0.9 * tol, ParZIncrementTooSmall, below},
-            {0.25, 1.5, true, tol, ParZIncrementTooSmall, atTol},
-            {0.25, 1.5, true, -2, ParZIncrementTooSmall, "-2"},
-            {0.25, 1.5, false, 0, {}, ""},
-            {0.25, 1.5, true, 5, {}, ""},
-            {0.25, 1.5, false, 1, {}, ""},
+            {0, 1.5, false, 1, ParResolutionTooSmall, "0", tolText},
+            {-0.25, 1.5, false, 1, ParResolutionTooSmall, "-0.25", tolText},
+            {tol, 1.5, false, 1, ParResolutionTooSmall, atTol, tolText},
+            {0.9 * tol, 1.5, false, 1, ParResolutionTooSmall, below, tolText},
+            {0.25, 0, false, 1, ParStepOverTooSmall, "0", leastText},
+            {0.25, 0.5 * tol, false, 1, ParStepOverTooSmall, half, leastText},
+            {0.25, 0.1 * least, false, 1, ParStepOverTooSmall, millimetres ? "0.002" : "0.000079", leastText},
+            {0.25, 0.99 * least, false, 1, ParStepOverTooSmall, millimetres ? "0.0198" : "0.00078", leastText},
+            {0, 0, false, 1, ParResolutionTooSmall, "0", tolText},
+            {0.25, 1.5, true, 0, ParZIncrementTooSmall, "0", tolText},
+            {0.25, 1.5, true, 0.9 * tol, ParZIncrementTooSmall, below, tolText},
+            {0.25, 1.5, true, tol, ParZIncrementTooSmall, atTol, tolText},
+            {0.25, 1.5, true, -2, ParZIncrementTooSmall, "-2", tolText},
+            {0.25, 1.5, false, 0, {}, "", ""},
+            {0.25, 1.5, true, 5, {}, "", ""},
+            {0.25, 1.5, false, 1, {}, "", ""},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE((millimetres ? "mm, " : "inch, ") + std::to_string(c.Resolution) + " / " +
@@ -553,7 +561,7 @@ TEST_F(ParallelFinishOperation, ResolutionOrStepOverNotAboveTheToleranceIsRefuse
                 EXPECT_EQ(Op->Toolpaths.size(), c.Rough ? 3u : 1u);
                 continue;
             }
-            EXPECT_EQ(RunExpectingRefusal(), LangFormat(LangText(c.Key), {c.Value, FormatFixedTrim(tol, 6)}));
+            EXPECT_EQ(RunExpectingRefusal(), LangFormat(LangText(c.Key), {c.Value, c.Least}));
         }
     }
     AppConfig().SetUnit(true);
@@ -571,8 +579,8 @@ TEST_F(ParallelFinishOperation, TooManyRasterLinesOrLevelsAreRefusedByName)
     for (const bool millimetres : {true, false}) {
         AppConfig().SetUnit(millimetres);
         const auto mm = [](double v) { return AppConfig().FromMm(v); };
-        // The raster across 1,200 mm at 0.001 mm: 1.2 million lines.
-        const double across = mm(1200), fine = mm(0.001);
+        // The raster across 30,000 mm at 0.025 mm: 1.2 million lines.
+        const double across = mm(30000), fine = mm(0.025);
         const struct {
             const char* Name;
             bool Chain, Rough;
@@ -595,7 +603,9 @@ TEST_F(ParallelFinishOperation, TooManyRasterLinesOrLevelsAreRefusedByName)
             p.RoughPass3D = c.Rough;
             p.ZStep = c.ZStep;
             p.ZBottom = p.ZTop - mm(40);
-            p.MarginY = c.Chain ? 3 : (across - 20) / 2;
+            // The box widened across for the raster's rows only: a run that
+            // goes ahead stays small.
+            p.MarginY = c.Chain || c.Key != ParStepOverTooManyLines ? 3 : (across - 20) / 2;
             if (c.Chain)
                 Op->Chains.AddChain(Square(-across / 2, -across / 2, across));
             if (c.Key.empty()) {
