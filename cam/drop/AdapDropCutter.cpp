@@ -25,6 +25,18 @@
 #include <mutex>
 #include <thread>
 
+namespace {
+
+// A refusal of a value at or below the least it may be: the value with the
+// decimals that tell it from the least, the least with seven (the raster's
+// least step, 0.02 mm, is 0.0007874 in inches).
+std::string RefusalText(std::string_view key, double value, double least)
+{
+    return LangFormat(LangText(key), {FormatCoordApart(value, least), FormatFixedTrim(least, 7)});
+}
+
+} // namespace
+
 // ---- base -------------------------------------------------------------------
 
 TBaseOperazione3D::~TBaseOperazione3D() = default;
@@ -327,18 +339,21 @@ bool TAdapDropCutter::Run(TOpManagerField& operation)
             return false;
         }
     }
-    // The sampling's and the raster's steps, named with their page.
+    // The sampling's and the raster's steps, and the roughing's Z increment
+    // when it is asked for, named with their page; the value is shown with
+    // the decimals that tell it from the least it may be.
     const double tol = SystemTol();
-    const auto tooSmall = [&](double value, std::string_view key) {
-        if (value > tol && std::isfinite(value))
+    const auto tooSmall = [&](double value, std::string_view key, double least) {
+        if (value > least && std::isfinite(value))
             return false;
-        UserNotifier().ShowMessage(EMessageKind::Warning,
-                                   LangFormat(LangText(key), {FormatCoord(value), FormatFixedTrim(tol, 6)}),
+        UserNotifier().ShowMessage(EMessageKind::Warning, RefusalText(key, value, least),
                                    LangText(LangKeys::String::ErrorCaption));
         return true;
     };
-    if (tooSmall(p.Resolution, LangKeys::String::ParResolutionTooSmall) ||
-        tooSmall(p.StepOverPercent, LangKeys::String::ParStepOverTooSmall))
+    // The raster makes every line only at steps its bands tell apart.
+    if (tooSmall(p.Resolution, LangKeys::String::ParResolutionTooSmall, tol) ||
+        tooSmall(p.StepOverPercent, LangKeys::String::ParStepOverTooSmall, LeastRasterStep()) ||
+        (p.RoughPass3D && tooSmall(p.ZStep, LangKeys::String::ParZIncrementTooSmall, tol)))
         return false;
     // Roughing levels past what the run takes, named with their page.
     if (p.RoughPass3D && p.ZStep > tol && std::isfinite(p.ZStep) &&
@@ -354,7 +369,7 @@ bool TAdapDropCutter::Run(TOpManagerField& operation)
     if (p.ZRapid < top - SystemTol()) {
         UserNotifier().ShowMessage(EMessageKind::Warning,
                                    LangFormat(LangText(LangKeys::String::RapidBelowSurface),
-                                              {FormatCoord(p.ZRapid), FormatCoord(top)}),
+                                              {FormatCoordApart(p.ZRapid, top), FormatCoord(top)}),
                                    LangText(LangKeys::String::ErrorCaption));
         return false;
     }
@@ -397,6 +412,10 @@ bool TAdapDropCutter::RunOnSource(const TQVStl& source, const TParametriOperazio
 
     if (!(params.StepOverPercent > 0.0) || !std::isfinite(params.StepOverPercent))
         throw ECADSysException("TDropPath.Raster: the step-over must be a positive length.");
+    // Roughing asked for with no step between its levels would cut the
+    // whole depth in one pass.
+    if (params.RoughPass3D && (!(params.ZStep > SystemTol()) || !std::isfinite(params.ZStep)))
+        throw ECADSysException("TAdapDropCutter.Run: the roughing Z increment must be a length above the tolerance.");
     TDropPath path;
     bool made;
     try {
@@ -415,6 +434,12 @@ bool TAdapDropCutter::RunOnSource(const TQVStl& source, const TParametriOperazio
         // A step over the raster cannot be made with, named with its page.
         UserNotifier().ShowMessage(EMessageKind::Warning,
                                    refused.Text(LangKeys::String::ParStepOverTooManyLines, params.StepOverPercent),
+                                   LangText(LangKeys::String::ErrorCaption));
+        return false;
+    } catch (const ERasterStepTooFine& refused) {
+        UserNotifier().ShowMessage(EMessageKind::Warning,
+                                   RefusalText(LangKeys::String::ParStepOverTooSmall, params.StepOverPercent,
+                                               refused.Least),
                                    LangText(LangKeys::String::ErrorCaption));
         return false;
     }

@@ -31,12 +31,17 @@ bool TCutterPoint::IsInsideEdge(const TCutterPoint& p1, const TCutterPoint& p2) 
 
 bool TCutterPoint::IsInFacet(const TTri& tri) const
 {
+    return IsInFacet(tri, X, Y, Z);
+}
+
+bool TCutterPoint::IsInFacet(const TTri& tri, double x, double y, double z)
+{
     // Decided in double on the single-precision points: in single precision
     // the differences of the products cancel on a long thin triangle, and a
     // point well inside it could read as outside (or one outside as inside).
     const double u0[3] = {double(tri.C[0]) - tri.A[0], double(tri.C[1]) - tri.A[1], double(tri.C[2]) - tri.A[2]};
     const double u1[3] = {double(tri.B[0]) - tri.A[0], double(tri.B[1]) - tri.A[1], double(tri.B[2]) - tri.A[2]};
-    const double u2[3] = {double(X) - tri.A[0], double(Y) - tri.A[1], double(Z) - tri.A[2]};
+    const double u2[3] = {x - tri.A[0], y - tri.A[1], z - tri.A[2]};
     const auto dot = [](const double (&a)[3], const double (&b)[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
     const double d00 = dot(u0, u0), d01 = dot(u0, u1), d02 = dot(u0, u2), d11 = dot(u1, u1), d12 = dot(u1, u2);
     const double den = d00 * d11 - d01 * d01;

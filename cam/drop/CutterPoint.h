@@ -28,6 +28,10 @@ public:
     // precision; the decision is taken in double, so that it holds on long
     // thin triangles too.
     bool IsInFacet(const TTri& triangle) const;
+    // The same test for a point given in double: a contact worked out in
+    // double keeps the side of a border it lies on by less than the
+    // precision of a single.
+    static bool IsInFacet(const TTri& triangle, double x, double y, double z);
     // XY distance to the infinite line through p1 and p2; -1 when the two
     // coincide in XY.
     float XYDistanceToLine(const TCutterPoint& p1, const TCutterPoint& p2) const;

@@ -28,6 +28,48 @@ bool DiffersXY(const float (&a)[3], const float (&b)[3])
     return std::fabs(a[0] - b[0]) > tol || std::fabs(a[1] - b[1]) > tol;
 }
 
+// Below this the XY part of a facet's unit normal gives it no uphill
+// direction: the facet is level (a ratio, the same in every unit).
+constexpr double kLevelNormal = 1e-12;
+
+// A facet's plane worked out in double from its single-precision corners.
+// The contacts on it are found in double too: rounded to singles, a
+// contact that lies just inside the facet, by less than the rounding of its
+// coordinates, could read as outside while its neighbour edge is just out
+// of the cutter's reach, and neither would hold the cutter.
+struct TFacetPlane {
+    explicit TFacetPlane(const TTri& t) : A{t.A[0], t.A[1], t.A[2]}
+    {
+        const double u[3] = {double(t.B[0]) - A[0], double(t.B[1]) - A[1], double(t.B[2]) - A[2]};
+        const double v[3] = {double(t.C[0]) - A[0], double(t.C[1]) - A[1], double(t.C[2]) - A[2]};
+        double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (!(length > 0.0) || !std::isfinite(length))
+            return;
+        const double up = n[2] < 0.0 ? -1.0 / length : 1.0 / length;
+        for (int i = 0; i < 3; ++i)
+            N[i] = n[i] * up;
+        XY = std::hypot(N[0], N[1]);
+    }
+    // The plane's height over (x, y); the facet must not be vertical.
+    double ZAt(double x, double y) const { return A[2] - (N[0] * (x - A[0]) + N[1] * (y - A[1])) / N[2]; }
+
+    double A[3];
+    double N[3] = {0.0, 0.0, 0.0}; // unit, pointing up; 0 for a degenerate facet
+    double XY = 0.0;               // length of the normal's XY part
+};
+
+// Lifts cl to tipZ when the contact (x, y) on the plane lies strictly
+// inside the facet.
+bool LiftOnFacet(TCLPoint& cl, const TTri& t, const TFacetPlane& plane, double x, double y, double tipZ)
+{
+    const double z = plane.ZAt(x, y);
+    if (!TCutterPoint::IsInFacet(t, x, y, z))
+        return false;
+    return cl.LiftZ(TCCPoint(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), kContactFacet),
+                    static_cast<float>(tipZ));
+}
+
 } // namespace
 
 void DropOnHighestFirst(const TMillCutter& cutter, const std::vector<const TTri*>& triangles, TCLPoint& cl)
@@ -90,19 +132,24 @@ bool TMillCutter::EdgeDrop(TCLPoint& cl, const TTri& t) const
         const float(&b)[3] = *edge[1];
         if (!DiffersXY(a, b))
             continue;
+        // Whether the edge is within reach is decided in double, as the
+        // facet's contacts are: between the two no location may fall
+        // through a gap of the rounding.
         const TCutterPoint p1 = CutterPointOf(a), p2 = CutterPointOf(b);
-        const float d = cl.XYDistanceToLine(p1, p2);
-        if (d < 0.0f || d > m_Radius)
+        const double ex = double(b[0]) - a[0], ey = double(b[1]) - a[1];
+        const double len = std::hypot(ex, ey);
+        const double vx = ex / len, vy = ey / len;
+        const double px = double(cl.X) - a[0], py = double(cl.Y) - a[1];
+        const double d = std::fabs(px * vy - py * vx);
+        if (d > m_Radius)
             continue;
-        float vx = p2.X - p1.X, vy = p2.Y - p1.Y;
-        const float len = std::hypot(vx, vy);
-        vx /= len;
-        vy /= len;
-        const TCutterPoint s = cl.XYClosestPoint(p1, p2);
-        const float u1 = (p1.X - s.X) * vx + (p1.Y - s.Y) * vy;
-        const float u2 = (p2.X - s.X) * vx + (p2.Y - s.Y) * vy;
-        const TEdgeDropResult r = EdgeDropInFrame({u1, d, p1.Z}, {u2, d, p2.Z});
-        TCCPoint contact(s.X + r.U * vx, s.Y + r.U * vy, 0.0f, kContactEdge);
+        // The foot of the location on the edge's line, and the ends from it.
+        const double along = px * vx + py * vy;
+        const double sx = a[0] + along * vx, sy = a[1] + along * vy;
+        const float fd = static_cast<float>(d);
+        const TEdgeDropResult r = EdgeDropInFrame({static_cast<float>(-along), fd, p1.Z},
+                                                  {static_cast<float>(len - along), fd, p2.Z});
+        TCCPoint contact(static_cast<float>(sx + r.U * vx), static_cast<float>(sy + r.U * vy), 0.0f, kContactEdge);
         contact.ProjectOntoEdge(p1, p2);
         lifted = cl.LiftIfInsideEdge(contact, p1, p2, r.Z) || lifted;
     }
@@ -116,23 +163,24 @@ bool TMillCutter::FacetDrop(TCLPoint& cl, const TTri& t) const
 
 bool TMillCutter::FacetDropByNormal(TCLPoint& cl, const TTri& t) const
 {
-    const double tol = SystemTol();
-    const float(&n)[3] = t.NormalUp;
-    if (std::fabs(n[2]) <= tol)
+    if (std::fabs(t.NormalUp[2]) <= SystemTol())
         return false; // a vertical facet: its edges and vertices hold the cutter
-    if (std::fabs(n[0]) <= tol && std::fabs(n[1]) <= tol) {
-        const TCCPoint contact(cl.X, cl.Y, t.A[2], kContactFacet);
-        return cl.LiftIfInFacet(contact, t, t.A[2]);
-    }
-    const float mLen = std::hypot(n[0], n[1]);
-    const float mx = n[0] / mLen, my = n[1] / mLen;
-    const float rvx = m_NormalLength * n[0] + m_XYNormalLength * mx;
-    const float rvy = m_NormalLength * n[1] + m_XYNormalLength * my;
-    const float rvz = m_NormalLength * n[2];
-    TCCPoint contact(cl.X - rvx, cl.Y - rvy, 0.0f, kContactFacet);
-    const float d = n[0] * t.A[0] + n[1] * t.A[1] + n[2] * t.A[2];
-    contact.Z = (d - n[0] * contact.X - n[1] * contact.Y) / n[2];
-    return cl.LiftIfInFacet(contact, t, contact.Z + rvz - m_CentreHeight);
+    const TFacetPlane plane(t);
+    if (!(plane.N[2] > 0.0))
+        return false;
+    // A level facet holds the tip at its own height under the location;
+    // one that rises however little is met where the cutter's profile
+    // touches the plane, uphill of the location.
+    if (plane.XY <= kLevelNormal)
+        return LiftOnFacet(cl, t, plane, cl.X, cl.Y, plane.ZAt(cl.X, cl.Y));
+    // The torus's lengths in double (the corner radius along the normal,
+    // the ring's radius across it): the contact of a flat end lies at the
+    // radius itself, as far out as the edges' reach.
+    const double n = m_CornerRadius, xy = m_Radius - m_CornerRadius;
+    const double mx = plane.N[0] / plane.XY, my = plane.N[1] / plane.XY;
+    const double x = cl.X - (n * plane.N[0] + xy * mx);
+    const double y = cl.Y - (n * plane.N[1] + xy * my);
+    return LiftOnFacet(cl, t, plane, x, y, plane.ZAt(x, y) + n * plane.N[2] - n);
 }
 
 // ---- flat -----------------------------------------------------------------
@@ -263,18 +311,14 @@ TCutterConico::TCutterConico(double radius, double angleDeg, double length, doub
 
 bool TCutterConico::FacetDrop(TCLPoint& cl, const TTri& t) const
 {
-    const double tol = SystemTol();
-    const float(&n)[3] = t.NormalUp;
-    if (std::fabs(n[2]) <= tol)
+    if (std::fabs(t.NormalUp[2]) <= SystemTol())
         return false;
-    if (std::fabs(n[0]) <= tol && std::fabs(n[1]) <= tol) {
-        const TCCPoint contact(cl.X, cl.Y, t.A[2], kContactFacet);
-        return cl.LiftIfInFacet(contact, t, t.A[2]);
-    }
-    const float mLen = std::hypot(n[0], n[1]);
-    const float mx = n[0] / mLen, my = n[1] / mLen;
-    const float d = n[0] * t.A[0] + n[1] * t.A[1] + n[2] * t.A[2];
-    const auto planeZ = [&](float x, float y) { return (d - n[0] * x - n[1] * y) / n[2]; };
+    const TFacetPlane plane(t);
+    if (!(plane.N[2] > 0.0))
+        return false;
+    if (plane.XY <= kLevelNormal)
+        return LiftOnFacet(cl, t, plane, cl.X, cl.Y, plane.ZAt(cl.X, cl.Y));
+    const double mx = plane.N[0] / plane.XY, my = plane.N[1] / plane.XY;
     // Only the cone's support point for the plane is a contact: the uphill
     // edge of the tip for a plane no steeper than the flank (the point
     // itself for a pointed cone), the rim for a steeper one. The other
@@ -282,18 +326,14 @@ bool TCutterConico::FacetDrop(TCLPoint& cl, const TTri& t) const
     // too low while it still ends the drop on this triangle (the edges,
     // which hold the real contact when the support point is outside the
     // facet, are not tried after a facet lift).
-    const float slope = mLen / n[2];
+    const double slope = plane.XY / plane.N[2];
     const double flankSlope = m_CentreHeight / (m_Radius - m_TipRadius);
     if (slope <= flankSlope) {
-        const float tr = static_cast<float>(m_TipRadius);
-        TCCPoint tip(cl.X - tr * mx, cl.Y - tr * my, 0.0f, kContactFacet);
-        tip.Z = planeZ(tip.X, tip.Y);
-        return cl.LiftIfInFacet(tip, t, tip.Z);
+        const double x = cl.X - m_TipRadius * mx, y = cl.Y - m_TipRadius * my;
+        return LiftOnFacet(cl, t, plane, x, y, plane.ZAt(x, y));
     }
-    const float r = static_cast<float>(m_Radius);
-    TCCPoint rim(cl.X - r * mx, cl.Y - r * my, 0.0f, kContactFacet);
-    rim.Z = planeZ(rim.X, rim.Y);
-    return cl.LiftIfInFacet(rim, t, rim.Z - m_CentreHeight);
+    const double x = cl.X - m_Radius * mx, y = cl.Y - m_Radius * my;
+    return LiftOnFacet(cl, t, plane, x, y, plane.ZAt(x, y) - m_CentreHeight);
 }
 
 TEdgeDropResult TCutterConico::EdgeDropInFrame(const TEdgeFramePoint& p1, const TEdgeFramePoint& p2) const

@@ -29,6 +29,7 @@ namespace {
 // margin of 0.002 drawing units would be 0.05 mm in inches: chords of an
 // island's wall that near a band line would be taken for cuts along it.
 constexpr double kBandTolMm = 0.002;
+constexpr double kLeastRasterStepMm = 0.02;
 
 double BandTol()
 {
@@ -110,6 +111,11 @@ double Uncovered(double a, double b, const std::vector<std::pair<double, double>
 }
 
 } // namespace
+
+double LeastRasterStep()
+{
+    return std::max(AppConfig().FromMm(kLeastRasterStepMm), 5.0 * BandTol());
+}
 
 void TTasca::SetAngle(double degrees)
 {
@@ -412,9 +418,13 @@ void TTasca::TakePassages()
 bool TTasca::HatchCurve(const TParametriOperazione& params, const TACurva& curve, TDropPath& path)
 {
     SetAngle(params.Angle);
+    // A step the bands cannot tell apart would lose lines without a word.
+    const double step = params.StepOverPercent;
+    if (std::isfinite(step) && step > SystemTol() && step <= LeastRasterStep())
+        throw ERasterStepTooFine(LeastRasterStep());
     TNcArea area;
     AddChainToArea(area, curve);
-    const bool result = HatchArea(area, params.StepOverPercent);
+    const bool result = HatchArea(area, step);
     const double tol = SystemTol();
     bool started = false;
     TVector2D previous;

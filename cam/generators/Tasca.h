@@ -32,6 +32,22 @@ public:
     double Bands;
 };
 
+// The least step of the 3D raster, in the drawing's unit: 0.02 mm, and no
+// less than five times the tolerance by which the hatcher tells a band's
+// lower line from its upper one. At a step near that tolerance the lines of
+// neighbour bands read as one and the bands' cuts are lost.
+double LeastRasterStep();
+
+// The 3D raster's refusal of a step at or below LeastRasterStep: the least.
+class ERasterStepTooFine : public ECADSysException {
+public:
+    explicit ERasterStepTooFine(double least)
+        : ECADSysException("TTasca.HatchCurve: the step-over is below the least raster step."), Least(least)
+    {
+    }
+    double Least;
+};
+
 class TTasca : public TBaseOperazione2D {
 public:
     using TBaseOperazione2D::TBaseOperazione2D;
@@ -60,7 +76,9 @@ public:
     // The 3D raster: one continuous polyline of the hatched curve (its
     // area), run after run with the straight moves between them; the angle
     // and the step are the parameters' Angle and StepOverPercent (a length
-    // here). False, with the path as it was, as HatchArea.
+    // here). False, with the path as it was, as HatchArea; raises
+    // ERasterStepTooFine, with nothing added, for a step at or below
+    // LeastRasterStep.
     bool HatchCurve(const TParametriOperazione& params, const TACurva& curve, TDropPath& path);
     // The rectangle between two corners.
     bool HatchRectangle(const TParametriOperazione& params, TDropPath& path, const TVector2D& corner1,

@@ -336,6 +336,7 @@
     X(String, ParStepOverTooSmall, "ParStepOverTooSmall")                                             \
     X(String, ParStepOverTooManyLines, "ParStepOverTooManyLines")                                     \
     X(String, ParZIncrementTooManyLevels, "ParZIncrementTooManyLevels")                               \
+    X(String, ParZIncrementTooSmall, "ParZIncrementTooSmall")                                         \
     X(String, PocStepOverTooManyLines, "PocStepOverTooManyLines")                                     \
     /* A mill record the 3D finishing cannot drop ("%s" the tool's name, then the value and, for   */  \
     /* the corner and the tip, the limit): its tool type, its cone angle from the axis, its corner */  \

@@ -2,6 +2,7 @@
 
 #include "core/settings/AppConfig.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -122,6 +123,22 @@ std::string FormatFixedTrim(double v, int decimals)
 std::string FormatCoord(double v)
 {
     return FormatFixedTrim(v, AppConfig().CoordDecimals());
+}
+
+std::string FormatCoordApart(double v, double limit)
+{
+    const double apart = std::fabs(v - limit) / 10.0;
+    // Two significant digits of a value below the coordinates' decimals.
+    int first = AppConfig().CoordDecimals();
+    if (std::isfinite(v) && v != 0.0)
+        first = std::max(first, 1 - static_cast<int>(std::floor(std::log10(std::fabs(v)))));
+    for (int decimals = std::min(first, 12); decimals < 12; ++decimals) {
+        const std::string text = FormatFixedTrim(v, decimals);
+        const std::optional<double> read = ParseDecimal(text);
+        if (!std::isfinite(v) || v == limit || (read && std::fabs(*read - v) <= apart))
+            return text;
+    }
+    return FormatFixedTrim(v, 12);
 }
 
 std::string FormatToolSize(double v)

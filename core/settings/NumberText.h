@@ -21,6 +21,12 @@ std::string FormatFixedTrim(double v, int decimals);
 
 std::string FormatCoord(double v);           // coordinate format, trimmed
 std::string FormatToolSize(double v);        // tool-size format, trimmed
+// v in the coordinate format, with more decimals (up to 12) where it has
+// fewer than two significant digits in it, and as many more as it takes to
+// read within a tenth of its distance from the limit: a value just below a
+// limit never reads as the limit, a small one never as 0 (0.00009 against
+// 0.0001 reads "0.00009", 9.9996 against 10 "9.9996").
+std::string FormatCoordApart(double v, double limit);
 std::string FormatCoordX(double v);          // "X" + FormatCoord
 std::string FormatCoordY(double v);          // "Y" + FormatCoord
 std::string FormatCoordSpaced(double v);     // " " + coordinate format, zeros trimmed, a last "." kept: " 3."

@@ -578,8 +578,19 @@ TEST_F(MachiningRoad, RefusedParallelCalculateNamesTheReasonAndTheNextEntryCalcu
         {"resolution 0", [&] { type(2); text("txtParResol", "0"); },
          LangFormat(LangText(ParResolutionTooSmall), {"0", FormatFixedTrim(SystemTol(), 6)})},
         {"step over 0", [&] { text("txtParResol", "0.5"); text("txtParStepOver", "0"); },
-         LangFormat(LangText(ParStepOverTooSmall), {"0", FormatFixedTrim(SystemTol(), 6)})},
-        // Roughing levels past what the run makes, likewise.
+         LangFormat(LangText(ParStepOverTooSmall), {"0", "0.02"})},
+        // Below the least step the raster makes every line at, 0.02 mm.
+        {"step over 0.002", [&] { text("txtParStepOver", "0.002"); },
+         LangFormat(LangText(ParStepOverTooSmall), {"0.002", "0.02"})},
+        // Roughing asked for with no step between its levels, and levels
+        // past what the run makes, likewise.
+        {"Z increment 0",
+         [&] {
+             text("txtParStepOver", "2");
+             text("txtParRoughInc", "0");
+             rough(true);
+         },
+         LangFormat(LangText(ParZIncrementTooSmall), {"0", FormatFixedTrim(SystemTol(), 6)})},
         {"Z increment too fine for the depth",
          [&] {
              text("txtParStepOver", "2");

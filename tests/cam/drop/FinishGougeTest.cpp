@@ -530,7 +530,9 @@ TEST(FinishGougeTest, PinThatOnlyTheRimReachesIsNotClipped)
 // rim reaches), each case drawn in millimetres and again in inches at the
 // same size with a tool of the same size: flat, ball, bull nose and cone
 // cutters, resolutions 2 to 0.1, raster angles 0 to 90 and features turned
-// against the raster, finishing and a roughing level under the top. The
+// against the raster, finishing and a roughing level under the top. No
+// move cuts 0.01 mm into the surface and no point lies 0.001 mm below the
+// exact drop. The
 // first rows are shapes that inch drawings cut into before: a dome R20
 // under a ball of 6, a fin under a ball of 1/4" at 0.04", a pin under a
 // flat and a bull nose.
@@ -606,6 +608,13 @@ TEST(FinishGougeTest, TallAndThinFeaturesAreNotCutInEitherUnit)
                 const TVector2D to{(-s * o + c * (reach - a)) * scale, (c * o + s * (reach - a)) * scale};
                 const std::vector<TCLPoint> points = SampledLine(mesh, tool, row.Resolution * scale, from, to,
                                                                  static_cast<float>(row.Level * scale));
+                // No point lies below the exact drop.
+                for (const TCLPoint& p : points) {
+                    const double below = (ExactDrop(tool, mesh, p.X, p.Y, row.Level * scale) - p.Z) / scale;
+                    EXPECT_LE(below, 0.001) << (millimetres ? "mm: " : "inch: ") << names[static_cast<int>(row.Kind)]
+                                            << ", " << ToolText(row.Tool) << ", raster " << row.Raster << ", turned "
+                                            << row.Turn << ": the point " << p.X << ", " << p.Y << ", " << p.Z;
+                }
                 std::string where;
                 const double deepest = DeepestCut(tool, mesh, points, row.Level * scale, where) / scale;
                 EXPECT_LE(deepest, 0.01) << (millimetres ? "mm: " : "inch: ") << names[static_cast<int>(row.Kind)]
@@ -651,6 +660,57 @@ TEST(FinishGougeTest, DeepestCutFindsWhatDenseSamplesFind)
             // A sample lies within 0.00025 of the deepest place, where the
             // drop falls at most about twice as fast as the move advances.
             EXPECT_LE(found, sampled + 1e-3) << ToolText(tool) << " " << where;
+        }
+    }
+}
+
+// A location just beyond the tool's reach of a ridge's top edge is held by
+// the flank below the edge, at the rim: the contact lies inside the facet
+// by less than the rounding of a single, and the edge is just out of
+// reach. Neither may let it fall: at distances from the edge about the
+// radius, along the ridge, turned against the axes, near the origin and
+// far from it, for every shape, in either unit.
+TEST(FinishGougeTest, LocationAtTheReachOfAnEdgeIsHeldByItOrByTheFacet)
+{
+    const TDatiUtFresa tools[] = {Mill(0, 6), Mill(3, 6, 0, 30), Mill(1, 6, 1), Mill(2, 6)};
+    const double beyond[] = {-1e-5, -1e-6, -1e-7, 0, 1e-7, 2e-7, 4e-7, 1e-6, 3e-6, 1e-5};
+    for (const bool millimetres : {true, false}) {
+        const double scale = millimetres ? 1.0 : 1.0 / 25.4;
+        for (const double turn : {7.5, -7.5, 30.0}) {
+            for (const double far : {0.0, 90.0}) {
+                TMesh mesh = Placed(Feature(EFeature::Knife, 0.5f, 2.0f), turn, 1);
+                for (TTri& t : mesh) {
+                    for (float* p : {t.A, t.B, t.C}) {
+                        p[0] = static_cast<float>((p[0] + far) * scale);
+                        p[1] = static_cast<float>((p[1] + 0.78 * far) * scale);
+                        p[2] = static_cast<float>(p[2] * scale);
+                    }
+                    t.ComputeNormal();
+                    t.UpNormal();
+                    t.UpdateBox();
+                }
+                const double c = std::cos(turn * std::numbers::pi / 180.0), s = std::sin(turn * std::numbers::pi / 180.0);
+                for (const TDatiUtFresa& mm : tools) {
+                    const TDatiUtFresa tool = ScaledTool(mm, scale);
+                    const auto cutter = CreateMillCutter(tool);
+                    const double r = mm.Diameter / 2.0;
+                    for (const double along : {-6.8, -3.3, 0.2, 4.6, 6.7})
+                        for (const double side : {-1.0, 1.0})
+                            for (const double e : beyond) {
+                                // The ridge's top runs along the turned X axis.
+                                const double across = side * (r + e);
+                                TCLPoint cl(static_cast<float>((far + c * along - s * across) * scale),
+                                            static_cast<float>((0.78 * far + s * along + c * across) * scale),
+                                            static_cast<float>(-5 * scale));
+                                for (const TTri& t : mesh)
+                                    cutter->DropOnTriangle(cl, t);
+                                const double exact = ExactDrop(tool, mesh, cl.X, cl.Y, -5 * scale);
+                                EXPECT_GE(cl.Z / scale, exact / scale - 0.001)
+                                    << (millimetres ? "mm: " : "inch: ") << ToolText(mm) << ", turned " << turn
+                                    << ", at " << far << ", along " << along << ", beyond the reach by " << side * e;
+                            }
+                }
+            }
         }
     }
 }

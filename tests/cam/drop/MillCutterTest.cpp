@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace kbtest;
 
@@ -299,6 +301,50 @@ TEST(MillCutterTest, LongThinFacetsGiveTheExactDrop)
                     EXPECT_NEAR(Drop(tool, t, p[0], p[1]), exact, 2e-4)
                         << ToolName(tool) << " sliver turned " << sliver.Turn << " at " << u << ", " << v;
                 }
+        }
+    }
+}
+
+// Plates that rise however little are met where the cutter's profile
+// touches the plane, not at the height of one corner: square plates of 10
+// to 1,000 mm at slopes from 1e-7 to 1e-3, rising along a direction between
+// the axes, give the exact drop at their middle, near their high and their
+// low side, for every shape, in a drawing in millimetres and in inches.
+TEST(MillCutterTest, NearlyLevelPlatesGiveTheExactDropInEitherUnit)
+{
+    const TDatiUtFresa tools[] = {Mill(0, 6), Mill(2, 6), Mill(1, 6, 1), Mill(3, 6, 0, 30)};
+    const double uphill = 30.0 * std::numbers::pi / 180.0;
+    for (const double unit : {1.0, 25.4}) {
+        for (const double side : {10.0, 200.0, 1000.0}) {
+            for (const double slope : {1e-7, 1e-5, 9e-5, 1e-3}) {
+                // z = slope (x cos + y sin) over the square (0, 0)-(side, side), in the unit.
+                const double l = side / unit;
+                const auto z = [&](double x, double y) {
+                    return static_cast<float>(slope * (x * std::cos(uphill) + y * std::sin(uphill)));
+                };
+                const float L = static_cast<float>(l);
+                const std::vector<TTri> plate = {MakeTri(0, 0, 0, L, 0, z(L, 0), L, L, z(L, L)),
+                                                 MakeTri(0, 0, 0, L, L, z(L, L), 0, L, z(0, L))};
+                for (const TDatiUtFresa& mm : tools) {
+                    TDatiUtFresa tool = mm;
+                    tool.Diameter /= unit;
+                    tool.CornerRadius /= unit;
+                    const auto cutter = CreateMillCutter(tool);
+                    const double r = tool.Diameter / 2.0;
+                    for (const double f : {0.5, 0.03, 0.97}) {
+                        // Far enough in from the sides for the whole tool to lie on the plate.
+                        const double x = std::clamp(f * l, 1.5 * r, l - 1.5 * r);
+                        const double y = std::clamp((1.0 - f) * l, 1.5 * r, l - 1.5 * r);
+                        TCLPoint cl(static_cast<float>(x), static_cast<float>(y), -1e6f);
+                        for (const TTri& t : plate)
+                            cutter->DropOnTriangle(cl, t);
+                        const double exact = ExactDrop(tool, plate, cl.X, cl.Y, -1e6);
+                        EXPECT_NEAR(cl.Z * unit, exact * unit, 1e-3)
+                            << ToolName(mm) << (unit == 1.0 ? ", mm" : ", inch") << ", plate " << side
+                            << " at slope " << slope << ", at " << x << ", " << y;
+                    }
+                }
+            }
         }
     }
 }

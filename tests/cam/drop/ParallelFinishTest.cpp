@@ -266,9 +266,11 @@ TEST(ParallelFinishTest, AnyNumberOfThreadsGivesTheSamePoints)
 }
 
 // The floors of the Z increment, the resolution and the corner radius, all
-// through a whole run: a step that cannot make distinct levels gives the
-// bottom alone, a resolution that cannot stop the subdivision and a corner
-// wider than the cutter are refused with nothing added to the toolpath.
+// through a whole run: roughing with a step that cannot make distinct
+// levels (it would cut the whole depth in one pass), a resolution that
+// cannot stop the subdivision and a corner wider than the cutter are
+// refused with nothing added to the toolpath; with roughing off the step
+// is not read.
 TEST(ParallelFinishTest, FloorsOfStepResolutionAndCornerRadius)
 {
     const double tol = SystemTol();
@@ -282,10 +284,11 @@ TEST(ParallelFinishTest, FloorsOfStepResolutionAndCornerRadius)
     } cases[] = {
         {"roughing off: one level at the bottom", false, 4, 0.5, 1, 1, EShape::Bull},
         {"roughing 4 from 10 to -5", true, 4, 0.5, 1, 4, EShape::Bull},
-        {"step 0", true, 0, 0.5, 1, 1, EShape::Bull},
-        {"step -1", true, -1, 0.5, 1, 1, EShape::Bull},
-        {"step 1e-17", true, 1e-17, 0.5, 1, 1, EShape::Bull},
-        {"step of the tolerance", true, tol, 0.5, 1, 1, EShape::Bull},
+        {"step 0", true, 0, 0.5, 1, -1, EShape::Bull},
+        {"step -1", true, -1, 0.5, 1, -1, EShape::Bull},
+        {"step 1e-17", true, 1e-17, 0.5, 1, -1, EShape::Bull},
+        {"step of the tolerance", true, tol, 0.5, 1, -1, EShape::Bull},
+        {"step 0, roughing off", false, 0, 0.5, 1, 1, EShape::Bull},
         {"resolution 0", false, 4, 0, 1, -1, EShape::Bull},
         {"resolution 1e-17", false, 4, 1e-17, 1, -1, EShape::Bull},
         {"resolution of the tolerance", false, 4, tol, 1, -1, EShape::Bull},
@@ -470,6 +473,7 @@ TEST_F(ParallelFinishOperation, FeedPlaneBelowThePartIsRefused)
         {9.9, 5, true},  // above the top Z, below the apex
         {12, 15, true},  // above the apex, below the top Z
         {10, 10, false}, // at the apex: not below it
+        {9.9996, 10, true}, // below the apex by less than the coordinates' decimals
         {12, 10, false},
     };
     for (const TCase& c : cases) {
@@ -484,50 +488,80 @@ TEST_F(ParallelFinishOperation, FeedPlaneBelowThePartIsRefused)
         if (c.Refused) {
             ASSERT_EQ(Notifier.Messages().size(), 1u);
             const double top = std::max(c.Top, 10.0);
+            // The feed plane reads with the decimals that tell it from the top.
+            const std::string rapid = c.Rapid == 9.9996 ? "9.9996" : FormatCoord(c.Rapid);
             EXPECT_EQ(Notifier.Messages()[0].Text, LangFormat(LangText(LangKeys::String::RapidBelowSurface),
-                                                              {FormatCoord(c.Rapid), FormatCoord(top)}));
+                                                              {rapid, FormatCoord(top)}));
         } else {
             EXPECT_TRUE(Notifier.Messages().empty());
         }
     }
 }
 
-// A resolution or a step over the sampling cannot stop at is refused before
+// A resolution or a step over the sampling cannot stop at, or a roughing Z
+// increment that would cut the whole depth in one pass, is refused before
 // the run, naming the field, its value and the least it may be, in either
-// unit: no toolpath.
+// unit: no toolpath. The value reads with the decimals that tell it from
+// the least (0.00009 mm is not "0"). The same Z increment with roughing
+// off, and a valid one, run without a word.
 TEST_F(ParallelFinishOperation, ResolutionOrStepOverNotAboveTheToleranceIsRefusedByName)
 {
     using LangKeys::String::ParResolutionTooSmall;
     using LangKeys::String::ParStepOverTooSmall;
+    using LangKeys::String::ParZIncrementTooSmall;
     for (const bool millimetres : {true, false}) {
         AppConfig().SetUnit(millimetres);
         const double tol = SystemTol();
+        // The texts of 1, 0.9 and 0.5 times the tolerance in this unit.
+        const char* atTol = millimetres ? "0.0001" : "0.000005";
+        const char* below = millimetres ? "0.00009" : "0.0000045";
+        const char* half = millimetres ? "0.00005" : "0.0000025";
+        // The raster's least step, 0.02 mm: below it neighbour lines would
+        // read as one and be lost.
+        const double least = millimetres ? 0.02 : 0.02 / 25.4;
+        const char* leastText = millimetres ? "0.02" : "0.0007874";
+        const char* tolText = millimetres ? "0.0001" : "0.000005";
         const struct {
             double Resolution, StepOver;
+            bool Rough;
+            double ZStep;
             std::string_view Key; // empty: the run goes ahead
-            double Value;
+            const char* Value;
+            const char* Least;
         } cases[] = {
-            {0, 1.5, ParResolutionTooSmall, 0},
-            {-0.25, 1.5, ParResolutionTooSmall, -0.25},
-            {tol, 1.5, ParResolutionTooSmall, tol},
-            {0.25, 0, ParStepOverTooSmall, 0},
-            {0.25, 0.5 * tol, ParStepOverTooSmall, 0.5 * tol},
-            {0, 0, ParResolutionTooSmall, 0},
-            {0.25, 1.5, {}, 0},
+            {0, 1.5, false, 1, ParResolutionTooSmall, "0", tolText},
+            {-0.25, 1.5, false, 1, ParResolutionTooSmall, "-0.25", tolText},
+            {tol, 1.5, false, 1, ParResolutionTooSmall, atTol, tolText},
+            {0.9 * tol, 1.5, false, 1, ParResolutionTooSmall, below, tolText},
+            {0.25, 0, false, 1, ParStepOverTooSmall, "0", leastText},
+            {0.25, 0.5 * tol, false, 1, ParStepOverTooSmall, half, leastText},
+            {0.25, 0.1 * least, false, 1, ParStepOverTooSmall, millimetres ? "0.002" : "0.000079", leastText},
+            {0.25, 0.99 * least, false, 1, ParStepOverTooSmall, millimetres ? "0.0198" : "0.00078", leastText},
+            {0, 0, false, 1, ParResolutionTooSmall, "0", tolText},
+            {0.25, 1.5, true, 0, ParZIncrementTooSmall, "0", tolText},
+            {0.25, 1.5, true, 0.9 * tol, ParZIncrementTooSmall, below, tolText},
+            {0.25, 1.5, true, tol, ParZIncrementTooSmall, atTol, tolText},
+            {0.25, 1.5, true, -2, ParZIncrementTooSmall, "-2", tolText},
+            {0.25, 1.5, false, 0, {}, "", ""},
+            {0.25, 1.5, true, 5, {}, "", ""},
+            {0.25, 1.5, false, 1, {}, "", ""},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE((millimetres ? "mm, " : "inch, ") + std::to_string(c.Resolution) + " / " +
-                         std::to_string(c.StepOver));
+                         std::to_string(c.StepOver) + (c.Rough ? " / rough " : " / ") + std::to_string(c.ZStep));
             Notifier.Clear();
             Op->ClearToolpaths();
             Op->Parameters->Resolution = c.Resolution;
             Op->Parameters->StepOverPercent = c.StepOver;
+            Op->Parameters->RoughPass3D = c.Rough;
+            Op->Parameters->ZStep = c.ZStep;
             if (c.Key.empty()) {
                 RunExpectingNoRefusal();
+                // Roughing by 5 from 10 down to -5: three levels.
+                EXPECT_EQ(Op->Toolpaths.size(), c.Rough ? 3u : 1u);
                 continue;
             }
-            EXPECT_EQ(RunExpectingRefusal(),
-                      LangFormat(LangText(c.Key), {FormatCoord(c.Value), FormatFixedTrim(tol, 6)}));
+            EXPECT_EQ(RunExpectingRefusal(), LangFormat(LangText(c.Key), {c.Value, c.Least}));
         }
     }
     AppConfig().SetUnit(true);
@@ -545,8 +579,8 @@ TEST_F(ParallelFinishOperation, TooManyRasterLinesOrLevelsAreRefusedByName)
     for (const bool millimetres : {true, false}) {
         AppConfig().SetUnit(millimetres);
         const auto mm = [](double v) { return AppConfig().FromMm(v); };
-        // The raster across 1,200 mm at 0.001 mm: 1.2 million lines.
-        const double across = mm(1200), fine = mm(0.001);
+        // The raster across 30,000 mm at 0.025 mm: 1.2 million lines.
+        const double across = mm(30000), fine = mm(0.025);
         const struct {
             const char* Name;
             bool Chain, Rough;
@@ -569,7 +603,9 @@ TEST_F(ParallelFinishOperation, TooManyRasterLinesOrLevelsAreRefusedByName)
             p.RoughPass3D = c.Rough;
             p.ZStep = c.ZStep;
             p.ZBottom = p.ZTop - mm(40);
-            p.MarginY = c.Chain ? 3 : (across - 20) / 2;
+            // The box widened across for the raster's rows only: a run that
+            // goes ahead stays small.
+            p.MarginY = c.Chain || c.Key != ParStepOverTooManyLines ? 3 : (across - 20) / 2;
             if (c.Chain)
                 Op->Chains.AddChain(Square(-across / 2, -across / 2, across));
             if (c.Key.empty()) {

@@ -4,6 +4,7 @@
 #include "cam/params/ParametriOperazione.h"
 #include "core/entities/QVStl.h"
 #include "core/model/CADSysException.h"
+#include "core/settings/AppConfig.h"
 #include "core/settings/Language.h"
 
 #include "tests/cam/DropTestSupport.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <iostream>
 #include <set>
 
 using namespace kbtest;
@@ -305,5 +307,50 @@ TEST_F(PocketRasterBreakTest, BrokenRasterEndsTheRunWithoutToolpathAndOneBox)
         EXPECT_GE(v.EndPoint.X, 2 - 1e-4);
         EXPECT_LE(v.EndPoint.X, 18 + 1e-4);
         EXPECT_NEAR(v.EndPoint.Z, 1.0, 1e-4);
+    }
+}
+
+// At fine steps the 3D raster makes every line the step asks for, on a
+// strip 1 x 10 mm in either unit: no gap between neighbour lines wider than
+// the step (and the top's own pass, less than 0.0025 mm more), from the
+// bottom edge to the top; a step at or below the least it makes every line
+// at (0.02 mm) is refused, naming the least, with nothing made.
+TEST(PocketRasterTest, FineRasterStepsMakeEveryLineOrAreRefused)
+{
+    for (const bool millimetres : {true, false}) {
+        TAppConfig config{std::string()};
+        config.SetUnit(millimetres);
+        const double unit = millimetres ? 1.0 : 25.4; // mm per drawing unit
+        for (const double step : {0.0015, 0.002, 0.01, 0.02, 0.0201, 0.025, 0.03, 0.05, 0.5}) {
+            SCOPED_TRACE((millimetres ? "mm, step " : "inch, step ") + std::to_string(step));
+            auto params = std::make_unique<TParametriOperazione>(0);
+            params->StepOverPercent = step / unit;
+            TDropPath path;
+            TTasca raster;
+            if (step <= 0.02) {
+                try {
+                    raster.HatchRectangle(*params, path, {0, 0}, {1 / unit, 10 / unit});
+                    ADD_FAILURE() << "not refused";
+                } catch (const ERasterStepTooFine& refused) {
+                    EXPECT_NEAR(refused.Least * unit, 0.02, 1e-12);
+                }
+                EXPECT_EQ(path.SpanCount(), 0u);
+                continue;
+            }
+            ASSERT_TRUE(raster.HatchRectangle(*params, path, {0, 0}, {1 / unit, 10 / unit}));
+            // The raster lines: spans along X across the whole strip, in mm.
+            std::vector<double> ys;
+            for (size_t i = 0; i < path.SpanCount(); ++i) {
+                const auto& l = static_cast<const TDropPath::TLineSpan&>(path.Span(i)).Line;
+                if (std::fabs(l.P1[1] - l.P2[1]) * unit < 1e-6 && std::fabs(l.P1[0] - l.P2[0]) * unit > 0.999)
+                    ys.push_back(l.P1[1] * unit);
+            }
+            std::sort(ys.begin(), ys.end());
+            ASSERT_GE(ys.size(), static_cast<size_t>(10 / step));
+            EXPECT_NEAR(ys.front(), 0.0, 1e-5);
+            EXPECT_NEAR(ys.back(), 10.0, 1e-5);
+            for (size_t i = 1; i < ys.size(); ++i)
+                ASSERT_LE(ys[i] - ys[i - 1], step + 0.0025) << "between " << ys[i - 1] << " and " << ys[i];
+        }
     }
 }
