@@ -73,10 +73,11 @@ std::optional<std::string> CalculationRefusal(const TOpManagerField& operation)
     if (OpKindInfo(kind).Tool == TOpToolRecord::Mill && p.ToolData && !(p.ToolData->Diameter > 0.0))
         return LangFormat(LangText(LangKeys::String::ToolNoDiameter),
                           {p.ToolData->ToolName, FormatCoord(p.ToolData->Diameter)});
-    // Passes no farther apart than the tolerance would never leave the
-    // pocket: the least step over follows from the tool.
-    if (kind == OpKind::Pocket && p.CompOffset > 0.0 && !(PocketStep(p) > SystemTol())) {
-        const auto [value, least] = FormatBesideLimit(p.StepOverPercent, LeastPocketStepOver(p.CompOffset));
+    // Rings no farther apart than the tolerance would never leave the
+    // pocket, zig-zag bands closer than the hatcher tells apart would lose
+    // passes: the least step over follows from the tool.
+    if (kind == OpKind::Pocket && p.CompOffset > 0.0 && !(p.StepOverPercent > LeastPocketStepOver(p))) {
+        const auto [value, least] = FormatBesideLimit(p.StepOverPercent, LeastPocketStepOver(p));
         return LangFormat(LangText(LangKeys::String::PocStepOverTooSmall), {value, least});
     }
     const bool contour = kind == OpKind::Contour || kind == OpKind::Letters;

@@ -385,10 +385,11 @@ TEST_F(OperationPages, ChainsTheToolDoesNotFitAreNamedOnceAndTheOperationIsListe
     }
 }
 
-// The pocket page's step over at or below the least the tool allows (its
-// passes no farther apart than the tolerance) is refused by name, with the
-// value written apart from the least, in a drawing in millimetres and one
-// in inches; the window stays, and a step over just above it calculates.
+// The pocket page's step over at or below the least the tool allows (for
+// the rings their passes no farther apart than the tolerance, for the
+// zig-zag closer than 0.02 mm) is refused by name, with the value written
+// apart from the least, in a drawing in millimetres and one in inches; the
+// window stays, and a step over just above it calculates.
 TEST_F(OperationPages, APocketStepOverTooFineIsRefusedByNameAndTheNextEntryCalculates)
 {
     struct TEntry {
@@ -398,14 +399,21 @@ TEST_F(OperationPages, APocketStepOverTooFineIsRefusedByNameAndTheNextEntryCalcu
     };
     struct TUnitCase {
         bool Millimetres;
+        int Type; // 1 rings, 0 zig-zag
         const char* Tool;
         double Radius;
         std::vector<TEntry> Entries;
     };
+    // The least step over: the least step x 100 / the tool, here 0.0001 mm
+    // or 0.000005" for the rings, 0.02 mm or 0.02 / 25.4" for the zig-zag.
     const TUnitCase units[] = {
-        {true, "6", 3, {{"0.0016666666666666668", "0.0017", "0.0017"}, {"0.0016", "0.0016", "0.0017"},
-                        {"0", "0", "0.0017"}, {"0.0017", "", ""}}},
-        {false, "0.25", 0.125, {{"0.002", "0.002", "0.002"}, {"0.0019", "0.0019", "0.002"}, {"0.0021", "", ""}}},
+        {true, 1, "6", 3, {{"0.0016666666666666668", "0.0017", "0.0017"}, {"0.0016", "0.0016", "0.0017"},
+                           {"0", "0", "0.0017"}, {"0.0017", "", ""}}},
+        {false, 1, "0.25", 0.125, {{"0.002", "0.002", "0.002"}, {"0.0019", "0.0019", "0.002"}, {"0.0021", "", ""}}},
+        {true, 0, "6", 3, {{"0.3333333333333333", "0.33", "0.33"}, {"0.33", "0.33", "0.333"}, {"0", "0", "0.33"},
+                           {"0.34", "", ""}}},
+        {false, 0, "0.25", 0.125, {{"0.3149606299212599", "0.31", "0.31"}, {"0.31", "0.31", "0.315"},
+                                   {"0.32", "", ""}}},
     };
     for (const TUnitCase& unit : units) {
         Config->SetUnit(unit.Millimetres);
@@ -415,8 +423,10 @@ TEST_F(OperationPages, APocketStepOverTooFineIsRefusedByNameAndTheNextEntryCalcu
         op->Chains.AddChain(kbtest::Circle(0, 0, unit.Radius + 0.005 * u));
         Pages->ImpostaDialoghi(OpKind::Pocket);
         Find<QLineEdit>("txtDiametro").setText(QString::fromLatin1(unit.Tool));
+        Choose("cboPocType", unit.Type);
         for (const TEntry& entry : unit.Entries) {
-            SCOPED_TRACE(std::string(unit.Millimetres ? "mm, " : "inch, ") + entry.Typed);
+            SCOPED_TRACE(std::string(unit.Millimetres ? "mm, " : "inch, ") + (unit.Type ? "rings, " : "zig-zag, ") +
+                         entry.Typed);
             Notifier.Clear();
             Type("txtPocStepOverPer", entry.Typed);
             Click("sbtPocCalculate");
@@ -434,7 +444,7 @@ TEST_F(OperationPages, APocketStepOverTooFineIsRefusedByNameAndTheNextEntryCalcu
             EXPECT_TRUE(op->Toolpaths.empty());
         }
     }
-    EXPECT_EQ(OpManager().Count(), 2);
+    EXPECT_EQ(OpManager().Count(), 4);
 }
 
 // The zig-zag pocket of a square 20,000 wide with a tool of 0.1 at 10 %:
