@@ -447,13 +447,13 @@ TEST_F(OperationPages, APocketStepOverTooFineIsRefusedByNameAndTheNextEntryCalcu
     EXPECT_EQ(OpManager().Count(), 4);
 }
 
-// The zig-zag pocket of a square 20,000 wide with a tool of 0.1 at 10 %:
-// the area inside the tool's radius, 19,999.9 less the band margin of
-// 0.002, at 0.01 apart would need 1,999,990 lines. Its refusal names the
-// step over and its page.
+// The zig-zag pocket of a square 30,000 wide with a tool of 0.1 at 25 %
+// (a step above the least the bands tell apart): the area inside the
+// tool's radius, 29,999.9 less the band margin of 0.002, at 0.025 apart
+// would need 1,199,996 lines. Its refusal names the step over and its page.
 std::string TooManyZigZagLines()
 {
-    return LangFormat(LangText(PocStepOverTooManyLines), {"10", "1999990", "1000000"});
+    return LangFormat(LangText(PocStepOverTooManyLines), {"25", "1199996", "1000000"});
 }
 
 // A generator that refuses its values while it runs (here the zig-zag
@@ -463,10 +463,10 @@ std::string TooManyZigZagLines()
 TEST_F(OperationPages, ARefusalWhileRunningListsNothingAndTheNextSoundCalculateListsTheOperation)
 {
     TOpManagerField* op = Pages->Context().SetNewOperation(std::make_unique<TOpManagerField>(OpKind::Pocket));
-    op->Chains.AddChain(kbtest::Square(0, 0, 20000));
+    op->Chains.AddChain(kbtest::Square(0, 0, 30000));
     Pages->ImpostaDialoghi(OpKind::Pocket);
     Find<QLineEdit>("txtDiametro").setText("0.1");
-    Type("txtPocStepOverPer", "10");
+    Type("txtPocStepOverPer", "25");
     Click("sbtPocCalculate");
     ASSERT_EQ(Notifier.Messages().size(), 1u);
     EXPECT_EQ(Notifier.Messages()[0].Text, TooManyZigZagLines());
@@ -511,11 +511,11 @@ TEST_F(OperationPages, AFailedCalculateOfAListedOperationKeepsItAsItWas)
         {"pocket, the generator refuses", OpKind::Pocket,
          [this] {
              Find<QLineEdit>("txtDiametro").setText("0.1");
-             Type("txtPocStepOverPer", "10");
+             Type("txtPocStepOverPer", "25");
              Type("txtPocZRapid", "9");
              TOpManagerField& op = *Pages->Context().CurrentOperation();
              op.Chains.ClearAll();
-             op.Chains.AddChain(kbtest::Square(0, 0, 20000));
+             op.Chains.AddChain(kbtest::Square(0, 0, 30000));
          },
          TooManyZigZagLines()},
         {"pocket, depth above the top", OpKind::Pocket,
