@@ -49,7 +49,8 @@ bool ReportUncut(bool result, const TBaseOperazione2D& generator, const TOpManag
 }
 
 // The value and a limit written with as many decimals as the limit needs to
-// show two significant digits and the two need to read apart (unless they
+// show two significant digits, the value as many to show its own two (2.5
+// against 20 is "2.5", not "2") and the two need to read apart (unless they
 // are equal), at most 12; trimmed.
 std::pair<std::string, std::string> FormatBesideLimit(double value, double limit)
 {
@@ -57,7 +58,8 @@ std::pair<std::string, std::string> FormatBesideLimit(double value, double limit
         std::string v = FormatFixedTrim(value, decimals);
         std::string l = FormatFixedTrim(limit, decimals);
         const bool limitShown = std::fabs(limit) * std::pow(10.0, decimals) >= 10.0;
-        if (decimals == 12 || (limitShown && (v != l || value == limit)))
+        const bool valueShown = value == 0.0 || std::fabs(value) * std::pow(10.0, decimals) >= 10.0;
+        if (decimals == 12 || (limitShown && valueShown && (v != l || value == limit)))
             return {std::move(v), std::move(l)};
     }
 }
@@ -73,10 +75,11 @@ std::optional<std::string> CalculationRefusal(const TOpManagerField& operation)
     if (OpKindInfo(kind).Tool == TOpToolRecord::Mill && p.ToolData && !(p.ToolData->Diameter > 0.0))
         return LangFormat(LangText(LangKeys::String::ToolNoDiameter),
                           {p.ToolData->ToolName, FormatCoord(p.ToolData->Diameter)});
-    // Passes no farther apart than the tolerance would never leave the
-    // pocket: the least step over follows from the tool.
-    if (kind == OpKind::Pocket && p.CompOffset > 0.0 && !(PocketStep(p) > SystemTol())) {
-        const auto [value, least] = FormatBesideLimit(p.StepOverPercent, LeastPocketStepOver(p.CompOffset));
+    // Rings no farther apart than the tolerance would never leave the
+    // pocket, zig-zag bands closer than the hatcher tells apart would lose
+    // passes: the least step over follows from the tool.
+    if (kind == OpKind::Pocket && p.CompOffset > 0.0 && !(p.StepOverPercent > LeastPocketStepOver(p))) {
+        const auto [value, least] = FormatBesideLimit(p.StepOverPercent, LeastPocketStepOver(p));
         return LangFormat(LangText(LangKeys::String::PocStepOverTooSmall), {value, least});
     }
     const bool contour = kind == OpKind::Contour || kind == OpKind::Letters;

@@ -624,9 +624,14 @@ double PocketStep(const TParametriOperazione& params)
     return 2.0 * params.CompOffset * params.StepOverPercent / 100.0;
 }
 
-double LeastPocketStepOver(double compOffset)
+double LeastPocketStep(const TParametriOperazione& params)
 {
-    return SystemTol() * 100.0 / (2.0 * compOffset);
+    return params.PocketType == 0 ? LeastRasterStep() : SystemTol();
+}
+
+double LeastPocketStepOver(const TParametriOperazione& params)
+{
+    return LeastPocketStep(params) * 100.0 / (2.0 * params.CompOffset);
 }
 
 bool TTasca::StartPocket(double& step)

@@ -177,9 +177,13 @@ private:
 // The step of a pocket's passes, rings and zig-zag alike: 2 x the tool's
 // offset x the step over / 100.
 double PocketStep(const TParametriOperazione& params);
-// The step over (in percent of the tool) at and below which a tool of the
-// offset makes a step no longer than the system tolerance.
-double LeastPocketStepOver(double compOffset);
+// The step at and below which the pocket's passes cannot be made: for the
+// rings the system tolerance, for the zig-zag LeastRasterStep, the least
+// its bands tell apart.
+double LeastPocketStep(const TParametriOperazione& params);
+// The step over (in percent of the tool) at and below which the pocket's
+// tool makes a step no longer than LeastPocketStep.
+double LeastPocketStepOver(const TParametriOperazione& params);
 
 // The path maker of the 3D finishing over the first chain of the list
 // (TAdapDropCutter::SetPathMaker): a pocket raster sharing the given

@@ -385,10 +385,11 @@ TEST_F(OperationPages, ChainsTheToolDoesNotFitAreNamedOnceAndTheOperationIsListe
     }
 }
 
-// The pocket page's step over at or below the least the tool allows (its
-// passes no farther apart than the tolerance) is refused by name, with the
-// value written apart from the least, in a drawing in millimetres and one
-// in inches; the window stays, and a step over just above it calculates.
+// The pocket page's step over at or below the least the tool allows (for
+// the rings their passes no farther apart than the tolerance, for the
+// zig-zag closer than 0.02 mm) is refused by name, with the value written
+// apart from the least, in a drawing in millimetres and one in inches; the
+// window stays, and a step over just above it calculates.
 TEST_F(OperationPages, APocketStepOverTooFineIsRefusedByNameAndTheNextEntryCalculates)
 {
     struct TEntry {
@@ -398,14 +399,21 @@ TEST_F(OperationPages, APocketStepOverTooFineIsRefusedByNameAndTheNextEntryCalcu
     };
     struct TUnitCase {
         bool Millimetres;
+        int Type; // 1 rings, 0 zig-zag
         const char* Tool;
         double Radius;
         std::vector<TEntry> Entries;
     };
+    // The least step over: the least step x 100 / the tool, here 0.0001 mm
+    // or 0.000005" for the rings, 0.02 mm or 0.02 / 25.4" for the zig-zag.
     const TUnitCase units[] = {
-        {true, "6", 3, {{"0.0016666666666666668", "0.0017", "0.0017"}, {"0.0016", "0.0016", "0.0017"},
-                        {"0", "0", "0.0017"}, {"0.0017", "", ""}}},
-        {false, "0.25", 0.125, {{"0.002", "0.002", "0.002"}, {"0.0019", "0.0019", "0.002"}, {"0.0021", "", ""}}},
+        {true, 1, "6", 3, {{"0.0016666666666666668", "0.0017", "0.0017"}, {"0.0016", "0.0016", "0.0017"},
+                           {"0", "0", "0.0017"}, {"0.0017", "", ""}}},
+        {false, 1, "0.25", 0.125, {{"0.002", "0.002", "0.002"}, {"0.0019", "0.0019", "0.002"}, {"0.0021", "", ""}}},
+        {true, 0, "6", 3, {{"0.3333333333333333", "0.33", "0.33"}, {"0.33", "0.33", "0.333"}, {"0", "0", "0.33"},
+                           {"0.34", "", ""}}},
+        {false, 0, "0.25", 0.125, {{"0.3149606299212599", "0.31", "0.31"}, {"0.31", "0.31", "0.315"},
+                                   {"0.32", "", ""}}},
     };
     for (const TUnitCase& unit : units) {
         Config->SetUnit(unit.Millimetres);
@@ -415,8 +423,10 @@ TEST_F(OperationPages, APocketStepOverTooFineIsRefusedByNameAndTheNextEntryCalcu
         op->Chains.AddChain(kbtest::Circle(0, 0, unit.Radius + 0.005 * u));
         Pages->ImpostaDialoghi(OpKind::Pocket);
         Find<QLineEdit>("txtDiametro").setText(QString::fromLatin1(unit.Tool));
+        Choose("cboPocType", unit.Type);
         for (const TEntry& entry : unit.Entries) {
-            SCOPED_TRACE(std::string(unit.Millimetres ? "mm, " : "inch, ") + entry.Typed);
+            SCOPED_TRACE(std::string(unit.Millimetres ? "mm, " : "inch, ") + (unit.Type ? "rings, " : "zig-zag, ") +
+                         entry.Typed);
             Notifier.Clear();
             Type("txtPocStepOverPer", entry.Typed);
             Click("sbtPocCalculate");
@@ -434,16 +444,16 @@ TEST_F(OperationPages, APocketStepOverTooFineIsRefusedByNameAndTheNextEntryCalcu
             EXPECT_TRUE(op->Toolpaths.empty());
         }
     }
-    EXPECT_EQ(OpManager().Count(), 2);
+    EXPECT_EQ(OpManager().Count(), 4);
 }
 
-// The zig-zag pocket of a square 20,000 wide with a tool of 0.1 at 10 %:
-// the area inside the tool's radius, 19,999.9 less the band margin of
-// 0.002, at 0.01 apart would need 1,999,990 lines. Its refusal names the
-// step over and its page.
+// The zig-zag pocket of a square 30,000 wide with a tool of 0.1 at 25 %
+// (a step above the least the bands tell apart): the area inside the
+// tool's radius, 29,999.9 less the band margin of 0.002, at 0.025 apart
+// would need 1,199,996 lines. Its refusal names the step over and its page.
 std::string TooManyZigZagLines()
 {
-    return LangFormat(LangText(PocStepOverTooManyLines), {"10", "1999990", "1000000"});
+    return LangFormat(LangText(PocStepOverTooManyLines), {"25", "1199996", "1000000"});
 }
 
 // A generator that refuses its values while it runs (here the zig-zag
@@ -453,10 +463,10 @@ std::string TooManyZigZagLines()
 TEST_F(OperationPages, ARefusalWhileRunningListsNothingAndTheNextSoundCalculateListsTheOperation)
 {
     TOpManagerField* op = Pages->Context().SetNewOperation(std::make_unique<TOpManagerField>(OpKind::Pocket));
-    op->Chains.AddChain(kbtest::Square(0, 0, 20000));
+    op->Chains.AddChain(kbtest::Square(0, 0, 30000));
     Pages->ImpostaDialoghi(OpKind::Pocket);
     Find<QLineEdit>("txtDiametro").setText("0.1");
-    Type("txtPocStepOverPer", "10");
+    Type("txtPocStepOverPer", "25");
     Click("sbtPocCalculate");
     ASSERT_EQ(Notifier.Messages().size(), 1u);
     EXPECT_EQ(Notifier.Messages()[0].Text, TooManyZigZagLines());
@@ -501,11 +511,11 @@ TEST_F(OperationPages, AFailedCalculateOfAListedOperationKeepsItAsItWas)
         {"pocket, the generator refuses", OpKind::Pocket,
          [this] {
              Find<QLineEdit>("txtDiametro").setText("0.1");
-             Type("txtPocStepOverPer", "10");
+             Type("txtPocStepOverPer", "25");
              Type("txtPocZRapid", "9");
              TOpManagerField& op = *Pages->Context().CurrentOperation();
              op.Chains.ClearAll();
-             op.Chains.AddChain(kbtest::Square(0, 0, 20000));
+             op.Chains.AddChain(kbtest::Square(0, 0, 30000));
          },
          TooManyZigZagLines()},
         {"pocket, depth above the top", OpKind::Pocket,

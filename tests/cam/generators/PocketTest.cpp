@@ -175,11 +175,15 @@ TEST_F(PocketTest, BreakAndZeroStepFailWithoutToolpathExceptInTheParallelBands)
     };
     const std::string warning = LangText(LangKeys::String::UserBreak1);
     const std::string failed = LangText(LangKeys::String::ToolBadNumber);
-    const std::string zero = LangFormat(LangText(LangKeys::String::PocStepOverTooSmall), {"0", "0.0017"});
+    // The least step over of the 6 mm tool: the zig-zag's 0.02 mm x 100 / 6,
+    // the rings' tolerance of 0.0001 mm x 100 / 6.
+    const auto zero = [](const char* least) {
+        return LangFormat(LangText(LangKeys::String::PocStepOverTooSmall), {"0", least});
+    };
     const TCase cases[] = {{0, true, 60, true, {warning}},
                            {1, true, 60, false, {warning, failed}},
-                           {0, false, 0, false, {zero}},
-                           {1, false, 0, false, {zero}}};
+                           {0, false, 0, false, {zero("0.33")}},
+                           {1, false, 0, false, {zero("0.0017")}}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.Type) + (c.Break ? " break" : " step 0"));
         auto op = Pocket(c.Type);

@@ -2,9 +2,9 @@
 // contour that the tool cannot enter give no toolpath, and the calculation
 // says so once, naming them with the tool's diameter, in millimetres and
 // in inches; the other chains keep their toolpaths, and chains the tool
-// fits stay silent. And the pocket's step over whose passes would lie no
-// farther apart than the tolerance is refused before the run, named with
-// the least it may be for the tool.
+// fits stay silent. And the pocket's step over whose passes would lie too
+// close together to be cut apart is refused before the run, named with the
+// least it may be for the tool; above it the zig-zag makes every pass.
 
 #include "core/settings/AppConfig.h"
 #include "core/settings/LangKeys.h"
@@ -12,6 +12,8 @@
 #include "tests/cam/generators/CutCheckOps.h"
 #include "tests/cam/generators/GeneratorTestSupport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -277,66 +279,144 @@ TEST_F(ToolFitTest, TheRegionsOfNestedChainsAreNamedEachOnItsOwn)
 }
 
 // A step over whose step, 2 x the tool's offset x the step over / 100, is
-// at or below the tolerance is refused before the run, named with the least
-// it may be for the tool, written apart from it; just above it the pocket
-// is cut. Tools in each unit's own sizes, with that unit's tolerance.
-TEST_F(ToolFitTest, APocketStepOverAtOrBelowTheToleranceIsRefusedByName)
+// at or below the least of its pocket type is refused before the run, named
+// with the least it may be for the tool, written apart from it; just above
+// it the pocket is cut. The least step of the rings is the tolerance, that
+// of the zig-zag 0.02 mm, the least its bands tell apart. Tools in each
+// unit's own sizes, with that unit's tolerance.
+TEST_F(ToolFitTest, APocketStepOverAtOrBelowItsTypesLeastIsRefusedByName)
 {
     struct TCase {
         const TUnit* Unit;
+        int Type; // 1 rings, 0 zig-zag
         double Tool;
         double Tolerance; // of the unit's settings
-        double Share;     // of the least step over; 0 for the value itself
+        double Share;     // of the type's least step over; 0 for the value itself
         double Value;
         const char* Shown;
         const char* Least; // empty: calculated
     };
     const TCase cases[] = {
-        {&kMm, 6, 1e-4, 1, 0, "0.0017", "0.0017"},
-        {&kMm, 6, 1e-4, 1 - 1e-6, 0, "0.001666665", "0.001666667"},
-        {&kMm, 6, 1e-4, 0.5, 0, "0.0008", "0.0017"},
-        {&kMm, 6, 1e-4, 0, 0, "0", "0.0017"},
-        {&kMm, 6, 1e-4, 0, -5, "-5", "0.0017"},
-        {&kMm, 3.175, 1e-4, 1, 0, "0.0031", "0.0031"},
-        {&kMm, 6, 1e-4, 1 + 1e-6, 0, "", ""},
-        {&kMm, 3.175, 1e-4, 1 + 1e-6, 0, "", ""},
-        {&kInch, 0.25, 5e-6, 1, 0, "0.002", "0.002"},
-        {&kInch, 0.25, 5e-6, 1 - 1e-6, 0, "0.001999998", "0.002"},
-        {&kInch, 0.0625, 5e-6, 0.5, 0, "0.004", "0.008"},
-        {&kInch, 0.0625, 5e-6, 0, 0, "0", "0.008"},
-        {&kInch, 0.25, 5e-6, 1 + 1e-6, 0, "", ""},
-        {&kInch, 0.0625, 5e-6, 1 + 1e-6, 0, "", ""},
+        {&kMm, 1, 6, 1e-4, 1, 0, "0.0017", "0.0017"},
+        {&kMm, 1, 6, 1e-4, 1 - 1e-6, 0, "0.001666665", "0.001666667"},
+        {&kMm, 1, 6, 1e-4, 0.5, 0, "0.00083", "0.00167"},
+        {&kMm, 1, 6, 1e-4, 0, 0, "0", "0.0017"},
+        {&kMm, 1, 6, 1e-4, 0, -5, "-5", "0.0017"},
+        {&kMm, 1, 3.175, 1e-4, 1, 0, "0.0031", "0.0031"},
+        {&kMm, 1, 6, 1e-4, 1 + 1e-6, 0, "", ""},
+        {&kMm, 1, 3.175, 1e-4, 1 + 1e-6, 0, "", ""},
+        {&kInch, 1, 0.25, 5e-6, 1, 0, "0.002", "0.002"},
+        {&kInch, 1, 0.25, 5e-6, 1 - 1e-6, 0, "0.001999998", "0.002"},
+        {&kInch, 1, 0.0625, 5e-6, 0.5, 0, "0.004", "0.008"},
+        {&kInch, 1, 0.0625, 5e-6, 0, 0, "0", "0.008"},
+        {&kInch, 1, 0.25, 5e-6, 1 + 1e-6, 0, "", ""},
+        {&kInch, 1, 0.0625, 5e-6, 1 + 1e-6, 0, "", ""},
+        {&kMm, 0, 6, 1e-4, 1, 0, "0.33", "0.33"},
+        {&kMm, 0, 6, 1e-4, 1 - 1e-6, 0, "0.333333", "0.3333333"},
+        {&kMm, 0, 6, 1e-4, 0.5, 0, "0.17", "0.33"},
+        {&kMm, 0, 6, 1e-4, 0, 0, "0", "0.33"},
+        {&kMm, 0, 6, 1e-4, 0, -5, "-5", "0.33"},
+        {&kMm, 0, 6, 1e-4, 0, 0.2, "0.2", "0.33"},
+        {&kMm, 0, 0.1, 1e-4, 0, 2.5, "2.5", "20"},
+        {&kMm, 0, 3.175, 1e-4, 1, 0, "0.63", "0.63"},
+        {&kMm, 0, 3.175, 1e-4, 1 - 1e-6, 0, "0.6299206", "0.6299213"},
+        {&kMm, 0, 6, 1e-4, 1 + 1e-6, 0, "", ""},
+        {&kMm, 0, 3.175, 1e-4, 1 + 1e-6, 0, "", ""},
+        {&kInch, 0, 0.25, 5e-6, 1, 0, "0.31", "0.31"},
+        {&kInch, 0, 0.25, 5e-6, 1 - 1e-6, 0, "0.31496", "0.314961"},
+        {&kInch, 0, 0.0625, 5e-6, 0.5, 0, "0.63", "1.26"},
+        {&kInch, 0, 0.0625, 5e-6, 0, 0, "0", "1.3"},
+        {&kInch, 0, 0.25, 5e-6, 1 + 1e-6, 0, "", ""},
+        {&kInch, 0, 0.0625, 5e-6, 1 + 1e-6, 0, "", ""},
     };
     for (const TCase& c : cases) {
         TAppConfig config{std::string()};
         config.SetUnit(c.Unit->Millimetres);
         ASSERT_EQ(config.SystemTol, c.Tolerance);
         const double u = 1.0 / c.Unit->MmPerUnit;
-        const double least = c.Tolerance * 100 / c.Tool;
+        const double leastStep = c.Type ? c.Tolerance : 0.02 / c.Unit->MmPerUnit;
+        const double least = leastStep * 100 / c.Tool;
         const double value = c.Share != 0 ? least * c.Share : c.Value;
-        // At the least the step is the tolerance itself.
-        if (c.Share == 1) {
+        // At the rings' least the step is the tolerance itself.
+        if (c.Type == 1 && c.Share == 1) {
             ASSERT_EQ(c.Tool * value / 100, c.Tolerance);
         }
-        for (const int type : {1, 0}) {
-            SCOPED_TRACE(std::string(c.Unit->Name) + ", tool " + std::to_string(c.Tool) + ", step over " +
-                         std::to_string(value) + (type ? ", rings" : ", zig-zag"));
-            // A round pocket 0.01 mm wider than the tool: few passes even
-            // at the finest step.
-            auto op = Operation(PocketWay(type, 0), c.Tool, 1, u, {CircleLoop(0, 0, c.Tool / 2 + 0.005 * u)});
-            op->Parameters->StepOverPercent = value;
-            op->Toolpaths.push_back(std::make_unique<TCurvaNci3d>());
+        SCOPED_TRACE(std::string(c.Unit->Name) + ", tool " + std::to_string(c.Tool) + ", step over " +
+                     std::to_string(value) + (c.Type ? ", rings" : ", zig-zag"));
+        // A round pocket 0.01 mm wider than the tool: few passes even at the
+        // finest step.
+        auto op = Operation(PocketWay(c.Type, 0), c.Tool, 1, u, {CircleLoop(0, 0, c.Tool / 2 + 0.005 * u)});
+        op->Parameters->StepOverPercent = value;
+        op->Toolpaths.push_back(std::make_unique<TCurvaNci3d>());
+        const bool done = Calculate(*op);
+        if (*c.Least) {
+            EXPECT_FALSE(done);
+            EXPECT_EQ(Messages(), std::vector<std::string>{LangFormat(LangText(PocStepOverTooSmall), {c.Shown, c.Least})});
+            EXPECT_TRUE(op->Toolpaths.empty());
+            continue;
+        }
+        EXPECT_TRUE(done);
+        EXPECT_TRUE(Messages().empty());
+        EXPECT_GT(op->ToolpathVertexCount(), 0);
+    }
+}
+
+// The zig-zag pocket of a strip 10 x 1 mm with a tool of 0.1 mm, in each
+// unit, at steps around 0.02 mm, the least its bands tell apart (20 % of
+// the tool): at or below it the step over is refused by name before the
+// run; above it every pass the strip needs is made, from one side of the
+// tool centre's room to the other, none farther from the next than the
+// step. (Below it the bands' lines read as one and passes were lost
+// without a word.)
+TEST_F(ToolFitTest, AZigZagPocketMakesEveryPassAboveTheLeastStepAndIsRefusedAtOrBelowIt)
+{
+    struct TCase {
+        double StepMm;
+        const char* Shown; // empty: calculated
+        const char* Least;
+    };
+    const TCase cases[] = {{0.001, "1", "20"},    {0.002, "2", "20"}, {0.003, "3", "20"}, {0.0199, "19.9", "20"},
+                           {0.02, "20", "20"},    {0.0201, "", ""},   {0.025, "", ""},    {0.05, "", ""}};
+    for (const TUnit* unit : {&kMm, &kInch}) {
+        TAppConfig config{std::string()};
+        config.SetUnit(unit->Millimetres);
+        const double u = 1.0 / unit->MmPerUnit;
+        const double tool = 0.1 * u;
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(unit->Name) + ", step " + std::to_string(c.StepMm) + " mm");
+            const TCutLoop strip{Line({0, 0}, {10 * u, 0}), Line({10 * u, 0}, {10 * u, 1 * u}),
+                                 Line({10 * u, 1 * u}, {0, 1 * u}), Line({0, 1 * u}, {0, 0})};
+            auto op = Operation(PocketWay(0, 0), tool, 1, u, {strip});
+            op->Parameters->StepOverPercent = c.StepMm / unit->MmPerUnit * 100 / tool;
             const bool done = Calculate(*op);
-            if (*c.Least) {
+            if (*c.Shown) {
                 EXPECT_FALSE(done);
-                EXPECT_EQ(Messages(), std::vector<std::string>{LangFormat(LangText(PocStepOverTooSmall),
-                                                                          {c.Shown, c.Least})});
+                EXPECT_EQ(Messages(),
+                          std::vector<std::string>{LangFormat(LangText(PocStepOverTooSmall), {c.Shown, c.Least})});
                 EXPECT_TRUE(op->Toolpaths.empty());
                 continue;
             }
-            EXPECT_TRUE(done);
+            ASSERT_TRUE(done);
             EXPECT_TRUE(Messages().empty());
-            EXPECT_GT(op->ToolpathVertexCount(), 0);
+            // The passes: moves along X across the room, 10 - 0.1 mm long,
+            // at their distinct heights in mm.
+            std::vector<double> ys;
+            for (const TCutSeg& move : PathOf(*op)) {
+                if (move.Kind == 0 && std::fabs(move.A.Y - move.B.Y) / u < 1e-6 &&
+                    std::fabs(move.A.X - move.B.X) / u > 9.9 - 1e-3)
+                    ys.push_back(move.A.Y / u);
+            }
+            std::sort(ys.begin(), ys.end());
+            ys.erase(std::unique(ys.begin(), ys.end(), [](double a, double b) { return b - a < 1e-6; }), ys.end());
+            // The room of the tool centre runs from 0.05 to 0.95 mm: its two
+            // sides and a pass within every step between them.
+            const size_t needed = static_cast<size_t>(std::ceil(0.9 / c.StepMm - 1e-9)) + 1;
+            EXPECT_EQ(ys.size(), needed);
+            ASSERT_FALSE(ys.empty());
+            EXPECT_NEAR(ys.front(), 0.05, 1e-5);
+            EXPECT_NEAR(ys.back(), 0.95, 1e-5);
+            for (size_t i = 1; i < ys.size(); ++i)
+                ASSERT_LE(ys[i] - ys[i - 1], c.StepMm + 1e-5) << "between " << ys[i - 1] << " and " << ys[i];
         }
     }
 }
