@@ -97,7 +97,9 @@
     X(String, DialectNotSimulated, "782")                                                             \
     /* The replay of a program text: the lines it could not read ("%s" the count, the first line's */ \
     /* number and text), a word that sets a unit, distance mode or lathe X mode it does not         */ \
-    /* follow ("%s"), and the words that turn cutter compensation on ("%s", joined by commas).      */ \
+    /* follow ("%s"), the words that turn cutter compensation on ("%s", joined by commas), and the  */ \
+    /* program's end before lines with moves (its word, its line, their count, the first's number   */ \
+    /* and text).                                                                                   */ \
     X(String, ReplaySkippedLines, "ReplaySkipped")                                                    \
     X(String, ReplayInchWord, "ReplayInch")                                                           \
     X(String, ReplayMillimetreWord, "ReplayMm")                                                       \
@@ -106,6 +108,7 @@
     X(String, ReplayDiameterWord, "ReplayDiameter")                                                   \
     X(String, ReplayRadiusWord, "ReplayRadius")                                                       \
     X(String, ReplayCompensationWords, "ReplayCompensation")                                          \
+    X(String, ReplayProgramEnd, "ReplayEnd")                                                          \
     /* The post-processor editor's texts. */                                                          \
     X(PstEdit, Caption, "Caption")                                                                    \
     X(PstEdit, grpSection, "grpSection")                                                              \

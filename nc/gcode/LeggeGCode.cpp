@@ -3,6 +3,7 @@
 #include "nc/gcode/LineWords.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <initializer_list>
 #include <iterator>
@@ -82,6 +83,8 @@ namespace {
 enum class TGRole : uint8_t {
     Motion,      // a motion or drilling code the reader follows
     Retract,     // G98, G99
+    Plane,       // G17 to G19, G17.1 to G19.1
+    CentreMode,  // G90.1, G91.1
     Ignored,     // no move and no change to where later moves go, as drawn
     NoMove,      // the line's axis words are no move: a dwell, a return home
     OneLine,     // sets or moves in a coordinate system the reader does not keep
@@ -92,14 +95,15 @@ enum class TGRole : uint8_t {
 // (which store one).
 constexpr int64_t kNoMoveCodes[] = {40, 280, 281, 300, 301};
 // G7 and G8 (a lathe's X mode), G9 (exact stop), G15 (polar coordinates
-// off), G17 to G19 and G17.1 to G19.1 (planes), G20 and G21 (units), G40
-// to G42.1 (cutter compensation), G43 and G49 (tool length from the
-// table), G54 to G59.3 (the work offsets), G61, G61.1 and G64 (path
-// control), G69 (rotation off), G90 to G91.1 (distance modes), G93 to G95
-// (feed modes), G96 and G97 (spindle modes).
-constexpr int64_t kPassedOverCodes[] = {70,  80,  90,  150, 170, 171, 180, 181, 190, 191, 200, 210, 400, 410,
-                                        411, 420, 421, 430, 490, 540, 541, 550, 560, 570, 580, 590, 591, 592,
-                                        593, 610, 611, 640, 690, 900, 901, 910, 911, 930, 940, 950, 960, 970};
+// off), G20 and G21 (units), G40 to G42.1 (cutter compensation), G43 and
+// G49 (tool length from the table), G54 to G59.3 (the work offsets), G61,
+// G61.1 and G64 (path control), G69 (rotation off), G90 and G91 (distance
+// modes), G93 to G95 (feed modes), G96 and G97 (spindle modes).
+constexpr int64_t kPassedOverCodes[] = {70,  80,  90,  150, 200, 210, 400, 410, 411, 420, 421, 430, 490, 540,
+                                        541, 550, 560, 570, 580, 590, 591, 592, 593, 610, 611, 640, 690, 900,
+                                        910, 930, 940, 950, 960, 970};
+// G17 to G19 and G17.1 to G19.1: the plane of arcs and drilling cycles.
+constexpr int64_t kPlaneCodes[] = {170, 171, 180, 181, 190, 191};
 // G10 (offsets and tool data), G16 (polar coordinates), G43.1 and G43.2
 // (tool length from the line), G50 to G51.1 (scaling and mirroring), G52
 // (local offset), G53 (machine coordinates), G68 (rotation), G92 to G92.3
@@ -120,6 +124,10 @@ TGRole RoleOf(int64_t tenths)
         if (code == 98 || code == 99)
             return TGRole::Retract;
     }
+    if (tenths == 901 || tenths == 911)
+        return TGRole::CentreMode;
+    if (Among(std::begin(kPlaneCodes), std::end(kPlaneCodes), tenths))
+        return TGRole::Plane;
     if (Among(std::begin(kNoMoveCodes), std::end(kNoMoveCodes), tenths))
         return TGRole::NoMove;
     if (Among(std::begin(kPassedOverCodes), std::end(kPassedOverCodes), tenths))
@@ -150,6 +158,11 @@ bool CodeTenths(std::string_view whole, std::string_view fraction, int64_t& tent
 bool TLeggeGCode::IsDrillingCycle(int32_t code)
 {
     return code == 73 || (code >= 81 && code <= 86);
+}
+
+bool TLeggeGCode::InDrawnPlane() const
+{
+    return m_Plane == 0 || m_Plane == (Dialect == PostDialect::Lathe ? 180 : 170);
 }
 
 TLeggeGCode::TLineCodes TLeggeGCode::ReadMotionCodes()
@@ -190,6 +203,10 @@ TLeggeGCode::TLineCodes TLeggeGCode::ReadMotionCodes()
             found.NotFollowed = found.NotFollowed || role == TGRole::OtherMotion;
         } else if (role == TGRole::Retract) {
             CycleReturnToR = tenths == 990;
+        } else if (role == TGRole::Plane) {
+            m_Plane = static_cast<int32_t>(tenths);
+        } else if (role == TGRole::CentreMode) {
+            m_CentreWord = tenths == 901 ? 1 : 2;
         } else if (role == TGRole::OneLine) {
             found.NotFollowed = true;
             found.CoordinateSystem = true;
@@ -238,9 +255,12 @@ bool TLeggeGCode::ParseLine(std::string_view line)
     LineKind = lkNothing;
     ArcBlock = false;
     ArcWithoutCentre = false;
+    ArcNotFollowed = false;
     CycleHole = false;
+    ProgramEnd = false;
     const TLineCode code = SplitComments(line, StartComment, EndComment, Dialect);
-    LineSkipped = HoldsUnreadWord(code.Read, Dialect) || HoldsDroppedWord(code.Dropped, Dialect);
+    LineSkipped = HoldsUnreadWord(code.Read, Dialect) || HoldsDroppedWord(code.Dropped, Dialect) ||
+                  HoldsSubprogramWord(code.Read, Dialect) || HoldsSubprogramWord(code.Dropped, Dialect);
     if (IncrementalMode) {
         ReaderX = 0;
         ReaderY = 0;
@@ -285,6 +305,10 @@ bool TLeggeGCode::ParseLine(std::string_view line)
 
         MotionCode = ModalMotionCode;
         const TLineCodes codes = ReadMotionCodes();
+        // A cycle in another plane drills along another axis: its holes are
+        // motions not followed. The cycle stays in force.
+        if (IsDrillingCycle(MotionCode) && !InDrawnPlane())
+            MotionCode = mcNotFollowed;
         // A code the reader does not follow: the line moves nothing, and
         // is told of when it holds that code or an axis word under it.
         if (codes.NotFollowed || (MotionCode == mcNotFollowed && m_Line.find_first_of("XYZ") != std::string::npos))
@@ -294,9 +318,13 @@ bool TLeggeGCode::ParseLine(std::string_view line)
         moves = (!codes.NoMove || codes.Motion) && MotionCode != mcNotFollowed;
 
         if (moves && (MotionCode == 2 || MotionCode == 3)) {
+            // The words of an arc in another plane are read and dropped:
+            // they are not this plane's.
+            const std::array<double, 4> kept = {ArcI, ArcJ, ArcK, ArcR};
             // Centre offsets from the start: an offset left out is 0, as a
             // control reads it. Absolute centres keep the last arc's values.
-            if (ArcCenter == 2 || ArcCenter == 3) {
+            const int32_t centreMode = CentreMode();
+            if (centreMode == 2 || centreMode == 3) {
                 ArcI = 0;
                 ArcJ = 0;
                 ArcK = 0;
@@ -317,6 +345,12 @@ bool TLeggeGCode::ParseLine(std::string_view line)
                 ArcR = v;
                 result = true;
                 arcWord = true;
+            }
+            if (!InDrawnPlane()) {
+                ArcI = kept[0];
+                ArcJ = kept[1];
+                ArcK = kept[2];
+                ArcR = kept[3];
             }
         }
         if (moves && IsDrillingCycle(MotionCode)) {
@@ -385,15 +419,29 @@ bool TLeggeGCode::ParseLine(std::string_view line)
         ReadCycleHole(lathe, position || cycleDepth);
 
     ArcBlock = (MotionCode == 2 || MotionCode == 3) && (position || arcWord);
-    // An ISO-like arc names its own centre or radius; without either it has
-    // none (the HEI dialect gives the centre in a block of its own).
-    if (isoPath && ArcBlock && !arcWord) {
-        ArcWithoutCentre = true;
-        LineSkipped = true;
+    if (isoPath && ArcBlock) {
+        // An arc in another plane, or by centre words in a mode the reader
+        // cannot place the centre in, ends where its words say; an ISO-like
+        // arc names its own centre or radius, and without either it has none
+        // (the HEI dialect gives the centre in a block of its own).
+        const bool knownCentre = ArcR != 0 || (CentreMode() >= 1 && CentreMode() <= 3);
+        if (!InDrawnPlane() || (arcWord && !knownCentre))
+            ArcNotFollowed = true;
+        else if (!arcWord)
+            ArcWithoutCentre = true;
+        LineSkipped = LineSkipped || ArcNotFollowed || ArcWithoutCentre;
     }
     // A repeat count: the machine makes the move or the cycle that often.
     const bool repeated = HoldsRepeatCount(code.Read, Dialect) || HoldsRepeatCount(code.Dropped, Dialect);
     if (position && MotionCode != 80 && repeated)
         LineSkipped = true;
+
+    // The end of the program: the next run starts in the plane and centre
+    // mode a program starts in, as a control resets them.
+    if (!ProgramEndWord(code.Read, Dialect).empty() || !ProgramEndWord(code.Dropped, Dialect).empty()) {
+        ProgramEnd = true;
+        m_Plane = 0;
+        m_CentreWord = 0;
+    }
     return result;
 }

@@ -17,11 +17,20 @@
 //
 // In the ISO-like dialects the reader follows the motion codes G0 to G3,
 // the drilling cycles G73 and G81 to G86 (G73 and G83 drilled without their
-// pecks), G80, and G98 and G99. G28 and G30 (returns to a reference point),
-// G28.1 and G30.1 and the dwell G4 move nothing in the program: their axis
-// words are no position, unless the line names a motion code of its own. Codes that change nothing the reader draws (planes,
-// units and distance modes, which the replay names, feed and spindle modes,
-// path control, tool length, the cutter compensation the replay names, the
+// pecks), G80, G98 and G99, and the arc-centre modes G90.1 (centre words
+// absolute) and G91.1 (from the start). G28 and G30 (returns to a reference
+// point), G28.1 and G30.1 and the dwell G4 move nothing in the program:
+// their axis words are no position, unless the line names a motion code of
+// its own. Arcs and cycles are drawn in one plane, XY, on a lathe ZX (the
+// plane its programs are written in, G18): after G17 to G19 or G17.1 to
+// G19.1 names another, an arc block is one the reader does not follow (it
+// ends where its words say, which the position takes; see ArcNotFollowed),
+// and a cycle's hole, which runs along another axis, is a motion it does not
+// follow (below). M98 and M99 (subprogram call and return) are marked: the
+// reader reads on where the machine jumps. M2 and M30 end the program (see
+// ProgramEnd). Codes that change nothing the reader draws (units and
+// distance modes, which the replay names, feed and spindle modes, path
+// control, tool length, the cutter compensation the replay names, the
 // choice among the work offsets G54 to G59.3) are passed over. Every other
 // code is one the reader does not follow:
 // - a motion it does not draw (threading and tapping G33 and G33.x, probing
@@ -39,6 +48,9 @@
 // stops short of them, a tapping cycle comes back up, G92 moves nothing,
 // G53's are machine coordinates), and a guess taken as a position would
 // draw the next moves from a place, or at a depth, the tool never reached.
+// An arc the reader does not follow is no such line: its end point is where
+// the machine stops, no guess, and the next moves are drawn from there (a
+// position left at the arc's start would draw moves the machine never made).
 #include "nc/post/PostProcessor.h"
 
 #include <cstdint>
@@ -57,6 +69,13 @@ public:
     // G73 and G81 to G86: a hole of a drilling cycle.
     static bool IsDrillingCycle(int32_t code);
 
+    // The plane of arcs and cycles is the one the replay draws: XY, or on a
+    // lathe ZX, until G17 to G19 or G17.1 to G19.1 names another.
+    bool InDrawnPlane() const;
+    // The mode centre words are read in: 1 absolute after G90.1, 2 from the
+    // start after G91.1; before either, the description's ArcCenter.
+    int32_t CentreMode() const { return m_CentreWord != 0 ? m_CentreWord : ArcCenter; }
+
     // Updates the state from one line. True when the line gave a position,
     // an F word, an arc value, a cycle R value or a tool diameter; false
     // otherwise, and for a HEI "CC" line, which only sets the arc centre.
@@ -71,8 +90,9 @@ public:
     bool ReadInteger(size_t pos, int32_t& value);
 
     // 0 rapid, 1 line, 2 CW arc, 3 CCW arc, 73 and 81..86 cycles, 80 no
-    // cycle, mcNotFollowed: a motion the reader does not follow, or a line
-    // that sets a coordinate system it does not keep.
+    // cycle, mcNotFollowed: a motion the reader does not follow, a line
+    // that sets a coordinate system it does not keep, or a cycle's hole in
+    // another plane (the cycle stays the modal code).
     int32_t MotionCode = 0;
     int32_t ModalMotionCode = 0;  // carried to the next line
     uint8_t LineKind = lkNothing; // the last event of the line wins
@@ -107,11 +127,22 @@ public:
     // Of the last line: an ISO-like arc block with neither centre offsets
     // nor a radius, which has no arc to draw.
     bool ArcWithoutCentre = false;
+    // Of the last line: an ISO-like arc block the reader does not follow, in
+    // a plane other than the one drawn, or by centre words in a mode that
+    // leaves the centre open (4, the offsets' absolute values, or one
+    // unknown). Its end point is the position; its arc values are not kept.
+    // The line is marked.
+    bool ArcNotFollowed = false;
+    // Of the last line: it holds M2 or M30 (ProgramEndWord in LineWords.h),
+    // after which the machine runs nothing. The plane and the centre mode go
+    // back to where a program starts.
+    bool ProgramEnd = false;
     // Of the last line: it holds what the reader cannot read (see
-    // HoldsUnreadWord and HoldsDroppedWord in LineWords.h), it is an arc
-    // block without centre or radius, or a move or cycle with a repeat count
-    // (an L word in the ISO-like dialects). Its moves are missing or drawn in
-    // part.
+    // HoldsUnreadWord and HoldsDroppedWord in LineWords.h), a code it does
+    // not follow (above), M98 or M99, it is an arc block without centre or
+    // radius or one it does not follow, or a move or cycle with a repeat
+    // count (an L word in the ISO-like dialects). Its moves are missing or
+    // drawn in part.
     bool LineSkipped = false;
 
 private:
@@ -143,4 +174,9 @@ private:
     std::string m_Line;
     // A series of holes is under way (see CycleInitialZ).
     bool m_InCycleSeries = false;
+    // The plane named last (G17 is 170, G18.1 181); 0 for none since the
+    // program's start, which is the dialect's own.
+    int32_t m_Plane = 0;
+    // The centre mode of the last G90.1 (1) or G91.1 (2); 0 for none.
+    int32_t m_CentreWord = 0;
 };

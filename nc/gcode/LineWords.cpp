@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <system_error>
 
 namespace {
@@ -233,6 +234,50 @@ bool HoldsDroppedWord(std::string_view code, uint8_t dialect)
         const char u = Upper(letter);
         if (u == 'O' || kReaderLetters.find(u) != std::string_view::npos)
             found = true;
+    });
+    return found;
+}
+
+namespace {
+
+// The first word of the letter (either case) whose number is one of codes,
+// as written; empty for none.
+std::string FindCodeWord(std::string_view code, uint8_t dialect, char letter, std::initializer_list<int> codes)
+{
+    std::string found;
+    ForEachWord(code, IsoLike(dialect), [&](char l, std::string_view number) {
+        if (!found.empty() || Upper(l) != letter)
+            return;
+        const std::string_view n = TrimBlanks(number);
+        for (const int c : codes)
+            if (IsCode(n, c)) {
+                found = std::string(1, l) + std::string(n);
+                return;
+            }
+    });
+    return found;
+}
+
+} // namespace
+
+std::string ProgramEndWord(std::string_view code, uint8_t dialect)
+{
+    if (!IsoLike(dialect) && dialect != PostDialect::XIL && dialect != PostDialect::HEI)
+        return std::string();
+    return FindCodeWord(code, dialect, 'M', {2, 30});
+}
+
+bool HoldsSubprogramWord(std::string_view code, uint8_t dialect)
+{
+    return IsoLike(dialect) && !FindCodeWord(code, dialect, 'M', {98, 99}).empty();
+}
+
+bool HoldsMoveWord(std::string_view code, uint8_t dialect)
+{
+    bool found = false;
+    ForEachWord(code, IsoLike(dialect), [&found](char letter, std::string_view number) {
+        const bool moveLetter = std::string_view("XYZIJK").find(Upper(letter)) != std::string_view::npos;
+        found = found || (moveLetter && !TrimBlanks(number).empty());
     });
     return found;
 }

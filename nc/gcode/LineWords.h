@@ -56,6 +56,19 @@ bool HoldsDroppedWord(std::string_view code, uint8_t dialect);
 // cycle the machine repeats it that many times, the reader draws it once.
 bool HoldsRepeatCount(std::string_view code, uint8_t dialect);
 
+// The word that ends the program, M2 or M30 in either case ("M02", "m30"),
+// as first written in the code; empty when there is none. In the ISO-like
+// dialects, XIL and HEI; the other dialects' M words are no program end
+// (ShopBot's "M2" is a move).
+std::string ProgramEndWord(std::string_view code, uint8_t dialect);
+// True when the code holds M98 (call a subprogram) or M99 (return from
+// one), in either case, in an ISO-like dialect: the machine jumps, the
+// reader reads on.
+bool HoldsSubprogramWord(std::string_view code, uint8_t dialect);
+// True when the code holds an X, Y, Z, I, J or K word, in either case: a
+// move the replay would draw.
+bool HoldsMoveWord(std::string_view code, uint8_t dialect);
+
 // The first word of each kind that sets the unit, the distance mode or, in
 // the lathe dialect, the X mode, as written ("G20", "g91", "INCH"); empty
 // where there is none. The ISO-like dialects use G20 and G21, XIL G70 and

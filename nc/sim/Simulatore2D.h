@@ -113,11 +113,12 @@ public:
 
     // The G-code editor's text. PrepareText makes the text operation
     // current and the reader take the writer's post; PlayText replays from
-    // the stored line until the text ends (the next play starts at the
-    // first line) or Stop (the next play goes on); StepText replays the
-    // caret's line. Lines the reader cannot use simulate nothing; a run
-    // tells of them at its end, and of the unit and distance-mode words the
-    // reader does not follow before it draws (TTextReplayNotes).
+    // the stored line until the text ends or its program does (M2, M30;
+    // the next play starts at the first line) or Stop (the next play goes
+    // on); StepText replays the caret's line, none after the program's end.
+    // Lines the reader cannot use simulate nothing; a run tells of them at
+    // its end, and of the unit and distance-mode words the reader does not
+    // follow before it draws (TTextReplayNotes).
     void PrepareText();
     void PlayText(TGCodeTextSource& text);
     void StepText(TGCodeTextSource& text);
@@ -247,6 +248,10 @@ private:
     // The text operation current, the reader with the writer's post, lathe
     // mode from its dialect, no echo.
     void MakeTextCurrent();
+    // The tool to the vertex by a move of the text the replay does not
+    // follow: nothing drawn, cut or timed; the tool shown there (by the
+    // lathe's offsets when latheMoves).
+    void GoUndrawn(const TAVertice3d& vertex, bool latheMoves);
     // One line of the text (index 0-based); the lathe moves when
     // latheMoves, the height shown in the text's bar when showZ.
     void SimTextLine(int32_t index, const std::string& line, bool latheMoves, bool showZ, TGCodeTextSource& text);

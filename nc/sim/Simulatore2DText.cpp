@@ -110,22 +110,39 @@ bool TSimulatore2D::ReaderArcToVertex(TAVertice3d& vertex, int32_t code) const
         const bool second = radius > 0.0f ? sweep > std::numbers::pi : sweep <= std::numbers::pi;
         cx = second ? mx - ux : c1x;
         cy = second ? my + uy : c1y;
-    } else if (m_Lathe && r.ArcCenter == 2) {
-        // Lathe convention: X of the vertex is the Z word, Y the X word.
-        cx = s.X + r.ArcK;
-        cy = s.Y + r.ArcI;
-    } else if (r.ArcCenter == 1) {
-        cx = r.ArcI;
-        cy = r.ArcJ;
-    } else if (r.ArcCenter == 2) {
-        cx = s.X + r.ArcI;
-        cy = s.Y + r.ArcJ;
-    } else if (r.ArcCenter == 3) {
-        cx = s.X - r.ArcI;
-        cy = s.Y - r.ArcJ;
+    } else {
+        // Lathe convention: X of the vertex is the Z word, Y the X word; the
+        // centre words are K and I, as the writer writes them.
+        const double ox = m_Lathe ? r.ArcK : r.ArcI;
+        const double oy = m_Lathe ? r.ArcI : r.ArcJ;
+        switch (r.CentreMode()) {
+        case 1:
+            cx = ox;
+            cy = oy;
+            break;
+        case 2:
+            cx = s.X + ox;
+            cy = s.Y + oy;
+            break;
+        case 3:
+            cx = s.X - ox;
+            cy = s.Y - oy;
+            break;
+        default:
+            return false; // the reader does not follow these (ArcNotFollowed)
+        }
     }
     vertex = TAVertice3d::CreateFull(code == 2 ? -1 : 1, {r.ReaderX, r.ReaderY, r.ReaderZ}, {cx, cy, r.ReaderZ}, 0);
     return true;
+}
+
+void TSimulatore2D::GoUndrawn(const TAVertice3d& vertex, bool latheMoves)
+{
+    m_Last = vertex;
+    if (latheMoves)
+        PlaceLatheTool(vertex.EndPoint);
+    else
+        PlaceTool(vertex.EndPoint.X, vertex.EndPoint.Y, vertex.EndPoint.Z);
 }
 
 void TSimulatore2D::SimTextLine(int32_t index, const std::string& line, bool latheMoves, bool showZ,
@@ -167,6 +184,11 @@ void TSimulatore2D::SimTextLine(int32_t index, const std::string& line, bool lat
         else
             SimLine(m_Last, v, false);
     } else if (code == 2 || code == 3) {
+        // An arc not followed ends where the machine ends it, undrawn.
+        if (r.ArcNotFollowed) {
+            GoUndrawn(v, latheMoves);
+            return;
+        }
         // A feed word alone under an arc code moves nothing; an arc without
         // centre or radius, or a radius arc back to its start, has no arc.
         if (!r.ArcBlock || r.ArcWithoutCentre)
@@ -213,6 +235,10 @@ void TSimulatore2D::PlayText(TGCodeTextSource& text)
     m_TextIdle = false;
     text.Focus();
     m_InLoop = true;
+    // The play ends with the program, at its M2 or M30.
+    const TProgramEnd end = TTextReplayNotes::FindProgramEnd(*m_Reader, text);
+    if (end.Line < 0 || m_TextLineIndex <= end.Line)
+        m_TextNotes.BeforeEnd();
     // Told before anything is drawn; the box may run events, and the text
     // is touched only while running after it (see below).
     m_TextNotes.CheckModes(*m_Reader, text);
@@ -221,7 +247,7 @@ void TSimulatore2D::PlayText(TGCodeTextSource& text)
     bool atEnd = false;
     while (m_Running) {
         m_TextLineIndex = std::max(m_TextLineIndex, 0);
-        if (m_TextLineIndex >= text.LineCount()) {
+        if (m_TextLineIndex >= text.LineCount() || (end.Line >= 0 && m_TextLineIndex > end.Line)) {
             atEnd = true;
             break;
         }
@@ -241,7 +267,7 @@ void TSimulatore2D::PlayText(TGCodeTextSource& text)
         ComputeBoundsCentre();
     m_TextIdle = true;
     if (atEnd)
-        m_TextNotes.EndOfRun();
+        m_TextNotes.EndOfRun(end);
 }
 
 void TSimulatore2D::StepText(TGCodeTextSource& text)
@@ -252,9 +278,16 @@ void TSimulatore2D::StepText(TGCodeTextSource& text)
     text.Focus();
     m_TextLineIndex = text.CaretLine();
     const int32_t lines = text.LineCount();
+    const TProgramEnd end = TTextReplayNotes::FindProgramEnd(*m_Reader, text);
+    // The step through the program's end ends the run; after it the machine
+    // runs nothing, and a step there draws nothing and ends its run too.
+    const bool pastEnd = end.Line >= 0 && m_TextLineIndex >= end.Line;
     if (m_TextLineIndex >= 0 && m_TextLineIndex < lines) {
         m_TextNotes.CheckModes(*m_Reader, text);
-        SimTextLine(m_TextLineIndex, text.LineText(m_TextLineIndex), m_Lathe, true, text);
+        if (end.Line < 0 || m_TextLineIndex <= end.Line) {
+            m_TextNotes.BeforeEnd();
+            SimTextLine(m_TextLineIndex, text.LineText(m_TextLineIndex), m_Lathe, true, text);
+        }
     }
     ++m_TextLineIndex;
     // The step through the last line that holds anything ends the run (a
@@ -262,9 +295,10 @@ void TSimulatore2D::StepText(TGCodeTextSource& text)
     bool lastLine = m_TextLineIndex >= 0;
     for (int32_t i = m_TextLineIndex; lastLine && i < lines; ++i)
         lastLine = text.LineText(i).find_first_not_of(" \t\r") == std::string::npos;
+    lastLine = lastLine || pastEnd;
     FollowTextLine(text);
     if (lastLine)
-        m_TextNotes.EndOfRun();
+        m_TextNotes.EndOfRun(end);
 }
 
 void TSimulatore2D::RewindText(TGCodeTextSource& text)

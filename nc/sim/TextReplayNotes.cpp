@@ -31,11 +31,53 @@ void Tell(const std::string& text)
         UserNotifier().ShowMessage(EMessageKind::Warning, text, std::string());
 }
 
+// Calls fn(line) for every line of the text, parted by line ends, until it
+// returns false.
+template <class F> void ForEachLine(std::string_view text, F fn)
+{
+    while (!text.empty()) {
+        const size_t eol = text.find('\n');
+        const std::string_view line = text.substr(0, eol);
+        text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
+        if (!fn(line))
+            return;
+    }
+}
+
+std::string EndWordOf(const TLineCode& code, uint8_t dialect)
+{
+    const std::string word = ProgramEndWord(code.Read, dialect);
+    return word.empty() ? ProgramEndWord(code.Dropped, dialect) : word;
+}
+
 } // namespace
+
+TProgramEnd TTextReplayNotes::FindProgramEnd(const TLeggeGCode& reader, const TGCodeTextSource& text)
+{
+    TProgramEnd end;
+    int32_t index = 0;
+    ForEachLine(text.WholeText(), [&](std::string_view line) {
+        const TLineCode code = SplitComments(line, reader.StartComment, reader.EndComment, reader.Dialect);
+        if (end.Line < 0) {
+            end.Word = EndWordOf(code, reader.Dialect);
+            if (!end.Word.empty())
+                end.Line = index;
+        } else if (HoldsMoveWord(code.Read, reader.Dialect) || HoldsMoveWord(code.Dropped, reader.Dialect)) {
+            if (end.MoveLines++ == 0) {
+                end.FirstMoveLine = index;
+                end.FirstMoveText = line;
+            }
+        }
+        ++index;
+        return true;
+    });
+    return end;
+}
 
 void TTextReplayNotes::Reset()
 {
     m_ModesChecked = false;
+    m_EndTold = false;
     m_Skipped.clear();
     m_Count = 0;
     m_FirstLine = -1;
@@ -46,15 +88,12 @@ std::string TTextReplayNotes::ModeText(const TLeggeGCode& reader, const std::str
 {
     TModeWords words;
     const std::vector<std::string> compensation = {reader.CompLeft, reader.CompRight};
-    std::string_view rest(text);
-    while (!rest.empty()) {
-        const size_t eol = rest.find('\n');
-        const std::string_view line = rest.substr(0, eol);
-        rest.remove_prefix(eol == std::string_view::npos ? rest.size() : eol + 1);
+    ForEachLine(text, [&](std::string_view line) {
         const TLineCode code = SplitComments(line, reader.StartComment, reader.EndComment, reader.Dialect);
         FindModeWords(code.Read, reader.Dialect, words, compensation);
         FindModeWords(code.Dropped, reader.Dialect, words, compensation);
-    }
+        return EndWordOf(code, reader.Dialect).empty();
+    });
     const bool inch = reader.UnitWord == "INCH";
     std::string notice;
     const auto add = [&notice](std::string_view key, const std::string& word) {
@@ -110,9 +149,24 @@ std::string TTextReplayNotes::SkippedText() const
                       {std::to_string(m_Count), std::to_string(m_FirstLine + 1), ShownLine(m_FirstText)});
 }
 
-void TTextReplayNotes::EndOfRun()
+std::string TTextReplayNotes::EndText(const TProgramEnd& end)
 {
-    const std::string notice = SkippedText();
+    if (end.Line < 0 || end.MoveLines == 0)
+        return std::string();
+    return LangFormat(LangText(LangKeys::String::ReplayProgramEnd),
+                      {end.Word, std::to_string(end.Line + 1), std::to_string(end.MoveLines),
+                       std::to_string(end.FirstMoveLine + 1), ShownLine(end.FirstMoveText)});
+}
+
+void TTextReplayNotes::EndOfRun(const TProgramEnd& end)
+{
+    std::string notice = SkippedText();
+    const std::string endNotice = m_EndTold ? std::string() : EndText(end);
+    if (!notice.empty() && !endNotice.empty())
+        notice += "\r\n";
+    notice += endNotice;
+    const bool endTold = m_EndTold || !endNotice.empty();
     Reset();
+    m_EndTold = endTold;
     Tell(notice);
 }

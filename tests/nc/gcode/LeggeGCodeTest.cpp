@@ -206,6 +206,20 @@ TEST(LeggeGCode, LinesItCannotReadAreMarked)
         {iso, "", "G1 X5 l2", true},
         {lathe, "", "G0 X10 Z5 L2", true},
         {iso, "", "G10 L20 P1 X0", true},
+        // Subprogram calls and returns: the machine jumps, the reader reads
+        // on.
+        {iso, "", "M98 P100 L2", true},
+        {iso, "", "N20 M98P1000", true},
+        {iso, "", "m99", true},
+        {iso, "", "G0 X1 (call) M98 P10", true},
+        {lathe, "", "N90 M99", true},
+        {laser, "", "M98 P5", true},
+        // An arc in another plane, and one whose centre mode leaves its
+        // centre open (more in ArcsAndCyclesInAnotherPlane).
+        {iso, "", "G18 G2 X20 Z0 I10 K0", true},
+        {iso, "G19", "G3 Y10 Z0 R5", true},
+        {lathe, "", "G17 G2 X10 Z-5 I1 J0", true},
+        {"[ArcDef]\nArcCenter=4\n", "", "G2 X10 Y0 I5 J0", true},
         // Codes the reader does not follow (more in MotionsItDoesNotFollow).
         {iso, "", "G17 G40 G90.1 G38.2 Z-5", true},
         {iso, "", "G92 X0 Y0", true},
@@ -225,6 +239,14 @@ TEST(LeggeGCode, LinesItCannotReadAreMarked)
         {iso, "", "G1 X1 Y2\r", false},
         {iso, "", "G1 X1\tY2", false},
         {iso, "", "M66 P0 L3 Q5", false},
+        {iso, "", "M9", false},
+        {iso, "", "M980", false},
+        {iso, "", "(M98 P100)", false},
+        {iso, "", "M30 ; M99", false},
+        {iso, "", "G18 G1 X20 Z0", false},
+        {lathe, "", "N10 G18 G2 X10 Z-5 I1 K0", false},
+        {"[ArcDef]\nArcCenter=4\n", "", "G2 X10 Y0 R5", false},
+        {"[ArcDef]\nArcCenter=4\n", "", "G90.1 G2 X10 Y0 I5 J0", false},
         {iso, "", "G80 L2", false},
         {hei, "", "5 L X10 Y5 R0 FMAX", false},
         {iso, "", "", false},
@@ -377,6 +399,187 @@ TEST(LeggeGCode, MotionsItDoesNotFollow)
         EXPECT_EQ(lathe.ReaderX, -5);
         EXPECT_EQ(lathe.ReaderY, 20);
     }
+}
+
+// Arcs and cycles are followed in the plane the replay draws, the dialect's
+// own (XY; ZX on a lathe, G18), until G17 to G19 or G17.1 to G19.1 names
+// another: there an arc block ends where its words say, its arc values are
+// dropped, and it is marked; a cycle's hole (along another axis) moves
+// nothing and is marked, the cycle staying in force. The program's end
+// brings the dialect's plane back.
+TEST(LeggeGCode, ArcsAndCyclesInAnotherPlane)
+{
+    const char* mill = "[ArcDef]\nArcCenter=2\n";
+    const char* lathe = "[Default]\nMachineType=Lathe\n[ArcDef]\nArcCenter=2\n"; // X a radius
+    struct TCase {
+        const char* Pst;
+        std::vector<std::string> Lines; // after "G0 X0 Z0"
+        bool NotFollowed;               // the last line
+        double X, Y, Z;                 // the position after it
+    };
+    const TCase cases[] = {
+        {mill, {"G18 G2 X20 Z0 I10 K0"}, true, 20, 0, 0},
+        {mill, {"G19 G3 Y10 Z-2 J5 K0"}, true, 0, 10, -2},
+        {mill, {"G18", "G3 X4 Z4 R4"}, true, 4, 0, 4},
+        {mill, {"G18", "G2 I5"}, true, 0, 0, 0}, // a full turn in ZX
+        {mill, {"G17.1 G2 X20 Y0 I10 J0"}, true, 20, 0, 0},
+        {mill, {"G18.1 G2 X20 I10"}, true, 20, 0, 0},
+        {mill, {"G19.1 G3 Y10 J5"}, true, 0, 10, 0},
+        {mill, {"G18 G2 X20 Z0 I10 K0", "G17 G2 X30 Y0 I5 J0"}, false, 30, 0, 0},
+        {mill, {"G18", "G1 X5 Z-1", "G2 X15 Y0 I5 J0 Z-1"}, true, 15, 0, -1},
+        {mill, {"G18", "M30", "G2 X20 Y0 I10 J0"}, false, 20, 0, 0},
+        {mill, {"G18", "(M30)", "G2 X20 Y0 I10 J0"}, true, 20, 0, 0},
+        // The lathe's vertex is (Z, X).
+        {lathe, {"G18 G2 X26 Z-15 I5 K0"}, false, -15, 26, 0},
+        {lathe, {"G3 X26 Z-15 I5 K0"}, false, -15, 26, 0},
+        {lathe, {"G17 G2 X26 Z-15 I5 J0"}, true, -15, 26, 0},
+        {lathe, {"G19", "G2 X26 Z-15 R10"}, true, -15, 26, 0},
+        {lathe, {"G17", "N100 M2", "G2 X26 Z-15 I5 K0"}, false, -15, 26, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Lines.back());
+        TLeggeGCode r = Reader(c.Pst);
+        r.ParseLine("G0 X0 Z0");
+        for (const std::string& line : c.Lines)
+            r.ParseLine(line);
+        EXPECT_EQ(r.ArcNotFollowed, c.NotFollowed);
+        EXPECT_EQ(r.LineSkipped, c.NotFollowed);
+        EXPECT_TRUE(r.ArcBlock);
+        EXPECT_FALSE(r.ArcWithoutCentre);
+        EXPECT_EQ(r.ReaderX, c.X);
+        EXPECT_EQ(r.ReaderY, c.Y);
+        EXPECT_EQ(r.ReaderZ, c.Z);
+    }
+
+    // The arc values of another plane are not kept for the arcs of this one.
+    TLeggeGCode r = Reader("[ArcDef]\nArcCenter=1\n");
+    r.ParseLine("G2 X0 Y10 I-10 J3");
+    r.ParseLine("G18 G2 X20 Z0 I10 K3");
+    r.ParseLine("G3 X4 Z4 R4");
+    EXPECT_EQ(r.ArcI, -10);
+    EXPECT_EQ(r.ArcJ, 3);
+    EXPECT_EQ(r.ArcK, 0);
+    EXPECT_EQ(r.ArcR, 0);
+
+    // A cycle in another plane drills along another axis: its holes move
+    // nothing; back in XY they drill.
+    constexpr int kNot = TLeggeGCode::mcNotFollowed;
+    TLeggeGCode cycle = Reader(mill);
+    const TStep steps[] = {{"G0 X1 Y2 Z5", true, 0, 1, 2, 5},
+                           {"G18 G81 X10 Y-3 Z4 R2 F100", true, kNot, 1, 2, 5},
+                           {"X20", false, kNot, 1, 2, 5},
+                           {"F50", true, kNot, 1, 2, 5},
+                           {"G17 X30 Y5 Z-3 R2", true, 81, 30, 5, 5}};
+    for (const TStep& s : steps) {
+        SCOPED_TRACE(s.Line);
+        Replay(cycle, {s});
+        const bool axisWord = std::string_view(s.Line).find_first_of("XYZ") != std::string_view::npos;
+        EXPECT_EQ(cycle.LineSkipped, s.Code == kNot && axisWord);
+        EXPECT_EQ(cycle.ModalMotionCode, s.Code == 0 ? 0 : 81);
+        EXPECT_EQ(cycle.CycleHole, s.Code == 81);
+    }
+}
+
+// G90.1 and G91.1 set the mode centre words are read in, absolute or from
+// the start, until the program ends (M2, M30); before either, and after the
+// end, the description's. An arc by centre words in a mode that leaves the
+// centre open (4) ends where its words say and is marked; a radius arc, or
+// one after G90.1, is followed.
+TEST(LeggeGCode, ArcCentreModeWords)
+{
+    struct TCase {
+        int32_t Post;
+        std::vector<std::string> Lines;
+        int32_t Mode;
+    };
+    const TCase cases[] = {
+        {2, {}, 2},
+        {2, {"G90.1"}, 1},
+        {2, {"G90.1 G17 G90", "G1 X5"}, 1},
+        {2, {"G90.1", "G91.1"}, 2},
+        {1, {"G91.1"}, 2},
+        {3, {"G91.1"}, 2},
+        {3, {"G90.1"}, 1},
+        {2, {"G90.1", "M30"}, 2},
+        {1, {"G91.1", "N99 M02"}, 1},
+        {2, {"G90.1", "(M30)", "; M2"}, 1},
+        {2, {"G90.1", "M20"}, 1},
+        {4, {"G91.1"}, 2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Post << " " << (c.Lines.empty() ? "" : c.Lines.back()));
+        TLeggeGCode r = Reader("[ArcDef]\nArcCenter=" + std::to_string(c.Post) + "\n");
+        for (const std::string& line : c.Lines)
+            r.ParseLine(line);
+        EXPECT_EQ(r.CentreMode(), c.Mode);
+    }
+
+    // Offsets left out are 0 from the start, kept when absolute.
+    TLeggeGCode r = Reader("[ArcDef]\nArcCenter=2\n");
+    r.ParseLine("G90.1 G2 X24 Y10 I22 J10");
+    r.ParseLine("G2 X20 Y10 I22");
+    EXPECT_EQ(r.ArcJ, 10);
+    r.ParseLine("G91.1 G2 X24 Y10 I2");
+    EXPECT_EQ(r.ArcJ, 0);
+
+    TLeggeGCode open = Reader("[ArcDef]\nArcCenter=4\n");
+    Replay(open, {{"G2 X20 Y0 I10 J0", true, 2, 20, 0, 0}});
+    EXPECT_TRUE(open.ArcNotFollowed);
+    EXPECT_TRUE(open.LineSkipped);
+    for (const char* line : {"G2 X0 Y0 R10", "G90.1 G3 X20 Y0 I10 J0", "G91.1 G2 X0 Y0 I-10 J0"}) {
+        SCOPED_TRACE(line);
+        open.ParseLine(line);
+        EXPECT_FALSE(open.ArcNotFollowed);
+        EXPECT_FALSE(open.LineSkipped);
+    }
+}
+
+// M2 and M30 end the program in the dialects the reader reads and XIL, as
+// code (not in a comment; the code after one is the machine's too), the
+// line's move read first; ShopBot's M2 is a move.
+TEST(LeggeGCode, ProgramEndWords)
+{
+    struct TCase {
+        const char* Pst;
+        const char* Line;
+        bool End;
+    };
+    const char* iso = "";
+    const char* hei = "[Default]\nDialect=HEI\nStartComment=;\nEndComment=\n";
+    const char* sbo = "[Default]\nDialect=SBO\nStartComment='\nEndComment=\n";
+    const TCase cases[] = {
+        {iso, "M30", true},
+        {iso, "M2", true},
+        {iso, "N100 M02", true},
+        {iso, "m30", true},
+        {iso, "M 30", true},
+        {iso, "(end) M30", true},
+        {iso, "G0 X5 Y5 M30", true},
+        {"[Default]\nDialect=LASER\n", "M2", true},
+        {"[Default]\nMachineType=Lathe\n", "N290 M30", true},
+        {"[Default]\nDialect=XIL\n", "N780 M30", true},
+        {hei, "80 M30", true},
+        {hei, "3 L Z5.000 R0 FMAX M2", true},
+        {iso, "(M30)", false},
+        {iso, "; M2", false},
+        {iso, "M20", false},
+        {iso, "M300", false},
+        {iso, "M2.5", false},
+        {iso, "M3", false},
+        {hei, "81 END PGM PART.NC MM", false},
+        {hei, "2 ;M30", false},
+        {sbo, "M2,1.000,2.000", false},
+        {sbo, "'M30", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Line);
+        TLeggeGCode r = Reader(c.Pst);
+        r.ParseLine(c.Line);
+        EXPECT_EQ(r.ProgramEnd, c.End);
+        EXPECT_FALSE(r.LineSkipped);
+    }
+    TLeggeGCode r = Reader();
+    Replay(r, {{"G0 X5 Y5 M30", true, 0, 5, 5, 0}});
 }
 
 // A cycle line drills where its X and Y put it, down to its Z (kept for

@@ -327,14 +327,14 @@ double NumberAt(std::string_view text, size_t& used)
     return value;
 }
 
-// The line with every number of a position, depth or R word scaled.
+// The line with every number of a position, depth, R or centre word scaled.
 std::string Scaled(const std::string& line, double scale)
 {
     std::string out;
     for (size_t k = 0; k < line.size();) {
         const char letter = line[k];
         out += line[k++];
-        if (!std::strchr("XYZR", letter))
+        if (!std::strchr("XYZRIJK", letter))
             continue;
         size_t used = 0;
         const double value = NumberAt(std::string_view(line).substr(k), used);
@@ -614,5 +614,48 @@ TEST_F(StockReplayTest, EachToolLineOfTheTextCutsWithItsTool)
                 ++cut;
         EXPECT_NEAR(cut * grid.CellSize(), diameter, grid.CellSize() + 1e-9);
         EXPECT_NEAR(grid.Cell(column, int(std::lround(y / grid.CellSize()))).Height, grid.SizeZ() - 1, 1e-9);
+    }
+}
+
+// The editor's text onto the stock as the machine runs it, in millimetres
+// and in inches, with each tool shape: a half circle about an absolute
+// centre (G90.1), a half circle in ZX (G18) rising from a height above the
+// stock, which the replay does not draw (the machine cuts nothing there
+// either: its footprint is a level move at that height), a plunge where it
+// ends, and after M30 a slot the machine never cuts. The settings are in
+// the unit of the run (the arcs' chords keep to its tolerance).
+TEST_F(StockReplayTest, TheTextsCentresPlanesAndEndLeaveWhatTheMachineLeaves)
+{
+    for (bool millimetres : {true, false}) {
+        TAppConfig config("");
+        config.SetUnit(millimetres);
+        const double scale = millimetres ? 1.0 : 1.0 / 32;
+        UsePost(millimetres ? "Mach2-3_mm" : "Mach2-3_inch", millimetres);
+        const auto size = [scale](double mm) { return FormatFixed(mm * scale, 6); };
+        kbtest::TListText text;
+        text.Lines = {millimetres ? "G21 G90 G17" : "G20 G90 G17", "(TLDIA=" + size(6) + ")"};
+        for (const char* line : {"G0 Z5", "G0 X5 Y8", "G1 Z-1 F100", "G90.1 G2 X15 Y8 I10 J8", "G0 Z1",
+                                 "G18 G3 X25 Z1 I5 K0", "G17 G1 Z-1", "G1 Y22", "G0 Z5", "M30", "G0 X5 Y22",
+                                 "G1 Z-1", "G1 X20"})
+            text.Lines.push_back(stockreplay::Scaled(line, scale));
+        const auto at = [scale](double x, double y, double z) { return TVector3D{x * scale, y * scale, z * scale}; };
+        for (const stockreplay::TToolCase& tool : stockreplay::kTools) {
+            SCOPED_TRACE(testing::Message() << tool.Name << (millimetres ? ", mm" : ", inch"));
+            const auto sim = NewSimulator();
+            TDatiUtFresa& record = sim->TextOperation().Tool();
+            record.ToolType = tool.Type;
+            record.CornerRadius = tool.CornerRadius * scale;
+            PlayOntoStock(*sim, text, {"0", "0", "0", size(30), size(30), size(5)});
+            ASSERT_NE(sim->Solid(), nullptr);
+            const TNcVisuGrid& grid = sim->Solid()->Grid();
+            const double R = 3 * scale;
+            stockreplay::TSweeper sweeper(grid, tool.Type, R, tool.CornerRadius * scale);
+            sweeper.Path({at(0, 0, 5), at(5, 8, 5), at(5, 8, -1)});
+            // Clockwise about (10, 8): through (10, 13).
+            sweeper.Helix(at(5, 8, -1), {at(15, 8, -1), -1, 10 * scale, 8 * scale});
+            sweeper.Path({at(15, 8, -1), at(15, 8, 1), at(25, 8, 1), at(25, 8, -1), at(25, 22, -1)});
+            stockreplay::ExpectStockIsTheSweep(grid, sweeper.Path({at(25, 22, -1), at(25, 22, 5)}), tool, R);
+            sim->EndTextSimulation();
+        }
     }
 }

@@ -261,6 +261,10 @@ TEST_F(TextReplayNotes, ModeWordsAreNamedBeforeItDraws)
         {"Lathe_ISO_mm", true, false, "N10 G18 G8 ; G7\nN20 G1 X10 Z-1", {}, true},
         // G7 and G8 are no modes of a mill.
         {"GRBL_mm", true, false, "G8\nG1 X1", {}},
+        // After the program's end nothing runs.
+        {"GRBL_mm", true, false, "G1 X1\nM30\nG20 G91 G41\n(G21)", {}},
+        {"GRBL_mm", true, false, "G1 X1\n(end) M2\nG20", {}},
+        {"GRBL_mm", true, false, "G1 X1\n(M2)\nG20", {{ReplayInchWord, "G20"}}},
         // Cutter compensation, after the modes.
         {"Mach2-3_mm", true, false, "G0 X0 Y0\nG41 D1 G1 X10\nG40 G1 X20\nG41 X30", {{ReplayCompensationWords, "G41"}}},
         {"GRBL_mm", true, false, "G42 X1\nG41.1 D6 X2\nG042 X3\nG42.1 X3\nG41.10 X4\nG41D1 X5",
