@@ -73,11 +73,22 @@ inline constexpr unsigned MaxSvgEntityDecls = 256;
 // wins; there also the shorthand marker), inherited from the groups around;
 // none, and a reference to no marker, draw nothing and are not counted.
 //
+// A marker-mid names a marker only where the shape has a vertex between its
+// first and last (a line never has one, a polyline of two points neither).
+//
 // unresolved_length: a drawn rect, circle or line, not read, with a length
 // that cannot be converted to user units (em, ex, an unknown unit, a
-// percentage of a page with no size, text that is no number).
+// percentage of a page with no size, text that is no number, and a width,
+// height or radius that is blank).
+//
+// negative_length: a drawn rect or circle, not read, or an ellipse, with a
+// negative width, height or radius, which SVG does not draw. An ellipse
+// with a radius of 0 (after a missing one took the other's) draws nothing
+// and is not counted; a rect with negative corner radii is drawn (with the
+// other's, or sharp).
 struct svg_left_out {
-    enum kind { ellipse, use, image, text, rounded_rect, nested_svg, marker, unresolved_length, kinds };
+    enum kind { ellipse, use, image, text, rounded_rect, nested_svg, marker, unresolved_length, negative_length,
+                kinds };
     unsigned Counts[kinds] = {};
     unsigned total() const;
     // "2 ellipse, 1 use, ..." for the kinds that occur; empty when none.
@@ -160,6 +171,10 @@ private:
     using marker_refs = std::array<unsigned, 3>;
     void read_markers(const char** attr, const marker_refs& parent, marker_refs& markers);
     unsigned marker_ref(std::string_view ref);
+    // A drawn path, line, polyline or polygon naming the markers: kept to
+    // be counted at the end, marker-mid only where the shape has a middle
+    // vertex.
+    void note_marker_use(marker_refs markers, bool middleVertex);
     // Counts the markers of the shapes that name one (left_out).
     void count_markers();
     void parse_path_element(const char** attr);
@@ -168,10 +183,12 @@ private:
     void parse_line(const char** attr);
     void parse_poly(const char** attr, bool close_flag);
     // The shape's lengths named in names, in user units (absent ones 0);
-    // false, and the shape counted as left out, when one cannot be resolved.
+    // false, and the shape counted as left out, when one cannot be resolved
+    // or a size (width, height, radius) is blank or negative.
     struct shape_length {
         std::string_view Name;
         TSvgAxis Axis;
+        bool Size = false;
     };
     bool read_lengths(const char** attr, const shape_length* names, size_t count, double* values);
     // The arguments between the first "(" and the ")" after it into args
