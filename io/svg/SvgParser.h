@@ -72,20 +72,21 @@ inline constexpr unsigned MaxSvgEntityDecls = 256;
 // The properties come from the attributes and the style attribute (which
 // wins; there also the shorthand marker), inherited from the groups around;
 // none, and a reference to no marker, draw nothing and are not counted.
-//
-// A marker-mid names a marker only where the shape has a vertex between its
-// first and last (a line never has one, a polyline of two points neither).
+// marker-mid counts only where SVG draws it: on a shape with a vertex
+// between its first and last one (never on a line, nor on a polyline of two
+// points).
 //
 // unresolved_length: a drawn rect, circle or line, not read, with a length
 // that cannot be converted to user units (em, ex, an unknown unit, a
 // percentage of a page with no size, text that is no number, and a width,
 // height or radius that is blank).
 //
-// negative_length: a drawn rect or circle, not read, or an ellipse, with a
-// negative width, height or radius, which SVG does not draw. An ellipse
-// with a radius of 0 (after a missing one took the other's) draws nothing
-// and is not counted; a rect with negative corner radii is drawn (with the
-// other's, or sharp).
+// negative_length: a drawn rect with a negative width or height, or circle
+// with a negative radius, which SVG does not draw (not read), and an
+// ellipse with a negative radius (instead of ellipse). An ellipse with a
+// radius of 0 (after a missing one took the other's) draws nothing and is
+// not counted; a rect with a negative corner radius is drawn as SVG draws
+// it, with the other radius, or sharp.
 struct svg_left_out {
     enum kind { ellipse, use, image, text, rounded_rect, nested_svg, marker, unresolved_length, negative_length,
                 kinds };
