@@ -1,8 +1,10 @@
 #include "fuzz/FuzzEntries.h"
 
+#include "core/model/DrawingLimit.h"
 #include "core/model/GraphicObjList.h"
 #include "core/entities/Polyline2D.h"
 #include "core/model/QV_01Cmp2D.h"
+#include "core/settings/AppConfig.h"
 #include "io/svg/SvgException.h"
 #include "io/svg/SvgImport.h"
 #include "io/svg/SvgParser.h"
@@ -14,11 +16,20 @@
 
 namespace {
 
-// Every polyline the import added has finite points: that is its contract.
+// Every polyline the import added has finite points, and every entity lies
+// within the drawing's limit: that is its contract.
 void CheckImported(TQV_01Cmp2D& document)
 {
+    const double limit = AppConfig().FromMm(kDrawingLimitMm);
     TGraphicObjIterator it = document.ObjectsIterator();
     for (TGraphicObject* object = it.First(); object; object = it.Next()) {
+        if (auto* entity = dynamic_cast<TObject2D*>(object)) {
+            const TRect2D box = entity->Box();
+            for (const double v : {box.FirstEdge.X, box.FirstEdge.Y, box.SecondEdge.X, box.SecondEdge.Y}) {
+                if (!(std::fabs(v) <= limit))
+                    __builtin_trap();
+            }
+        }
         if (auto* polyline = dynamic_cast<TPolyline2D*>(object)) {
             if (polyline->Points().Count() < 1)
                 __builtin_trap();

@@ -3,6 +3,7 @@
 #include "core/model/CADSysException.h"
 #include "core/model/ClassCast.h"
 #include "core/model/DocumentView.h"
+#include "core/model/DrawingLimit.h"
 #include "core/model/GeoTree.h"
 #include "core/model/ObjectPrefetch.h"
 #include "core/model/ThreadedRedraw.h"
@@ -18,6 +19,8 @@ namespace {
 
 // The start of GetDrawingBounds: inverted, so that any box merged replaces it.
 constexpr double BoundsStart = 1e8;
+// In an inch drawing the limit is 1e8 / 25.4 units, in millimetres 1e8.
+static_assert(BoundsStart >= kDrawingLimitMm);
 
 TBox3D FlatBox(const TRect2D& r)
 {

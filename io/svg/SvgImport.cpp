@@ -5,8 +5,10 @@
 #include "core/geometry/Geometry.h"
 #include "core/geometry/PointsSet.h"
 #include "core/entities/Polyline2D.h"
+#include "core/model/DrawingLimit.h"
 #include "core/model/QV_01Cmp2D.h"
 #include "core/geometry/Tolerance.h"
+#include "core/settings/AppConfig.h"
 #include "core/model/WorkMonitor.h"
 #include "io/svg/QVBezier.h"
 #include "io/svg/SvgParser.h"
@@ -101,8 +103,9 @@ struct TShapeMapping {
 // Walks the vertices of one shape after another into the document.
 class TSvgPathWalker {
 public:
-    TSvgPathWalker(TQV_01Cmp2D& document, const path_storage& storage, TSvgImportResult& result)
-        : m_Document(document), m_Storage(storage), m_Result(result)
+    // limit: how far from the origin an entity may reach, in drawing units.
+    TSvgPathWalker(TQV_01Cmp2D& document, const path_storage& storage, double limit, TSvgImportResult& result)
+        : m_Document(document), m_Storage(storage), m_Limit(limit), m_Result(result)
     {
     }
 
@@ -110,7 +113,8 @@ public:
 
 private:
     // Adds an entity of that many points; false (nothing added) once the
-    // import has reached MaxSvgImportPoints.
+    // import has reached MaxSvgImportPoints, or when the entity reaches
+    // beyond the limit (Skipped).
     bool AddEntity(std::unique_ptr<TObject2D> entity, size_t points);
     void AddPolyline(const std::vector<TPoint2D>& points);
     // The pending polyline goes to the document whatever its point count.
@@ -132,6 +136,7 @@ private:
 
     TQV_01Cmp2D& m_Document;
     const path_storage& m_Storage;
+    double m_Limit;
     TSvgImportResult& m_Result;
 
     // The shape being walked.
@@ -155,6 +160,13 @@ bool TSvgPathWalker::AddEntity(std::unique_ptr<TObject2D> entity, size_t points)
 {
     if (m_Result.Truncated)
         return false;
+    // The box of what the entity draws (an arc's, not its circle's).
+    const TRect2D box = NormalizeRect2D(entity->Box());
+    if (!(std::fabs(box.FirstEdge.X) <= m_Limit && std::fabs(box.FirstEdge.Y) <= m_Limit &&
+          std::fabs(box.SecondEdge.X) <= m_Limit && std::fabs(box.SecondEdge.Y) <= m_Limit)) {
+        ++m_Result.Skipped;
+        return false;
+    }
     m_Points += points;
     if (m_Points > MaxSvgImportPoints) {
         m_Result.Truncated = true;
@@ -534,7 +546,7 @@ TSvgImportResult ImportSvgPaths(TQV_01Cmp2D& document, const path_renderer& rend
     const unsigned count = renderer.attribute_count();
     result.Shapes = static_cast<int32_t>(count);
     const unsigned total = renderer.storage().total_vertices();
-    TSvgPathWalker walker(document, renderer.storage(), result);
+    TSvgPathWalker walker(document, renderer.storage(), AppConfig().FromMm(kDrawingLimitMm), result);
     for (unsigned i = 0; i < count; ++i) {
         if ((i + 1) % ProgressEvery == 1) {
             WorkMonitor().ShowProgress(static_cast<int>(static_cast<uint64_t>(i + 1) * 100 / count), true);

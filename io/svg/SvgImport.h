@@ -27,7 +27,9 @@
 //   arc with a zero radius is a straight line, one that ends where it
 //   starts is left out.
 // - An entity with a coordinate that is not finite (overflowing numbers or
-//   transforms) is not added: Skipped counts it. An import that would add
+//   transforms), or that reaches beyond the drawing's limit
+//   (core/model/DrawingLimit.h, in the unit of the program's settings), is
+//   not added: Skipped counts it. An import that would add
 //   more than MaxSvgImportPoints points stops there (Truncated). In both
 //   cases the caller must tell the user that the drawing is incomplete.
 //   A run of more points than a polyline holds continues in further
@@ -53,7 +55,7 @@ struct TSvgImportResult {
     int32_t Polylines = 0;
     int32_t Circles = 0;
     int32_t Arcs = 0;
-    int32_t Skipped = 0;   // entities left out for coordinates that are not finite
+    int32_t Skipped = 0;   // entities left out for coordinates not finite or beyond the limit
     // The import stopped at MaxSvgImportPoints: the rest of the file is
     // missing from the drawing.
     bool Truncated = false;

@@ -99,6 +99,62 @@ bool HasCornerRadii(const char** attr)
     return (rx > 0.0 || ry > 0.0) && w > 0.0 && h > 0.0;
 }
 
+std::string_view WithoutLeadingBlanks(std::string_view text)
+{
+    const size_t first = text.find_first_not_of(" \t\r\n\f");
+    return first == std::string_view::npos ? std::string_view{} : text.substr(first);
+}
+
+// An ellipse's radius as written: its number (units and percentages keep
+// its sign and whether it is 0), none for auto (absent, "auto", no number).
+std::optional<double> EllipseRadius(std::string_view text)
+{
+    size_t length = 0;
+    return ScanSvgNumber(WithoutLeadingBlanks(text), 0, length);
+}
+
+// What of an ellipse SVG draws. A negative radius is invalid and counts as
+// auto, as a missing one does: auto takes the other radius, and both auto
+// are 0. A radius of 0 draws nothing.
+enum class TEllipseDrawn { Nothing, Negative, Drawn };
+
+TEllipseDrawn EllipseDrawn(const char** attr)
+{
+    std::optional<double> rx, ry;
+    for (int i = 0; attr[i]; i += 2) {
+        const std::string_view name = attr[i];
+        if (name == "rx")
+            rx = EllipseRadius(attr[i + 1]);
+        else if (name == "ry")
+            ry = EllipseRadius(attr[i + 1]);
+    }
+    if ((rx && *rx < 0.0) || (ry && *ry < 0.0))
+        return TEllipseDrawn::Negative;
+    const double x = rx ? *rx : ry.value_or(0.0);
+    const double y = ry ? *ry : x;
+    return x == 0.0 || y == 0.0 ? TEllipseDrawn::Nothing : TEllipseDrawn::Drawn;
+}
+
+// Whether the shape stored from vertex first on has a vertex between its
+// first and last one, where SVG draws marker-mid: each move, line end,
+// curve end, arc end and close is a vertex.
+bool HasMiddleVertex(const path_storage& storage, unsigned first)
+{
+    unsigned vertices = 0, quadratic = 0, cubic = 0, arc = 0;
+    for (unsigned i = first; i < storage.total_vertices() && vertices < 3; ++i) {
+        switch (storage.command(i)) {
+        case path_cmd_move_to:
+        case path_cmd_line_to:
+        case path_cmd_end_poly | path_flags_close: ++vertices; break;
+        case path_cmd_curve3: vertices += ++quadratic % 2 == 0; break;
+        case path_cmd_curve4: vertices += ++cubic % 3 == 0; break;
+        case path_cmd_arc: vertices += ++arc % 4 == 0; break;
+        default: break;
+        }
+    }
+    return vertices >= 3;
+}
+
 // expat's amplification guard: documents may expand entities to at most
 // this many times their own size once the expansion passes the threshold.
 constexpr float MaxEntityAmplification = 20.0f;
@@ -118,7 +174,8 @@ std::string svg_left_out::list() const
 {
     static constexpr const char* names[kinds] = {"ellipse",    "use",    "image", "text", "rect with corner radii",
                                                  "nested svg", "marker",
-                                                 "shape with a length in em, ex or an unknown unit"};
+                                                 "shape with a length in em, ex or an unknown unit",
+                                                 "shape with a negative width, height or radius"};
     std::string text;
     for (int k = 0; k < kinds; ++k) {
         if (Counts[k] == 0)
@@ -318,11 +375,8 @@ void svg_parser::note_element(std::string_view el, const char** attr)
                 m_MarkerIds.emplace(attr[i + 1]);
         }
     }
-    if (!hidden) {
+    if (!hidden)
         read_markers(attr, parent ? parent->Markers : marker_refs{}, here.Markers);
-        if (here.Drawn && IsMarkable(el) && here.Markers != marker_refs{})
-            ++m_MarkerUses[here.Markers];
-    }
     here.Hidden = hidden || HidesContent(el);
     // Any svg element after the outermost one is nested: its content is
     // left out, and counted once.
@@ -341,7 +395,11 @@ void svg_parser::count_left_out(std::string_view el, const char** attr, bool inN
             m_NestedSvgCounted = true;
         }
     } else if (el == "ellipse") {
-        ++m_LeftOut.Counts[svg_left_out::ellipse];
+        switch (EllipseDrawn(attr)) {
+        case TEllipseDrawn::Negative: ++m_LeftOut.Counts[svg_left_out::negative_length]; break;
+        case TEllipseDrawn::Drawn: ++m_LeftOut.Counts[svg_left_out::ellipse]; break;
+        case TEllipseDrawn::Nothing: break;
+        }
     } else if (el == "use") {
         ++m_LeftOut.Counts[svg_left_out::use];
     } else if (el == "image") {
@@ -361,6 +419,14 @@ unsigned svg_parser::marker_ref(std::string_view ref)
     const unsigned number = static_cast<unsigned>(m_MarkerRefs.size()) + 1;
     m_MarkerRefs.emplace(ref, number);
     return number;
+}
+
+void svg_parser::note_marker_use(marker_refs markers, bool middleVertex)
+{
+    if (!middleVertex)
+        markers[1] = 0;
+    if (markers != marker_refs{})
+        ++m_MarkerUses[markers];
 }
 
 void svg_parser::count_markers()
@@ -407,6 +473,7 @@ void svg_parser::start_element(std::string_view el, const char** attr)
 {
     note_element(el, attr);
     const element_context& here = m_Elements.back();
+    const unsigned firstVertex = m_Path.storage().total_vertices();
     if (el == "svg" && !m_ViewportDone) {
         parse_svg(attr);
     } else if (el == "title") {
@@ -439,6 +506,8 @@ void svg_parser::start_element(std::string_view el, const char** attr)
     } else if (el == "polygon") {
         parse_poly(attr, true);
     }
+    if (here.Drawn && IsMarkable(el) && here.Markers != marker_refs{})
+        note_marker_use(here.Markers, el != "line" && HasMiddleVertex(m_Path.storage(), firstVertex));
 }
 
 void svg_parser::end_element(std::string_view el)
@@ -495,12 +564,22 @@ bool svg_parser::read_lengths(const char** attr, const shape_length* names, size
         for (size_t k = 0; k < count; ++k) {
             if (name != names[k].Name)
                 continue;
-            const std::optional<double> length = SvgUserLength(attr[i + 1], names[k].Axis, m_Viewport);
+            // A blank position is 0, as an absent one; a blank size is no
+            // number.
+            const std::optional<double> length = names[k].Size && WithoutLeadingBlanks(attr[i + 1]).empty()
+                                                      ? std::nullopt
+                                                      : SvgUserLength(attr[i + 1], names[k].Axis, m_Viewport);
             if (!length) {
                 ++m_LeftOut.Counts[svg_left_out::unresolved_length];
                 return false;
             }
             values[k] = *length;
+        }
+    }
+    for (size_t k = 0; k < count; ++k) {
+        if (names[k].Size && values[k] < 0.0) {
+            ++m_LeftOut.Counts[svg_left_out::negative_length];
+            return false;
         }
     }
     return true;
@@ -510,8 +589,8 @@ void svg_parser::parse_rect(const char** attr)
 {
     static constexpr shape_length names[] = {{"x", TSvgAxis::Horizontal},
                                              {"y", TSvgAxis::Vertical},
-                                             {"width", TSvgAxis::Horizontal},
-                                             {"height", TSvgAxis::Vertical}};
+                                             {"width", TSvgAxis::Horizontal, true},
+                                             {"height", TSvgAxis::Vertical, true}};
     double v[std::size(names)];
     if (!read_lengths(attr, names, std::size(names), v))
         return;
@@ -520,10 +599,6 @@ void svg_parser::parse_rect(const char** attr)
     // Corner radii are not read.
     parse_attr(attr);
     if (w != 0.0 && h != 0.0) {
-        if (w < 0.0)
-            throw Esvg_exception("parse_rect: Invalid width: ");
-        if (h < 0.0)
-            throw Esvg_exception("parse_rect: Invalid height: ");
         m_Path.move_to(x, y);
         m_Path.line_to(x + w, y);
         m_Path.line_to(x + w, y + h);
@@ -536,7 +611,7 @@ void svg_parser::parse_rect(const char** attr)
 void svg_parser::parse_circle(const char** attr)
 {
     static constexpr shape_length names[] = {
-        {"cx", TSvgAxis::Horizontal}, {"cy", TSvgAxis::Vertical}, {"r", TSvgAxis::Other}};
+        {"cx", TSvgAxis::Horizontal}, {"cy", TSvgAxis::Vertical}, {"r", TSvgAxis::Other, true}};
     double v[std::size(names)];
     if (!read_lengths(attr, names, std::size(names), v))
         return;

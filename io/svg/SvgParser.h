@@ -72,12 +72,24 @@ inline constexpr unsigned MaxSvgEntityDecls = 256;
 // The properties come from the attributes and the style attribute (which
 // wins; there also the shorthand marker), inherited from the groups around;
 // none, and a reference to no marker, draw nothing and are not counted.
+// marker-mid counts only where SVG draws it: on a shape with a vertex
+// between its first and last one (never on a line, nor on a polyline of two
+// points).
 //
 // unresolved_length: a drawn rect, circle or line, not read, with a length
 // that cannot be converted to user units (em, ex, an unknown unit, a
-// percentage of a page with no size, text that is no number).
+// percentage of a page with no size, text that is no number, and a width,
+// height or radius that is blank).
+//
+// negative_length: a drawn rect with a negative width or height, or circle
+// with a negative radius, which SVG does not draw (not read), and an
+// ellipse with a negative radius (instead of ellipse). An ellipse with a
+// radius of 0 (after a missing one took the other's) draws nothing and is
+// not counted; a rect with a negative corner radius is drawn as SVG draws
+// it, with the other radius, or sharp.
 struct svg_left_out {
-    enum kind { ellipse, use, image, text, rounded_rect, nested_svg, marker, unresolved_length, kinds };
+    enum kind { ellipse, use, image, text, rounded_rect, nested_svg, marker, unresolved_length, negative_length,
+                kinds };
     unsigned Counts[kinds] = {};
     unsigned total() const;
     // "2 ellipse, 1 use, ..." for the kinds that occur; empty when none.
@@ -160,6 +172,10 @@ private:
     using marker_refs = std::array<unsigned, 3>;
     void read_markers(const char** attr, const marker_refs& parent, marker_refs& markers);
     unsigned marker_ref(std::string_view ref);
+    // A drawn path, line, polyline or polygon naming the markers: kept to
+    // be counted at the end, marker-mid only where the shape has a middle
+    // vertex.
+    void note_marker_use(marker_refs markers, bool middleVertex);
     // Counts the markers of the shapes that name one (left_out).
     void count_markers();
     void parse_path_element(const char** attr);
@@ -168,10 +184,12 @@ private:
     void parse_line(const char** attr);
     void parse_poly(const char** attr, bool close_flag);
     // The shape's lengths named in names, in user units (absent ones 0);
-    // false, and the shape counted as left out, when one cannot be resolved.
+    // false, and the shape counted as left out, when one cannot be resolved
+    // or a size (width, height, radius) is blank or negative.
     struct shape_length {
         std::string_view Name;
         TSvgAxis Axis;
+        bool Size = false;
     };
     bool read_lengths(const char** attr, const shape_length* names, size_t count, double* values);
     // The arguments between the first "(" and the ")" after it into args

@@ -11,6 +11,7 @@
 #include "core/entities/QVGrezzo.h"
 #include "core/entities/QV_STLSurf.h"
 #include "core/geometry/Geometry.h"
+#include "core/model/DrawingLimit.h"
 #include "core/model/QV_01Cmp2D.h"
 #include "core/settings/AppConfig.h"
 #include "core/settings/LangKeys.h"
@@ -374,6 +375,49 @@ TEST_F(OpenGeoPanel, AnSvgsLengthsWithUnitsComeInAtTheirSizeAndItsMarkersAreSaid
         EXPECT_EQ(Told(), std::vector<std::string>{LangFormat(
                               LangText(LangKeys::String::SvgLeftOut),
                               {"1 marker, 1 shape with a length in em, ex or an unknown unit"})});
+    }
+    Config.SetUnit(true);
+}
+
+TEST_F(OpenGeoPanel, AnSvgLeavesOutWhatSvgDoesNotDrawOrTheDrawingCannotHoldAndSaysSo)
+{
+    // A 100 mm page of 100 user units (a user unit is a millimetre in either
+    // drawing unit): a 20 x 10 mm rectangle at (10, 5) mm with a line along
+    // its top, a square reaching to half a millimetre within the drawing's
+    // limit and one a millimetre past it, a circle of a negative radius and
+    // a rectangle of a blank height. A line has no middle vertex: its marker-mid is not said.
+    const double limit = kDrawingLimitMm;
+    std::string partlyName = "none";
+    Commands.OnFilePartlyRead = [&](const std::string& name) { partlyName = name; };
+    const std::string svg = Dir.File("limits.svg");
+    kbtest::WriteFileText(svg, R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm" )"
+                               R"(viewBox="0 0 100 100"><defs><marker id="dot"/></defs>)"
+                               R"(<rect x="10" y="5" width="20" height="10"/>)"
+                               R"m(<line x1="10" y1="5" x2="30" y2="5" style="marker: url(#dot)"/>)m"
+                               "<rect x=\"" + std::to_string(limit - 1.5) + "\" width=\"1\" height=\"1\"/>"
+                               "<rect x=\"" + std::to_string(limit) + "\" width=\"1\" height=\"1\"/>"
+                               R"(<circle r="-10mm"/><rect width="5" height=""/></svg>)");
+    for (const bool millimetres : {true, false}) {
+        SCOPED_TRACE(millimetres);
+        Config.SetUnit(millimetres);
+        const double unit = millimetres ? 1 : 1 / 25.4;
+        Notifier.Clear();
+        partlyName = "none";
+        Commands.OpenGeo(svg, false);
+        ASSERT_EQ(Commands.OpenedFile().Kind, TOpenedFileKind::SVG);
+        EXPECT_EQ(Doc.ObjectsCount(), 3);
+        // SVG's Y runs down: the shapes hang below the file's origin.
+        const TRect2D bounds = Bounds();
+        EXPECT_NEAR(bounds.FirstEdge.X, 10 * unit, 1e-9);
+        EXPECT_NEAR(bounds.FirstEdge.Y, -15 * unit, 1e-9);
+        EXPECT_NEAR(bounds.SecondEdge.X, (limit - 0.5) * unit, 1e-6);
+        EXPECT_NEAR(bounds.SecondEdge.Y, 0, 1e-9);
+        EXPECT_EQ(partlyName, svg);
+        EXPECT_EQ(Told(), std::vector<std::string>{
+                              LangFormat(LangText(LangKeys::String::SvgLeftOut),
+                                         {"2 marker, 1 shape with a length in em, ex or an unknown unit, "
+                                          "1 shape with a negative width, height or radius"}) +
+                              "\r\n" + LangText(LangKeys::String::SvgPartlyRead)});
     }
     Config.SetUnit(true);
 }

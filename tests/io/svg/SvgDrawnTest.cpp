@@ -175,7 +175,10 @@ TEST(SvgDrawn, MarkersAreSaidLeftOutAndTheirShapesComeIn)
              R"m(<polygon points="4 0 4.5 0 4.5 1" marker-end="url(#a)" marker-start="url(#a)"/>)m",
          {1, 2, 3, 4}, "5 marker"},
         {"style form", Mark(1, R"m(style="stroke:red; marker-end:url(#a)")m"), {1}, "1 marker"},
-        {"shorthand in the style", Mark(1, R"m(style="marker: url(#a)")m"), {1}, "3 marker"},
+        // A line has no middle vertex: its marker-mid draws nothing.
+        {"shorthand in the style", Mark(1, R"m(style="marker: url(#a)")m"), {1}, "2 marker"},
+        {"shorthand on a polyline of three points",
+         R"m(<polyline points="1 0 1.5 0 1.5 1" style="marker: url(#a)"/>)m", {1}, "3 marker"},
         {"shorthand, then one of them none", Mark(1, R"m(style="marker:url(#a);marker-mid:none")m"), {1}, "2 marker"},
         {"inherited from groups",
          R"m(<g marker-start="url(#a)">)m" + Mark(1) + R"m(<g style="marker-end: url('#a')">)m" + Mark(2) + "</g></g>",
@@ -185,6 +188,18 @@ TEST(SvgDrawn, MarkersAreSaidLeftOutAndTheirShapesComeIn)
          {1, 2}, "2 marker"},
         {"defined after its use", Mark(1, R"m(marker-end="url(#b)")m") + R"m(<marker id="b"/>)m", {1}, "1 marker"},
         {"in another file", Mark(1, R"m(marker-end="url(arrows.svg#a)")m"), {1}, "1 marker"},
+        // marker-mid where a shape has a vertex between its first and last:
+        // a close or a second subpath makes one, a curve's controls do not.
+        {"middle vertices",
+         R"m(<g marker-mid="url(#a)"><path d="M1 0 L1.5 0 Z"/><path d="M2 0 L2.2 0 M2.4 0 L2.6 0"/>)m"
+         R"m(<path d="M3 0 C3 1 4 1 4 0 S 5 -1 5 0"/><path d="M4 0 h0.5 a0.25 0.25 0 0 1 0.5 0"/>)m"
+         R"m(<path d="M5 0 q1 1 2 0 t2 0"/><polygon points="6 0 6.5 0"/></g>)m",
+         {1, 2, 2.4, 3, 4, 4.5, 5, 6}, "6 marker"},
+        {"no middle vertex",
+         R"m(<g marker-mid="url(#a)">)m" + Mark(1) +
+             R"m(<path d="M2 0 L2.5 0"/><path d="M3 0 C3 1 4 1 4 0"/><path d="m4 0 a1 1 0 0 1 1 0"/>)m"
+             R"m(<path d="M5 0 Q6 1 7 0"/><polyline points="6 0 6.5 0"/><polygon points="7 0"/></g>)m",
+         {1, 2, 3, 4, 4, 5, 6}, ""},
         {"inherit in the style over none",
          R"m(<g marker-end="url(#a)">)m" + Mark(1, R"m(marker-end="none" style="marker-end:inherit")m") + "</g>", {1},
          "1 marker"},
@@ -214,10 +229,11 @@ TEST(SvgDrawn, MarkersAreSaidLeftOutAndTheirShapesComeIn)
         SCOPED_TRACE(c.Name);
         TDrawnRun run;
         Read(run, SvgDocument(defs + c.Body));
-        std::vector<double> marks;
-        for (TObject2D* object : run.Objects)
-            marks.push_back(MarkOf(object));
-        EXPECT_EQ(marks, c.Marks);
+        // Arcs come in as arcs, whose boxes are those of their profiles; a
+        // path that starts with one keeps its start point before it.
+        ASSERT_EQ(run.Objects.size(), c.Marks.size());
+        for (size_t i = 0; i < c.Marks.size(); ++i)
+            EXPECT_NEAR(MarkOf(run.Objects[i]), c.Marks[i], 1e-9) << i;
         EXPECT_EQ(run.LeftOut.list(), c.LeftOut);
     }
 }
@@ -226,7 +242,7 @@ TEST(SvgDrawn, ALongMarkerReferenceOverDeepNestingIsKeptOnce)
 {
     // A reference of 1 MiB in force through 5000 nested elements: the
     // elements share it (copied, it would take 15 GB), and the line deep
-    // inside says its three markers.
+    // inside says its markers at both ends.
     const std::string id(size_t{1} << 20, 'm');
     std::string body = "<marker id=\"" + id + "\"/><g style=\"marker:url(#" + id + ")\">";
     for (int i = 0; i < 5000; ++i)
@@ -238,7 +254,7 @@ TEST(SvgDrawn, ALongMarkerReferenceOverDeepNestingIsKeptOnce)
     TDrawnRun run;
     Read(run, SvgDocument(body));
     ASSERT_EQ(run.Objects.size(), 1u);
-    EXPECT_EQ(run.LeftOut.list(), "3 marker");
+    EXPECT_EQ(run.LeftOut.list(), "2 marker");
 }
 
 TEST(SvgDrawn, LinksAndSwitchesPlaceAndStyleTheirContentAsGroupsDo)

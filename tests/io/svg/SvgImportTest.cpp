@@ -7,14 +7,20 @@
 #include "core/entities/Arco2D.h"
 #include "core/entities/Cerchio2D.h"
 #include "core/entities/Polyline2D.h"
+#include "core/model/DrawingLimit.h"
 #include "core/model/QV_01Cmp2D.h"
+#include "core/settings/AppConfig.h"
 #include "io/svg/SvgException.h"
+#include "io/svg/SvgParser.h"
+#include "io/svg/SvgPathRenderer.h"
 #include "tests/io/SvgTestSupport.h"
 #include "tests/support/RecordingSeams.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -398,6 +404,71 @@ TEST(SvgImport, LeavesOutWhatIsNotFinite)
     EXPECT_EQ(run.Result.Skipped, 4);
     ExpectPoints(PointsOf(run.Objects[0]), {{0, 0}, {1, 0}});
     EXPECT_FALSE(run.Result.Truncated);
+}
+
+TEST(SvgImport, LeavesOutWhatReachesBeyondTheDrawingsLimitInEitherUnit)
+{
+    // A 100 mm page over a viewBox of 100 user units: a user unit is a
+    // millimetre, in either drawing unit. Each shape reaches a little within
+    // or beyond the drawing's limit, by itself, through a transform or
+    // through the page, and comes in whole or is left out.
+    const double limit = kDrawingLimitMm;
+    const auto n = [](double v) {
+        char text[32];
+        return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
+    };
+    const std::string page = R"(width="100mm" height="100mm" viewBox="0 0 100 100")";
+    const struct {
+        std::string Root;
+        std::string Body;
+        int Added, Skipped;
+        double ReachMm; // the farthest coordinate of what came in
+    } cases[] = {
+        {page, "<line x2=\"" + n(0.999 * limit) + "\"/>", 1, 0, 0.999 * limit},
+        {page, "<line x2=\"" + n(1.001 * limit) + "\"/>", 0, 1, 0},
+        {page, R"(<rect x="1e308" width="10" height="10"/>)", 0, 1, 0},
+        {page, R"(<rect width="1e306in" height="1"/>)", 0, 1, 0},
+        {page, "<polyline points=\"0 0 10 0 10 -" + n(1.001 * limit) + "\"/><line x2=\"3\"/>", 1, 1, 3},
+        {page, "<path d=\"M0 0 L10 0 M0 " + n(1.001 * limit) + " h10\"/>", 1, 1, 10},
+        {page, "<g transform=\"scale(1000)\"><line x2=\"" + n(0.999 * limit / 1000) + "\"/></g>", 1, 0,
+         0.999 * limit},
+        {page, "<g transform=\"translate(10) scale(1000)\"><rect width=\"" + n(limit / 1000) + "\" height=\"1\"/></g>",
+         0, 1, 0},
+        // A circle: its centre within, its rim beyond; under unequal scales
+        // it is a polyline.
+        {page, "<circle cx=\"" + n(0.99 * limit) + "\" r=\"" + n(0.02 * limit) + "\"/>", 0, 1, 0},
+        {page, "<circle cx=\"" + n(0.98 * limit) + "\" r=\"" + n(0.019 * limit) + "\"/>", 1, 0, 0.999 * limit},
+        {page, "<circle r=\"" + n(0.6 * limit) + "\" transform=\"scale(2 1)\"/>", 0, 1, 0},
+        // An arc of a circle far beyond the limit that itself stays near
+        // (after its start point, which comes in as a polyline of one).
+        {page, "<path d=\"M0 0 A" + n(2 * limit) + " " + n(2 * limit) + " 0 0 1 10 0\"/>", 2, 0, 10},
+        // The page makes a user unit 1e8 mm.
+        {R"(width="100mm" height="100mm" viewBox="0 0 1e-6 1e-6")", R"(<line x2="1.001"/><line x2="0.999"/>)", 1, 1,
+         0.999e8},
+    };
+    TAppConfig config("");
+    for (const bool millimetres : {true, false}) {
+        config.SetUnit(millimetres);
+        const double unitsPerMm = millimetres ? 1 : 1 / 25.4;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(millimetres ? "mm: " : "inch: ") + c.Body);
+            path_renderer renderer;
+            svg_parser parser(renderer);
+            parser.set_units_per_mm(unitsPerMm);
+            parser.parse_buffer("<svg xmlns=\"http://www.w3.org/2000/svg\" " + c.Root + ">" + c.Body + "</svg>");
+            TQV_01Cmp2D document;
+            const TSvgImportResult result = ImportSvgPaths(document, renderer);
+            EXPECT_EQ(document.ObjectsCount(), c.Added);
+            EXPECT_EQ(result.Skipped, c.Skipped);
+            double reach = 0;
+            for (TObject2D* object : DocumentObjects(document)) {
+                const TRect2D box = object->Box();
+                reach = std::max({reach, std::fabs(box.FirstEdge.X), std::fabs(box.FirstEdge.Y),
+                                  std::fabs(box.SecondEdge.X), std::fabs(box.SecondEdge.Y)});
+            }
+            EXPECT_NEAR(reach, c.ReachMm * unitsPerMm, 1e-9 * limit * unitsPerMm);
+        }
+    }
 }
 
 TEST(SvgImport, LongRunsContinueInFurtherPolylines)

@@ -215,6 +215,11 @@ TEST(SvgLength, LengthsThatCannotBeResolvedLeaveTheShapeOutAndSaySo)
         {R"(width="100mm")", R"(<line y2="50%"/>)"},
         {R"(width="100mm")", R"(<circle r="10%"/>)"},
         {R"(width="100%" height="100%")", R"(<line x2="50%"/>)"},
+        // A blank size, as one that is no number.
+        {page, R"(<rect width="2" height=""/>)"},
+        {page, R"(<rect width="2" height="NaN"/>)"},
+        {page, R"(<rect width=" " height="2"/>)"},
+        {page, R"(<circle cx="3" r=""/>)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Root + " " + c.Shape);
@@ -223,7 +228,7 @@ TEST(SvgLength, LengthsThatCannotBeResolvedLeaveTheShapeOutAndSaySo)
         ASSERT_EQ(run.Objects.size(), 2u);
         EXPECT_EQ(run.LeftOut, std::string("1 ") + UnresolvedKind);
     }
-    // Blank values are 0, as absent ones; hidden shapes are not said.
+    // Blank positions are 0, as absent ones; hidden shapes are not said.
     TLengthRun run;
     Read(run, page,
          R"(<rect x="" y=" " width="2" height="2"/><line x2="1em" display="none"/>)"
@@ -231,6 +236,54 @@ TEST(SvgLength, LengthsThatCannotBeResolvedLeaveTheShapeOutAndSaySo)
     ASSERT_EQ(run.Objects.size(), 1u);
     ExpectPlace(PlaceOf(run.Objects[0]), {0, -2 * 25.4 / 96, 2 * 25.4 / 96, 0});
     EXPECT_EQ(run.LeftOut, "");
+}
+
+TEST(SvgLength, NegativeSizesLeaveTheShapeOutAndSaySo)
+{
+    // SVG draws no rect, circle or ellipse with a negative width, height or
+    // radius; each is said once, beside a line and a rectangle that come in.
+    const std::string page = R"(width="100mm" height="50mm")";
+    const char* negative[] = {
+        R"(<circle r="-10mm"/>)",
+        R"(<circle cx="5" r="-10"/>)",
+        R"(<rect width="-10" height="5"/>)",
+        R"(<rect width="5" height="-1mm"/>)",
+        R"(<rect width="-1e-9" height="-5" rx="1"/>)",
+        R"(<rect width="-3" height="0"/>)",
+        R"(<ellipse rx="-2" ry="3"/>)",
+        R"(<ellipse rx="2" ry="-3%"/>)",
+        R"(<ellipse ry="-1"/>)",
+    };
+    for (const char* shape : negative) {
+        SCOPED_TRACE(shape);
+        TLengthRun run;
+        Read(run, page, R"(<line x2="7"/>)" + std::string(shape) + R"(<g><rect x="1mm" width="1mm" height="1mm"/></g>)");
+        ASSERT_EQ(run.Objects.size(), 2u);
+        EXPECT_EQ(run.LeftOut, "1 shape with a negative width, height or radius");
+    }
+    // Silent: sizes of 0 draw nothing, an ellipse's missing radius takes the
+    // other's, and a rect's negative corner radius is none (SVG draws it
+    // sharp), as a rect's radius is where its other one is 0.
+    const struct {
+        const char* Body;
+        size_t Objects;
+        const char* LeftOut;
+    } drawn[] = {
+        {R"(<circle r="0"/><circle r="-0"/><rect width="0" height="-0"/>)", 0, ""},
+        {R"(<ellipse rx="0" ry="4"/><ellipse rx="3mm" ry="0mm"/><ellipse/><ellipse rx="auto"/>)", 0, ""},
+        {R"(<ellipse rx="3"/><ellipse ry="2" rx="auto"/>)", 0, "2 ellipse"},
+        {R"(<rect width="4" height="2" rx="-1"/><rect width="4" height="2" rx="-1" ry="-2"/>)", 2, ""},
+        {R"(<rect width="4" height="2" rx="-1" ry="0.5"/>)", 1, "1 rect with corner radii"},
+    };
+    for (const auto& c : drawn) {
+        SCOPED_TRACE(c.Body);
+        TLengthRun run;
+        Read(run, "", c.Body);
+        ASSERT_EQ(run.Objects.size(), c.Objects);
+        for (TObject2D* rect : run.Objects)
+            ExpectPlace(PlaceOf(rect), {0, -2, 4, 0});
+        EXPECT_EQ(run.LeftOut, c.LeftOut);
+    }
 }
 
 TEST(SvgLength, FilesWithoutUnitsComeInAsBefore)

@@ -72,7 +72,7 @@ TEST(SvgParser, ShapeElementsBecomePaths)
         <polyline points="0,0 1,1 2,0"/>
         <polygon points="0 0 1 1"/>
         <path d="M5 5 L6 6"/><path d="M7 7 L8 8"/>
-        <circle cx="1" cy="2" r="-2"/>
+        <circle cx="1" cy="2" r="2"/>
         <ellipse cx="1" cy="1" rx="2" ry="3"/><text>ignored</text>)svg")),
               "");
     const std::vector<TSvgVertex> expected = {
@@ -82,7 +82,7 @@ TEST(SvgParser, ShapeElementsBecomePaths)
         {M, 0, 0}, {L, 1, 1}, {Z, 0, 0}, {S, 0, 0},                       // polygon
         {M, 5, 5}, {L, 6, 6}, {S, 0, 0},                                  // path
         {M, 7, 7}, {L, 8, 8}, {S, 0, 0},                                  // path after a path
-        {M, -1, 0}, {path_cmd_circle, 1, 2}, {path_cmd_circle, -2, 2}, {Z, 0, 0}, // circle
+        {M, 3, 4}, {path_cmd_circle, 1, 2}, {path_cmd_circle, 2, 2}, {Z, 0, 0}, // circle
     };
     EXPECT_EQ(StoredVertices(renderer.storage()), expected);
     ASSERT_EQ(renderer.attribute_count(), 7u);
@@ -98,9 +98,6 @@ TEST(SvgParser, ShapeErrors)
         const char* Error;
     } cases[] = {
         {R"(<path d="M0 0"><path d="M1 1"/></path>)", "start_element: Nested path"},
-        {R"(<rect width="-1" height="5"/>)", "parse_rect: Invalid width: "},
-        {R"(<rect width="1" height="-5"/>)", "parse_rect: Invalid height: "},
-        {R"(<rect width="-1" height="-5"/>)", "parse_rect: Invalid width: "},
         {R"(<polyline points="1 2 3"/>)", "parse_poly: Odd number of coordinates"},
         {R"(<polygon points="1"/>)", "parse_poly: Too few coordinates"},
         {R"(<polygon points="1 2 L 3 4"/>)", "path_tokenizer::next : Invalid Character L"},
@@ -303,8 +300,8 @@ TEST(SvgParser, StopsAtTheFirstErrorKeepingEarlierShapes)
     // The error lies in the second block of 512 bytes; the shapes before it
     // stay, none after it is read.
     const std::string body =
-        "<line x2=\"1\"/>" + std::string(600, ' ') + "<rect width=\"-1\" height=\"5\"/><line x2=\"2\"/>";
-    EXPECT_EQ(Parse(renderer, SvgDocument(body)), "parse_rect: Invalid width: ");
+        "<line x2=\"1\"/>" + std::string(600, ' ') + "<polygon points=\"1\"/><line x2=\"2\"/>";
+    EXPECT_EQ(Parse(renderer, SvgDocument(body)), "parse_poly: Too few coordinates");
     EXPECT_EQ(renderer.attribute_count(), 2u);
     EXPECT_EQ(renderer.storage().total_vertices(), 3u);
 }

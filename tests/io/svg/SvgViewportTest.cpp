@@ -225,7 +225,7 @@ TEST(SvgViewport, LeftOutDrawableElementsAreCountedByKind)
          R"(<polyline points="0 0 1 1"/><polygon points="0 0 1 1 1 0"/>)",
          0, 0, 0, 0, 0, 6},
         {"left out",
-         R"(<ellipse rx="1" ry="2"/><g><ellipse/></g><use xlink:href="#a"/><image width="1" height="1"/>)"
+         R"(<ellipse rx="1" ry="2"/><g><ellipse rx="1"/></g><use xlink:href="#a"/><image width="1" height="1"/>)"
          R"(<text>a<tspan>b</tspan></text><rect width="2" height="1" rx="0.5"/><rect width="2" height="1" ry="1"/>)",
          2, 1, 1, 1, 2, 2},
         {"zero radii and sizes", R"(<rect width="2" height="1" rx="0"/><rect width="0" height="1" rx="1"/>)", 0, 0, 0,
