@@ -3,13 +3,17 @@
 // arc fitter of io's arc filter (machining curves fit the arcs), the chain
 // tolerance as the shared tolerance of the machining curves, and the
 // document's operations section read and written by the operation manager,
-// and the post values the operations read, from the G-code writer's post.
-// The object puts the previous fitter, hooks and post values back when it
-// goes.
+// the post values the operations read, from the G-code writer's post, and
+// the settings' unit listener: the tool libraries in force follow a change
+// of unit (cam/tools/UnitToolLibraries.h). The object puts the previous
+// fitter, hooks, post values and listener back when it goes.
 
 #include "cam/ops/OpManager.h"
 #include "io/trace/FiltraInArchi.h"
 #include "nc/post/PostInfoOfPost.h"
+
+#include <functional>
+#include <string>
 
 class TAppConfig;
 
@@ -22,8 +26,9 @@ void FitFilterCurveArcs(TFilterCurve& curve, double tolerance, double minimum, d
 class TMachiningHooks {
 public:
     // AreaTolerance := the settings' "ChainTol"; installs FitFilterCurveArcs
-    // the operation manager's section hooks and the writer's post values.
-    explicit TMachiningHooks(const TAppConfig& config);
+    // the operation manager's section hooks, the writer's post values and
+    // the unit listener of config.
+    explicit TMachiningHooks(TAppConfig& config);
     ~TMachiningHooks();
     TMachiningHooks(const TMachiningHooks&) = delete;
     TMachiningHooks& operator=(const TMachiningHooks&) = delete;
@@ -33,4 +38,6 @@ private:
     TOperationsHooks m_OperationsHooks;
     TPostInfoOfPost m_PostInfo;
     TPostInfo* m_PreviousPostInfo = nullptr;
+    TAppConfig& m_Config;
+    std::function<void(const std::string&)> m_PreviousUnitListener;
 };

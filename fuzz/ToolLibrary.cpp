@@ -19,7 +19,9 @@ void ReadLibrary(const uint8_t* data, size_t size)
     try {
         lib.LoadFromStream(stream);
     } catch (const ECADFileNotValid&) {
-        // A damaged record ends the read; the records before it stay.
+        // A damaged or unusable record ends the read; nothing was added.
+        if (lib.Count() != 0)
+            __builtin_trap();
     }
     TMemoryStream written;
     lib.SaveToStream(written);

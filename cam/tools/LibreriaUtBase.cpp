@@ -10,9 +10,64 @@
 #include "platform/IniFile.h"
 #include "platform/RegularFile.h"
 
+#include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <stdexcept>
 #include <system_error>
+
+namespace {
+
+// Beyond these no tool goes, in either unit: a library record holding more
+// is damage, not a tool. Lengths and feeds are given in millimetres and
+// converted to the drawing's unit where they are compared.
+constexpr double kMostToolSizeMm = 10000;          // diameters, lengths, radii
+constexpr double kMostFeedMmPerMin = 1000000;      // 1 km a minute
+constexpr double kMostSpeed = 1000000;             // spindle rpm, laser power
+constexpr double kMostAngleDeg = 360;
+constexpr double kMostLaserSetting = 1000000;      // dwell times, gas value and delay
+
+bool Within(double value, double least, double most)
+{
+    return std::isfinite(value) && value >= least && value <= most;
+}
+
+bool AllWithin(std::initializer_list<double> values, double most)
+{
+    for (const double value : values)
+        if (!Within(value, -most, most))
+            return false;
+    return true;
+}
+
+// Whether a record read from a library file holds numbers a tool can have:
+// finite, sizes and feeds within reach of a machine, no negative diameter,
+// feed or speed, and the tool type and spindle choice among those its page
+// offers (-1: none chosen).
+bool IsUsableLibraryRecord(const TDatiUtBase& r)
+{
+    const double size = AppConfig().FromMm(kMostToolSizeMm);
+    const double feed = AppConfig().FromMm(kMostFeedMmPerMin);
+    const bool common = Within(r.Feed, 0, feed) && Within(r.Diameter, 0, size);
+    switch (r.Kind()) {
+    case EToolKind::Mill:
+        return common && Within(r.PlungeFeed, 0, feed) && Within(r.SpindleSpeed, 0, kMostSpeed) &&
+               Within(r.ToolType, -1, kToolUndefined) && Within(r.SpindleChoice, -1, 2) &&
+               AllWithin({r.CornerRadius, r.TipDiameter, r.PassZ, r.ToolLength}, size) &&
+               AllWithin({r.ToolAngle}, kMostAngleDeg);
+    case EToolKind::Lathe:
+        return common && Within(r.SpindleSpeed, 0, kMostSpeed) && Within(r.ToolType, -1, 1) &&
+               Within(r.SpindleChoice, -1, 4) && AllWithin({r.CornerRadius, r.EdgeLength2}, size) &&
+               AllWithin({r.ToolAngle, r.EdgeAngle1}, kMostAngleDeg);
+    case EToolKind::Laser:
+        return common && Within(r.PlungeFeed, 0, feed) && Within(r.SpindleSpeed, 0, kMostSpeed) &&
+               Within(r.SpindleChoice, 0, kMostSpeed) && Within(r.GasOn, 0, 1) &&
+               AllWithin({r.Dwell1, r.Dwell2, r.GasValue, r.GasDelay}, kMostLaserSetting);
+    }
+    return false;
+}
+
+} // namespace
 
 void TLibreriaUtBase::Clear()
 {
@@ -84,13 +139,24 @@ bool TLibreriaUtBase::NewFromPage()
     return true;
 }
 
-void TLibreriaUtBase::LoadFromStream(TStream& stream)
+std::vector<std::unique_ptr<TDatiUtBase>> TLibreriaUtBase::ReadRecords(TStream& stream) const
 {
+    std::vector<std::unique_ptr<TDatiUtBase>> records;
     while (stream.Position() < stream.Size()) {
         std::unique_ptr<TDatiUtBase> record = NewRecord();
         record->LoadFromStream(stream, false);
-        AddRecord(std::move(record));
+        if (!IsUsableLibraryRecord(*record))
+            throw ECADFileNotValid("TLibreriaUtBase.LoadFromStream: record " + std::to_string(records.size() + 1) +
+                                   " holds no tool.");
+        records.push_back(std::move(record));
     }
+    return records;
+}
+
+void TLibreriaUtBase::LoadFromStream(TStream& stream)
+{
+    for (std::unique_ptr<TDatiUtBase>& record : ReadRecords(stream))
+        AddRecord(std::move(record));
 }
 
 void TLibreriaUtBase::SaveToStream(TStream& stream) const
@@ -101,41 +167,48 @@ void TLibreriaUtBase::SaveToStream(TStream& stream) const
 
 bool TLibreriaUtBase::LoadFromFile(const std::string& fileName, TDatiUtBase* destination, bool assignFirst)
 {
-    Clear();
     // Said as it is: "could not be used" would leave the user guessing.
     if (const std::string refused = NotARegularFile(fileName); !refused.empty()) {
         UserNotifier().ShowMessage(EMessageKind::Warning, refused, LangText(LangKeys::String::ErrorCaption));
         return false;
     }
+    // The whole file is read before anything of it is shown: a file that
+    // turns out unusable leaves what was there.
+    std::vector<std::unique_ptr<TDatiUtBase>> records;
     try {
         TFileStream file(fileName, TFileStream::TMode::OpenRead);
-        // The records are read one by one, so that the first one reaches the
-        // page as soon as it is there, as the list fills.
-        while (file.Position() < file.Size()) {
-            std::unique_ptr<TDatiUtBase> record = NewRecord();
-            record->LoadFromStream(file, false);
-            AddRecord(std::move(record));
-            if (Count() == 1) {
-                if (m_Page) {
-                    m_Records.front()->ToPage(*m_Page);
-                    if (m_ListView && m_Page->IsShowing())
-                        m_ListView->SetFocus();
-                }
-                if (m_ListView)
-                    m_ListView->SelectItem(0);
-                if (assignFirst && destination && destination->Kind() == EToolKind::Lathe &&
-                    Kind() == EToolKind::Lathe)
-                    static_cast<TDatiUtTornio*>(destination)->Assign(static_cast<const TDatiUtTornio&>(*m_Records.front()));
-            }
-        }
+        records = ReadRecords(file);
     } catch (const std::exception&) {
         UserNotifier().ShowMessage(EMessageKind::Warning,
                                    fileName + " " + LangText(LangKeys::String::CouldNotBeUsed),
                                    LangText(LangKeys::String::ErrorCaption));
         return false;
     }
+    Clear();
+    for (std::unique_ptr<TDatiUtBase>& record : records)
+        AddRecord(std::move(record));
+    if (Count() > 0) {
+        if (m_Page) {
+            m_Records.front()->ToPage(*m_Page);
+            if (m_ListView && m_Page->IsShowing())
+                m_ListView->SetFocus();
+        }
+        if (m_ListView)
+            m_ListView->SelectItem(0);
+        if (assignFirst && destination && destination->Kind() == EToolKind::Lathe && Kind() == EToolKind::Lathe)
+            static_cast<TDatiUtTornio*>(destination)->Assign(static_cast<const TDatiUtTornio&>(*m_Records.front()));
+    }
     SetLibraryName(fileName);
     return true;
+}
+
+bool TLibreriaUtBase::TakeFile(const std::string& fileName)
+{
+    if (LoadFromFile(fileName))
+        return true;
+    Clear();
+    SetLibraryName(fileName);
+    return false;
 }
 
 void TLibreriaUtBase::SaveToFile(const std::string& fileName)

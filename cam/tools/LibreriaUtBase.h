@@ -4,6 +4,13 @@
 // (TLaserLib). A file has no header: records back to back until its end, in
 // the stored forms of cam/DatiUtBase.h (mill: its 124-byte library form).
 //
+// A file is taken whole or not at all: a record cut short, or one whose
+// numbers no tool has (not finite, a size or feed beyond any machine, a
+// negative diameter, a tool type or spindle choice the page does not offer),
+// makes the file unusable, and nothing of it reaches the list, the page or
+// an operation (a file of another kind read as a library reads as records
+// of such numbers).
+//
 // The library owns its records, in list order, and mirrors them in its list
 // view (one item per record) when it has one; a page and a list view are
 // optional, so a library also works without a window (tools, tests). Both
@@ -48,13 +55,20 @@ public:
     // the page and is selected; the lathe library, when assignFirst is set,
     // also copies it into destination (a lathe record). On success the name
     // label and the library's setting take the file name. A file that cannot
-    // be opened or holds a damaged record (cut short, impossible string
+    // be opened or is not usable (see above; also an impossible string
     // length) shows "<file name> 453" (caption "450", warning) and returns
-    // false; the records read before the damage stay in the list. A name
-    // that is not a regular file is not opened: NotARegularFile's message
-    // (platform/RegularFile.h) in the same box, and false.
+    // false, leaving the records, list, page, destination, label and
+    // setting as they were. A name that is not a regular file is not
+    // opened: NotARegularFile's message (platform/RegularFile.h) in the same
+    // box, and false.
     virtual bool LoadFromFile(const std::string& fileName, TDatiUtBase* destination = nullptr,
                               bool assignFirst = false);
+    // Makes the file the library in force, as a change of unit does:
+    // loaded as LoadFromFile loads it (no operation's tool is touched). A
+    // file that cannot be used is said as there, and then the list is
+    // emptied all the same and the label and setting name the file, so that
+    // no tool held for another file stays in force.
+    bool TakeFile(const std::string& fileName);
     // Writes every record in list order, replacing the file only once all
     // was written; then the name label and the setting take the file name.
     // Raises EStreamWriteError when the file cannot be written.
@@ -65,8 +79,9 @@ public:
     // record is: the list never points at a tool the page does not show.
     void SelectRecordOf(const TDatiUtBase& tool);
 
-    // Reads the records of a library file's bytes, adding them; raises
-    // ECADFileNotValid at the first damaged record (those before it stay).
+    // Reads the records of a library file's bytes and adds them; raises
+    // ECADFileNotValid at the first damaged or unusable record, having added
+    // none.
     void LoadFromStream(TStream& stream);
     void SaveToStream(TStream& stream) const;
 
@@ -101,6 +116,9 @@ protected:
     virtual const char* NameLabel() const = 0;
     virtual void StoreNameSetting(const std::string& fileName) const = 0;
     void SetLibraryName(const std::string& fileName);
+    // Every record of a library file's bytes; ECADFileNotValid at the first
+    // damaged or unusable one.
+    std::vector<std::unique_ptr<TDatiUtBase>> ReadRecords(TStream& stream) const;
 
     TToolListView* m_ListView;
     TToolPage* m_Page;

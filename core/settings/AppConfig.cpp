@@ -156,6 +156,7 @@ void TAppConfig::SetUnit(bool millimetres)
 {
     const TUnitDefaults& u = UnitDefaults(millimetres);
     const bool changed = Unit != millimetres;
+    const std::string previousUnitWord = m_UnitWord;
     Unit = millimetres;
     SystemTol = u.SystemTol;
     ChainTol = u.ChainTol;
@@ -167,6 +168,8 @@ void TAppConfig::SetUnit(bool millimetres)
     MaxCurveSeg = kDefaultMaxCurveSeg;
     if (changed && m_PstListener)
         m_PstListener();
+    if (changed && m_UnitListener)
+        m_UnitListener(previousUnitWord);
 }
 
 void TAppConfig::SetPst(std::string name)
@@ -179,6 +182,12 @@ void TAppConfig::SetPst(std::string name)
 std::function<void()> TAppConfig::SetPstListener(std::function<void()> listener)
 {
     std::swap(m_PstListener, listener);
+    return listener;
+}
+
+TAppConfig::TUnitListener TAppConfig::SetUnitListener(TUnitListener listener)
+{
+    std::swap(m_UnitListener, listener);
     return listener;
 }
 

@@ -58,7 +58,8 @@ public:
     // arc-fit radius, the number formats and the unit word from the unit
     // defaults; "MaxCurveSeg" back to 200. Grid and snap sizes stay. A
     // change of unit then tells the post listener (see SetPst): the post in
-    // force writes the unit section of its file, which has to be read again.
+    // force writes the unit section of its file, which has to be read again;
+    // then the unit listener (see SetUnitListener).
     void SetUnit(bool millimetres);
     // SetUnit with the current unit, then the background, default layer,
     // grid and the three toolpath colours back to their defaults. The chain
@@ -105,6 +106,13 @@ public:
     // The listener of SetPst (an empty function removes it); returns the one
     // it replaces.
     std::function<void()> SetPstListener(std::function<void()> listener);
+    // The listener of a change of unit, told by SetUnit after the post
+    // listener with the unit word of the unit left ("mm", "inch"): the tool
+    // libraries in force follow the unit (their numbers are in one unit).
+    // The program installs it at start-up; an empty function removes it.
+    // Returns the one it replaces.
+    using TUnitListener = std::function<void(const std::string& previousUnitWord)>;
+    TUnitListener SetUnitListener(TUnitListener listener);
 
     // Section "Default".
     bool Unit = true; // true = millimetres
@@ -188,6 +196,7 @@ private:
     std::string m_UnitWord;
     std::string m_Pst;
     std::function<void()> m_PstListener;
+    TUnitListener m_UnitListener;
 };
 
 // The program's settings object: the one published last and still alive.

@@ -14,6 +14,9 @@
 #include <QMimeData>
 #include <QSpinBox>
 
+#include <iterator>
+#include <random>
+
 namespace {
 
 using kbtest::MachiningPages;
@@ -163,13 +166,15 @@ TEST_F(MillToolPage, OpenLibraryFiles)
     Show();
     const std::string before = Config->ToolsLib;
 
-    // A damaged file is reported and keeps the setting.
+    // A damaged file is reported and keeps the setting and the list.
+    const std::vector<std::string> captions = Captions();
     const std::string bad = Dir.File("bad.tlb");
     kbtest::WriteFileBytes(bad, {1, 2, 3});
     Notifier.QueueFileName(bad);
     Click("sbtOpenLib");
     ASSERT_EQ(Notifier.Messages().size(), 1u);
     EXPECT_EQ(Config->ToolsLib, before);
+    EXPECT_EQ(Captions(), captions);
 
     // Cancelled: nothing.
     Notifier.Clear();
@@ -185,6 +190,73 @@ TEST_F(MillToolPage, OpenLibraryFiles)
     EXPECT_EQ(Captions(), std::vector<std::string>{"Seven(diam. 7)"});
     EXPECT_EQ(Notifier.LastFileRequest().Filters.at(0).Extensions, std::vector<std::string>{"tlb"});
     Win->hide();
+}
+
+// Files that are no library (24 records' worth of random bytes and a stub;
+// records whose feed is 1.1e46 or whose speed is 2,059,843,710 rpm), opened
+// on the page or in force when an operation is made: said, and no tool of
+// theirs reaches the list or the page, so no operation takes one. An open
+// keeps the list it had, unsaved tools included.
+TEST_F(MillToolPage, AnUnusableLibraryLeavesNoToolToTake)
+{
+    std::mt19937 random(86);
+    std::vector<uint8_t> noise(24 * 124 + 7);
+    for (uint8_t& byte : noise)
+        byte = static_cast<uint8_t>(random() & 0xFF);
+    const auto absurd = [](double feed, int32_t speed) {
+        kbtest::TBytes b;
+        b.I32(1).I32(speed).I32(0).F64(feed).F64(100).U8(0).U8(1).Str(std::string(50, 'x'));
+        b.I32(0).F64(3).F64(0).F64(0).F64(0).F32(1).F32(40);
+        return b;
+    };
+    const std::pair<const char*, std::vector<uint8_t>> files[] = {
+        {"noise.tlb", noise},
+        {"feed.tlb", kbtest::Concat({kbtest::MillLibraryBytes(1, "fine", 3, 0), absurd(1.1e46, 12000)})},
+        {"speed.tlb", absurd(300, 2059843710).Data()},
+    };
+
+    NewOperation(OpKind::Contour);
+    Show();
+    Type("txtUtName", "unsaved");
+    Click("sbtAddTool");
+    const std::vector<std::string> captions = Captions();
+    ASSERT_EQ(captions.size(), 4u);
+    const char* fields[] = {"txtUtName", "txtFeedrate", "txtGiri", "txtDiametro"};
+    std::vector<QString> shown;
+    for (const char* field : fields)
+        shown.push_back(Find<QLineEdit>(field).text());
+    const std::string before = Config->ToolsLib;
+    const auto samePage = [&] {
+        for (size_t i = 0; i < std::size(fields); ++i)
+            EXPECT_EQ(Find<QLineEdit>(fields[i]).text(), shown[i]) << fields[i];
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        kbtest::WriteFileBytes(Dir.File(name), bytes);
+        Notifier.Clear();
+        Notifier.QueueFileName(Dir.File(name));
+        Click("sbtOpenLib");
+        ASSERT_EQ(Notifier.Messages().size(), 1u);
+        EXPECT_EQ(Notifier.Messages()[0].Text, Dir.File(name) + " " + LangText(LangKeys::String::CouldNotBeUsed));
+        EXPECT_EQ(Captions(), captions);
+        EXPECT_EQ(Config->ToolsLib, before);
+        samePage();
+    }
+    Win->hide();
+
+    // In force when a new operation is made.
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        Config->ToolsLib = Dir.File(name);
+        Notifier.Clear();
+        NewOperation(OpKind::Contour);
+        Show();
+        EXPECT_EQ(Notifier.Messages().size(), 1u);
+        EXPECT_TRUE(Captions().empty());
+        EXPECT_EQ(CurrentToolLibrary()->Count(), 0);
+        samePage();
+        Win->hide();
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "cam/tools/DatiUtBase.h"
 #include "cam/tools/DefaultToolLibraries.h"
 #include "core/file/Stream.h"
+#include "core/model/CADSysException.h"
 
 #include "tests/cam/FakeToolPage.h"
 #include "tests/cam/ToolBytes.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
+#include <random>
 
 using namespace kbtest;
 
@@ -88,51 +91,161 @@ TEST(ToolLibrary, MillFileOfTwoRecordsShowsTheFirstOnThePage)
     EXPECT_EQ(lib.Record(1).ToolName, "Ball 6");
 }
 
-TEST(ToolLibrary, DamagedFilesKeepWhatWasReadAndSayWhich)
+namespace ToolLibraryFiles {
+
+// Records of each kind with the fields a damaged file gets wrong, laid out
+// from the record tables.
+TBytes DamagedMill(double feed, int32_t speed, double diameter, int32_t type = 0, int32_t spindle = 0)
 {
+    TBytes b;
+    b.I32(1).I32(speed).I32(spindle).F64(feed).F64(100).U8(0).U8(1).Str(std::string(50, '\0').replace(0, 1, "m"));
+    b.I32(type).F64(diameter).F64(0).F64(0).F64(0).F32(1).F32(40);
+    return b;
+}
+
+TBytes DamagedLathe(double feed, int32_t speed, double noseRadius, int32_t type = 0, float edgeAngle = 10)
+{
+    TBytes b;
+    b.I32(1).I32(speed).I32(1).F64(feed).I32(1).U8(0).StreamEx("l").I32(type).F64(noseRadius);
+    b.F32(12).F32(12).F32(90).F32(edgeAngle);
+    for (int i = 0; i < 80; ++i)
+        b.U8(0);
+    return b;
+}
+
+TBytes DamagedLaser(double feed, int32_t power, double diameter, int32_t gas = 0)
+{
+    TBytes b;
+    b.F64(feed).F32(0).F32(0).StreamEx("z").F64(diameter).I32(power).I32(0).F64(feed).I32(gas).F32(0).F32(0);
+    for (int i = 0; i < 52; ++i)
+        b.U8(0);
+    return b;
+}
+
+std::vector<uint8_t> NoiseBytes(size_t count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<uint8_t> bytes(count);
+    for (uint8_t& byte : bytes)
+        byte = static_cast<uint8_t>(random() & 0xFF);
+    return bytes;
+}
+
+std::vector<uint8_t> FirstBytes(const std::vector<uint8_t>& bytes, size_t keep)
+{
+    return {bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(keep)};
+}
+
+} // namespace ToolLibraryFiles
+
+// A file that cannot be used, whatever its damage (bytes of no library, a
+// library cut past its first bytes, numbers no tool has, also behind a good
+// record), is said and changes nothing: the list, the page, the operation's
+// tool, the name label and the setting stay as the library had them. The
+// stream reader adds nothing either.
+TEST(ToolLibrary, UnusableFilesLeaveTheLibraryAsItWas)
+{
+    using namespace ToolLibraryFiles;
     TToolLanguage language;
     TTempDir dir;
-    TBytes absurd = LatheBytes(1, "ok", 0.4);
-    absurd.I32(1).I32(2).I32(3).F64(4).I32(0).U8(0).I32(0x7fffffff).Str("abc");
-    const std::vector<uint8_t> twoMills = Concat({MillLibraryBytes(1, "a", 3), MillLibraryBytes(2, "b", 4)});
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const TLibCase kinds[] = {LibraryCases()[0], LibraryCases()[1], LibraryCases()[2]};
     struct TCase {
         const char* Name;
-        std::function<std::unique_ptr<TLibreriaUtBase>(TToolListView*, TToolPage*)> Make;
+        size_t Kind; // index into kinds
         std::vector<uint8_t> Bytes;
-        int KeptRecords;
     };
+    const std::vector<uint8_t> goodMill = kinds[0].Bytes, goodLathe = kinds[1].Bytes, goodLaser = kinds[2].Bytes;
     const std::vector<TCase> cases = {
-        {"mill, last record cut short",
-         [](TToolListView* l, TToolPage* p) { return std::make_unique<TFresaLib>(l, p); },
-         std::vector<uint8_t>(twoMills.begin(), twoMills.end() - 5), 1},
-        {"lathe, impossible name length",
-         [](TToolListView* l, TToolPage* p) { return std::make_unique<TTornioLib>(l, p); }, absurd.Data(), 1},
-        {"laser, a few stray bytes",
-         [](TToolListView* l, TToolPage* p) { return std::make_unique<TLaserLib>(l, p); }, {1, 2, 3}, 0},
+        // 24 records of random bytes, with and without a stub behind them.
+        {"mill, random bytes", 0, NoiseBytes(24 * 124, 1)},
+        {"mill, random bytes and a stub", 0, NoiseBytes(24 * 124 + 7, 2)},
+        {"mill, cut past the first record", 0, FirstBytes(goodMill, 130)},
+        {"mill, feed 1.1e46", 0, DamagedMill(1.1e46, 12000, 3).Data()},
+        {"mill, 2,059,843,710 rpm", 0, DamagedMill(300, 2059843710, 3).Data()},
+        {"mill, diameter not a number", 0, DamagedMill(300, 12000, nan).Data()},
+        {"mill, negative diameter", 0, DamagedMill(300, 12000, -3).Data()},
+        {"mill, diameter of 11 m", 0, DamagedMill(300, 12000, 11000).Data()},
+        {"mill, tool type 9", 0, DamagedMill(300, 12000, 3, 9).Data()},
+        {"mill, spindle choice 7", 0, DamagedMill(300, 12000, 3, 0, 7).Data()},
+        {"mill, a good record, then a bad one", 0, Concat({DamagedMill(300, 12000, 3), DamagedMill(-1, 12000, 3)})},
+        {"lathe, random bytes", 1, NoiseBytes(3000, 3)},
+        {"lathe, cut past the first record", 1, FirstBytes(goodLathe, goodLathe.size() / 2 + 3)},
+        {"lathe, infinite feed", 1, DamagedLathe(inf, 1000, 0.4).Data()},
+        {"lathe, negative speed", 1, DamagedLathe(0.1, -5, 0.4).Data()},
+        {"lathe, nose radius 1e300", 1, DamagedLathe(0.1, 1000, 1e300).Data()},
+        {"lathe, insert type 5", 1, DamagedLathe(0.1, 1000, 0.4, 5).Data()},
+        {"lathe, edge angle 1e9", 1, DamagedLathe(0.1, 1000, 0.4, 0, 1e9f).Data()},
+        {"laser, random bytes", 2, NoiseBytes(3000, 4)},
+        {"laser, cut past the first record", 2, FirstBytes(goodLaser, goodLaser.size() / 2 + 3)},
+        {"laser, feed not a number", 2, DamagedLaser(nan, 1000, 0.1).Data()},
+        {"laser, power 2e9", 2, DamagedLaser(600, 2000000000, 0.1).Data()},
+        {"laser, gas option 7", 2, DamagedLaser(600, 1000, 0.1, 7).Data()},
+        {"laser, a good record, then a bad one", 2,
+         Concat({DamagedLaser(600, 1000, 0.1), DamagedLaser(600, 1000, -0.1)})},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TRecordingNotifier notifier;
+        const TLibCase& kind = kinds[c.Kind];
         TFakeToolList list;
         TFakeToolPage page;
-        const auto lib = c.Make(&list, &page);
+        const auto lib = kind.Make(&list, &page);
+        const std::string previous = dir.File(std::string("previous") + lib->Extension());
+        WriteFileBytes(previous, kind.Bytes);
+        TDatiUtTornio operationTool;
+        operationTool.ToolName = "the operation's";
+        ASSERT_TRUE(lib->LoadFromFile(previous, &operationTool, c.Kind != 1));
+        const std::vector<std::string> captions = list.Captions;
+        const auto texts = page.Texts;
+        ASSERT_EQ(captions.size(), 2u);
+
+        TRecordingNotifier notifier;
         const std::string file = dir.File("bad" + lib->Extension());
         WriteFileBytes(file, c.Bytes);
-        AppConfig().ToolsLib = AppConfig().LatheLib = AppConfig().LaserLib = "before";
-        EXPECT_FALSE(lib->LoadFromFile(file));
-        EXPECT_EQ(lib->Count(), c.KeptRecords);
-        EXPECT_EQ(static_cast<int>(list.Captions.size()), c.KeptRecords);
+        EXPECT_FALSE(lib->LoadFromFile(file, &operationTool, true));
         ASSERT_EQ(notifier.Messages().size(), 1u);
         EXPECT_EQ(notifier.Messages()[0].Text, file + " unreadable");
         EXPECT_EQ(notifier.Messages()[0].Caption, LangText(LangKeys::String::ErrorCaption));
         EXPECT_EQ(notifier.Messages()[0].Kind, EMessageKind::Warning);
-        EXPECT_EQ(AppConfig().ToolsLib + AppConfig().LatheLib + AppConfig().LaserLib, "beforebeforebefore");
+        ASSERT_EQ(lib->Count(), 2);
+        EXPECT_EQ(list.Captions, captions);
+        EXPECT_EQ(lib->ItemCaption(lib->Record(0)), captions[0]);
+        EXPECT_EQ(page.Texts, texts);
+        EXPECT_EQ(operationTool.ToolName, "the operation's");
+        EXPECT_EQ(*kind.Setting, previous);
+
+        const auto fresh = kind.Make(nullptr, nullptr);
+        TMemoryStream stream(c.Bytes);
+        EXPECT_THROW(fresh->LoadFromStream(stream), ECADFileNotValid);
+        EXPECT_EQ(fresh->Count(), 0);
     }
 
     TRecordingNotifier notifier;
     TFresaLib missing;
     EXPECT_FALSE(missing.LoadFromFile(dir.File("none.tlb")));
     EXPECT_EQ(notifier.Messages().size(), 1u);
+}
+
+// The libraries the program ships are usable in either unit, and so are the
+// bounds of what a tool holds: nothing the shipped files hold comes near.
+TEST(ToolLibrary, ShippedLibrariesLoadInEitherUnit)
+{
+    for (const bool mm : {true, false}) {
+        TAppConfig config{std::string()};
+        config.SetUnit(mm);
+        for (const TDefaultToolLibrary& d : DefaultToolLibraries()) {
+            SCOPED_TRACE(d.FileName + (mm ? " in mm" : " in inch"));
+            TRecordingNotifier notifier;
+            TMemoryStream stream(ReadFileBytes(std::string(KB_DATA_SOURCE_DIR) + "/tools/" + d.FileName));
+            const std::unique_ptr<TLibreriaUtBase> loaded =
+                d.Library->Kind() == EToolKind::Mill    ? std::unique_ptr<TLibreriaUtBase>(new TFresaLib)
+                : d.Library->Kind() == EToolKind::Lathe ? std::unique_ptr<TLibreriaUtBase>(new TTornioLib)
+                                                        : std::unique_ptr<TLibreriaUtBase>(new TLaserLib);
+            EXPECT_NO_THROW(loaded->LoadFromStream(stream));
+            EXPECT_EQ(loaded->Count(), d.Library->Count());
+        }
+    }
 }
 
 TEST(ToolLibrary, EmptyFileLoadsNothingButNamesTheLibrary)

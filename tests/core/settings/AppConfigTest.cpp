@@ -324,4 +324,24 @@ TEST(AppConfig, NumbersIgnoreTheProcessLocale)
     EXPECT_EQ(ParseDecimal("1,5"), std::nullopt);
 }
 
+// The unit listener hears each change of unit once, after the post listener
+// and with the unit word left; the same unit again and Reset tell it
+// nothing.
+TEST(AppConfig, TheUnitListenerHearsTheUnitLeftAfterThePost)
+{
+    TConfigDir dir("[Default]\nUnit=1\n");
+    TAppConfig cfg(dir.Folder());
+    std::vector<std::string> heard;
+    cfg.SetPstListener([&] { heard.push_back("post " + cfg.UnitWord()); });
+    cfg.SetUnitListener([&](const std::string& left) { heard.push_back("unit " + left + " to " + cfg.UnitWord()); });
+    cfg.SetUnit(true);
+    cfg.ResetColors();
+    cfg.SetUnit(false);
+    cfg.SetUnit(false);
+    cfg.SetUnit(true);
+    const std::vector<std::string> expected = {"post inch", "unit mm to inch", "post mm", "unit inch to mm"};
+    EXPECT_EQ(heard, expected);
+    EXPECT_FALSE(cfg.SetUnitListener({}) == nullptr) << "the listener it replaces";
+}
+
 }  // namespace app_config_test
