@@ -118,7 +118,7 @@ std::vector<std::string> ListPostNames(const std::string& configFolder)
     std::filesystem::directory_iterator it(std::filesystem::path(configFolder) / "pst", ec);
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         const auto& p = it->path();
-        if (SameTextAscii(p.extension().string(), ".pst") && it->is_regular_file(ec))
+        if (p.extension() == ".pst" && it->is_regular_file(ec))
             names.push_back(p.stem().string());
     }
     std::sort(names.begin(), names.end());

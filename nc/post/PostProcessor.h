@@ -174,6 +174,7 @@ std::string PostFolder(const std::string& configFolder);
 // path), with the extension ".pst".
 bool IsPostFile(const std::string& configFolder, const std::string& fileName);
 // The names without extension of the "*.pst" files of "<configFolder>/pst",
-// the extension matched without regard to case ("X.PST" is post "X"),
-// sorted by name (the listing order of the file system is not stable).
+// the files the loader reads: the extension matched as the loader adds it
+// ("X.PST" is not post "X", whose file "X.pst" is another one), sorted by
+// name (the listing order of the file system is not stable).
 std::vector<std::string> ListPostNames(const std::string& configFolder);

@@ -435,6 +435,8 @@ TEST_F(PostFolder, FormatsThatCannotBeUsedGiveTheDefaultAndAWarning)
     SetLanguageIni(nullptr);
 }
 
+// Only the files the loader reads, "<name>.pst": "X.PST" is not the file
+// of post "X", which the loader would look for in "X.pst".
 TEST_F(PostFolder, ListsPostNamesSorted)
 {
     WritePst("X.PST", "");
@@ -444,7 +446,9 @@ TEST_F(PostFolder, ListsPostNamesSorted)
     WritePst("a.lng", "");
     WritePst("PstComment.txt", "");
     std::filesystem::create_directories(m_Dir.Path() / "pst" / "dir.pst");
-    EXPECT_EQ(ListPostNames(m_Dir.Path().string()), (std::vector<std::string>{"X", "a", "b", "y"}));
+    EXPECT_EQ(ListPostNames(m_Dir.Path().string()), (std::vector<std::string>{"a", "b"}));
+    for (const std::string& name : ListPostNames(m_Dir.Path().string()))
+        EXPECT_TRUE(std::filesystem::is_regular_file(PostFileName(m_Dir.Path().string(), name))) << name;
     EXPECT_TRUE(ListPostNames((m_Dir.Path() / "missing").string()).empty());
 }
 
