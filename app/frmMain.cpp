@@ -908,6 +908,10 @@ void TfrmMain::BuildMachining()
             const std::string warning = GCodeWriter().LoadPst(m_Config.ConfigFolder());
             if (!warning.empty())
                 UserNotifier().ShowMessage(EMessageKind::Warning, warning, LangText(LangKeys::String::ErrorCaption));
+            // A file that holds no post, or lacks frame sections, is named once.
+            const std::string lacked = GCodeWriter().LackedSectionsNotice();
+            if (!lacked.empty())
+                UserNotifier().ShowMessage(EMessageKind::Warning, lacked, LangText(LangKeys::String::ErrorCaption));
         } catch (const std::exception&) {
         }
     }

@@ -47,6 +47,7 @@ TIniFile::TIniFile(std::string fileName) : m_FileName(std::move(fileName))
     std::ostringstream buf;
     buf << in.rdbuf();
     LoadFromString(buf.str());
+    m_FileRead = true;
 }
 
 void TIniFile::LoadFromString(std::string_view text)

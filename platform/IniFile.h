@@ -24,6 +24,10 @@ public:
     explicit TIniFile(std::string fileName);
 
     const std::string& FileName() const { return m_FileName; }
+    // Whether the constructor read the file: a regular file that opened
+    // (it may hold no bytes). Known from that one read, so a file that
+    // appears or goes meanwhile cannot make another open disagree with it.
+    bool FileRead() const { return m_FileRead; }
     void LoadFromString(std::string_view text);
     std::string ToString() const;
 
@@ -70,6 +74,7 @@ private:
 
     std::string m_FileName;
     std::string m_LastError;
+    bool m_FileRead = false;
     std::string m_Eol = "\n";
     std::vector<std::string> m_Preamble; // lines before the first section
     std::vector<TSection> m_Sections;

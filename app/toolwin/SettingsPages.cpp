@@ -660,6 +660,11 @@ void TSettingsPages::cboPostNameChange()
         UserNotifier().ShowMessage(EMessageKind::Plain,
                                    LangText(LangKeys::String::ErrorCaption) + LangText(LangKeys::String::PstOldVersion),
                                    std::string());
+    // Said when the post is chosen, not at each reload (a new unit, the
+    // editor closed).
+    const std::string lacked = GCodeWriter().LackedSectionsNotice();
+    if (!lacked.empty())
+        UserNotifier().ShowMessage(EMessageKind::Warning, lacked, LangText(LangKeys::String::ErrorCaption));
 }
 
 void TSettingsPages::FollowCurrentPost()

@@ -81,7 +81,8 @@ public:
     void sbtResetClick();
     void nol_cboLangChange();
     // The chosen post becomes the current one (FollowCurrentPost does the
-    // rest); a post file older than version 3 is said.
+    // rest); a post file older than version 3 is said, and one that holds
+    // no post or lacks frame sections is named with them.
     void cboPostNameChange();
     void txtPstExtExit();
     // The post editor, modal; then the list and the current post again.

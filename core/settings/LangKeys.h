@@ -127,6 +127,17 @@
     X(String, PstBadFormat, "PstBadFormat")                                                           \
     /* Save As outside the folder of the posts: "%s" that folder, "%s" the file chosen.            */ \
     X(String, PstSaveOutsideFolder, "PstSaveOutside")                                                 \
+    /* A post file read that holds no post, or lacks frame sections: "%s" the post, "%s"          */ \
+    /* its file (and "%s" the sections lacked). At start-up, at a pick, in the post editor.       */ \
+    X(String, PstHoldsNoPost, "PstHoldsNoPost")                                                      \
+    X(String, PstLacksSections, "PstLacksSections")                                                  \
+    /* The post editor on a post whose file could not be read: "%s" the post, "%s" its file.      */ \
+    X(String, PstEditNotRead, "PstEditNotRead")                                                      \
+    /* Program generation refused: the post's file holds no post ("%s" the post, "%s" its         */ \
+    /* file, "%s" the folder of the posts); more than one tool through a post without             */ \
+    /* the section "Tool_change" ("%s" the post, "%s" the section).                               */ \
+    X(String, ProgramPostHoldsNoPost, "ProgramPostHoldsNoPost")                                      \
+    X(String, ProgramNoToolChange, "ProgramNoToolChange")                                            \
     /* Program generation refused: machine families mixed, laser engraving without the laser      */ \
     /* dialect, tapping the post writes as plain moves; nothing to write.                           */ \
     X(String, ProgramMixedFamilies, "445-1")                                                          \

@@ -12,7 +12,6 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <system_error>
 
@@ -82,6 +81,8 @@ const std::array<const char*, 38> kPstSections = {
     "Cycle", "Cycle_1", "Cycle_2", "Cycle_3", "HomePosition",
 };
 
+const std::array<const char*, 3> kPostFrameSections = {"Start_of_file", "Tool_change", "End_of_file"};
+
 TPostLoadView* SetPostLoadView(TPostLoadView* view)
 {
     TPostLoadView* old = g_PostLoadView;
@@ -118,7 +119,7 @@ std::vector<std::string> ListPostNames(const std::string& configFolder)
     std::filesystem::directory_iterator it(std::filesystem::path(configFolder) / "pst", ec);
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         const auto& p = it->path();
-        if (SameTextAscii(p.extension().string(), ".pst") && it->is_regular_file(ec))
+        if (p.extension() == ".pst" && it->is_regular_file(ec))
             names.push_back(p.stem().string());
     }
     std::sort(names.begin(), names.end());
@@ -133,10 +134,10 @@ std::string TPostProcessor::LoadPst(const std::string& configFolder)
     // defaults, and the warning says why.
     const std::string fileName = PostFileName(configFolder, postName);
     const std::string refused = NotARegularFile(fileName);
-    TIniFile ini(fileName);
-    // Missing or unreadable reads as every default too; Post and the post
-    // editor's test refuse such a post by its file name.
-    const std::string unread = refused.empty() && std::ifstream(fileName).is_open() ? std::string() : fileName;
+    // The one read of the file. Missing or unreadable reads as every default
+    // too; Post and the post editor's test refuse such a post by its file name.
+    const TIniFile ini(fileName);
+    const bool read = refused.empty() && ini.FileRead();
 
     // The post's own language file; its failures are not the loader's.
     const std::string lngFile = (std::filesystem::path(configFolder) / "pst" / (postName + ".lng")).string();
@@ -153,11 +154,12 @@ std::string TPostProcessor::LoadPst(const std::string& configFolder)
 
     try {
         LoadFromIni(ini, postName, config.Unit);
-        UnreadFile = unread;
+        JudgeFile(fileName, read);
         if (g_PostLoadView)
             g_PostLoadView->ShowPostInfo(*this);
     } catch (...) {
-        UnreadFile = unread;
+        // Read only in part: no program is written with it.
+        JudgeFile(fileName, false);
         UserNotifier().ShowMessage(EMessageKind::Plain, LangText(LangKeys::String::PstLoadFailed), "");
         throw;
     }
@@ -171,10 +173,38 @@ std::string TPostProcessor::LoadPst(const std::string& configFolder)
     return LangFormat(LangText(LangKeys::String::PstBadFormat), {postName, keys});
 }
 
+void TPostProcessor::JudgeFile(const std::string& fileName, bool read)
+{
+    PstFile = fileName;
+    LackedSections.clear();
+    if (read) {
+        const TPstLines* frame[] = {&StartLines, &ToolChangeLines, &EndLines};
+        for (size_t i = 0; i < kPostFrameSections.size(); ++i)
+            if (frame[i]->empty())
+                LackedSections.emplace_back(kPostFrameSections[i]);
+    }
+    const bool holdsNoPost = LackedSections.size() == kPostFrameSections.size();
+    UnreadFile = !read || holdsNoPost ? fileName : std::string();
+}
+
+std::string TPostProcessor::LackedSectionsNotice() const
+{
+    if (PstFile.empty() || LackedSections.empty())
+        return {};
+    if (LackedSections.size() == kPostFrameSections.size())
+        return LangFormat(LangText(LangKeys::String::PstHoldsNoPost), {PostName, PstFile});
+    std::string sections;
+    for (const std::string& section : LackedSections)
+        sections += (sections.empty() ? "" : ", ") + section;
+    return LangFormat(LangText(LangKeys::String::PstLacksSections), {PostName, PstFile, sections});
+}
+
 void TPostProcessor::LoadFromIni(const TIniFile& ini, const std::string& postName, bool millimetres)
 {
     PostName = postName;
     UnreadFile.clear();
+    PstFile.clear();
+    LackedSections.clear();
     PstVersion = ini.ReadInteger("Default", "PstVersion", 2);
     OutputSeq = ini.ReadBool("Block Numbering", "OutputSeq", false);
     SeqPrefix = ini.ReadString("Block Numbering", "Pref", "N");

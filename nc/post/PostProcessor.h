@@ -80,20 +80,35 @@ class TPostProcessor {
 public:
     TPostProcessor() = default;
 
-    // Loads "<configFolder>/pst/<settings' Pst>.pst" in the settings' unit; a
-    // missing file gives every default. The post's own language file
-    // "<configFolder>/pst/<name>.lng" is handed to the installed view, and the
-    // settings remember that the tool window carries it. A failure while the
-    // fields are read shows message "783" and is raised again.
+    // Loads "<configFolder>/pst/<settings' Pst>.pst" in the settings' unit,
+    // reading the file once; a missing file gives every default. The post's
+    // own language file "<configFolder>/pst/<name>.lng" is handed to the
+    // installed view, and the settings remember that the tool window carries
+    // it. A failure while the fields are read shows message "783" and is
+    // raised again; the file then counts as not read.
     // Returns a warning for the caller to show when number formats of the
     // file could not be used (see BadFormatKeys), or NotARegularFile's
     // message for a name that is not a regular file (never opened; every
-    // default); empty otherwise. A file that was not read (that one, or a
-    // missing or unreadable one) is named in UnreadFile.
+    // default); empty otherwise. The file is judged (JudgeFile): one that
+    // was not read (that one, or a missing or unreadable one) or that holds
+    // no post is named in UnreadFile, the frame sections it lacks in
+    // LackedSections.
     std::string LoadPst(const std::string& configFolder);
     // The field-reading part of LoadPst: every field from ini (missing keys
-    // give the defaults, UnreadFile none), nothing else touched.
+    // give the defaults; UnreadFile, LackedSections and PstFile none: a post
+    // built in memory is not judged), nothing else touched.
     void LoadFromIni(const TIniFile& ini, const std::string& postName, bool millimetres);
+    // Judges the post file the fields were just loaded from (read: whether
+    // it could be read at all), as LoadPst does: PstFile names it;
+    // LackedSections lists the frame sections (kPostFrameSections) whose
+    // template lines it holds none of, for a file read; UnreadFile names a
+    // file that was not read or that lacks all three, which holds no post.
+    void JudgeFile(const std::string& fileName, bool read);
+    // What is said of the judged file when it becomes the post (at start-up
+    // and when it is chosen): that it holds no post, or the frame sections
+    // it lacks. Empty when it holds them all, when it could not be read at
+    // all (Post names that), and for a post built in memory.
+    std::string LackedSectionsNotice() const;
 
     std::string PostName;
     std::string FileExtension;
@@ -151,10 +166,20 @@ public:
     // "Post Comment" lines "1", "2", ... up to the first empty one (at most 50).
     TPstLines PostComment;
     // The post file LoadPst could not read (missing, not a regular file, or
-    // not readable): the fields then hold every default, a post nobody
-    // wrote, and no program is written with them. Empty when the file was
-    // read, and for a description filled by LoadFromIni alone.
+    // not readable), or read and found holding no post (none of the frame
+    // sections has a line: empty, junk, another kind of file, cut short):
+    // the fields then hold every default, a post nobody wrote, and no
+    // program is written with them. Empty when the file was read and holds
+    // a post, and for a description filled by LoadFromIni alone.
     std::string UnreadFile;
+    // The file LoadPst loaded (or tried to); empty for a post built in memory.
+    std::string PstFile;
+    // The frame sections (kPostFrameSections, in that order) the file read
+    // holds no template line of; all three for a file that holds no post.
+    // Empty for a file that could not be read and for a post built in memory.
+    // A program is written without the sections lacked, but one of more than
+    // one tool is not written through a post without "Tool_change".
+    std::vector<std::string> LackedSections;
     // The number formats of the last load that could not be applied, as
     // "[section] key"; each of them took its default, as a value that does not
     // convert does, so no number the writer formats comes out empty.
@@ -165,6 +190,10 @@ public:
 // "Start_of_file" to "AfterLastFeedMove", in the order the loader reads them.
 extern const std::array<const char*, 38> kPstSections;
 
+// The sections that frame every program: its start, the change of tool,
+// its end. Every post holds lines in them; a file with none holds no post.
+extern const std::array<const char*, 3> kPostFrameSections;
+
 // "<configFolder>/pst/<postName>.pst".
 std::string PostFileName(const std::string& configFolder, const std::string& postName);
 // "<configFolder>/pst", the only folder posts are loaded from.
@@ -174,6 +203,7 @@ std::string PostFolder(const std::string& configFolder);
 // path), with the extension ".pst".
 bool IsPostFile(const std::string& configFolder, const std::string& fileName);
 // The names without extension of the "*.pst" files of "<configFolder>/pst",
-// the extension matched without regard to case ("X.PST" is post "X"),
-// sorted by name (the listing order of the file system is not stable).
+// the files the loader reads: the extension matched as the loader adds it
+// ("X.PST" is not post "X", whose file "X.pst" is another one), sorted by
+// name (the listing order of the file system is not stable).
 std::vector<std::string> ListPostNames(const std::string& configFolder);

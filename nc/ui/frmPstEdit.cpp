@@ -1,5 +1,6 @@
 #include "nc/ui/frmPstEdit.h"
 
+#include "cad/ui/AnsiText.h"
 #include "core/model/UserNotifier.h"
 #include "core/settings/AppConfig.h"
 #include "core/settings/LangKeys.h"
@@ -14,6 +15,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -62,6 +64,12 @@ TfrmPstEdit::TfrmPstEdit(std::string configFolder, std::string postName, QWidget
     m_Tabs->setUsesScrollButtons(true);
     connect(m_Tabs, &QTabBar::tabBarClicked, this, [this](int index) { PstTabItemClick(index); });
     outer->addWidget(m_Tabs);
+    m_State = new QLabel(this);
+    m_State->setObjectName("lblPstState");
+    m_State->setWordWrap(true);
+    m_State->setStyleSheet("color: #a00000");
+    m_State->hide();
+    outer->addWidget(m_State);
     auto* columns = new QGridLayout;
     columns->setSpacing(8);
     columns->setColumnStretch(0, 420);
@@ -144,6 +152,7 @@ void TfrmPstEdit::FormShow()
     const std::filesystem::path folder = std::filesystem::path(m_ConfigFolder) / "pst";
     m_Model = std::make_unique<TPstEditModel>((folder / (m_PostName + ".pst")).string(),
                                               (folder / "PstComment.txt").string());
+    ShowPostState(m_Model->Post());
     for (const std::string& section : m_Model->Tabs()) {
         const int index = m_Tabs->addTab(QString::fromStdString(section));
         m_Tabs->setTabToolTip(index, QString::fromStdString(section));
@@ -247,6 +256,7 @@ void TfrmPstEdit::sbtPstSaveClick()
     sbtPstSave->setEnabled(false);
     sbtPstTest->setEnabled(true);
     GCodeWriter().LoadPst(m_ConfigFolder);
+    ShowPostState(TIniFile(m_Model->FileName()));
 }
 
 void TfrmPstEdit::sbtPstSaveAsClick()
@@ -282,12 +292,26 @@ void TfrmPstEdit::sbtPstSaveAsClick()
     AppConfig().SetPst(m_PostName);
     // The group names the file the edits now go to.
     ShowPostName();
+    ShowPostState(TIniFile(m_Model->FileName()));
     sbtPstTest->setEnabled(true);
 }
 
 void TfrmPstEdit::ShowPostName()
 {
     grpBtn->setTitle(PstText(LangKeys::PstEdit::grpBtn) + ' ' + QString::fromStdString(m_PostName));
+}
+
+void TfrmPstEdit::ShowPostState(const TIniFile& ini)
+{
+    // Judged as the loader judges it when the post is loaded.
+    TPostProcessor post;
+    post.LoadFromIni(ini, m_PostName, AppConfig().Unit);
+    post.JudgeFile(ini.FileName(), ini.FileRead());
+    const bool notRead = !post.UnreadFile.empty() && post.LackedSections.empty();
+    const std::string text = notRead ? LangFormat(LangText(LangKeys::String::PstEditNotRead), {m_PostName, ini.FileName()})
+                                     : post.LackedSectionsNotice();
+    m_State->setText(AnsiToQString(text));
+    m_State->setVisible(!text.empty());
 }
 
 void TfrmPstEdit::SbtPstTestClick()

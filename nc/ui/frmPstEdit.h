@@ -13,6 +13,7 @@
 #include <string>
 
 class QGroupBox;
+class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
@@ -43,6 +44,8 @@ public:
     void mnuEdPstDelClick();
 
     QTabBar* Tabs() const { return m_Tabs; }
+    // What is said of the post file (ShowPostState); hidden when nothing is.
+    QLabel* PostState() const { return m_State; }
     QTableWidget* Grid() const { return m_Grid; }
     QPlainTextEdit* Memo() const { return m_Memo; }
     const TPstEditModel& Model() const { return *m_Model; }
@@ -53,6 +56,10 @@ private:
     void FormShow();
     // grpBtn's title: its text and the name of the post being edited.
     void ShowPostName();
+    // Above the sections, what the loader makes of the post file as ini
+    // holds it: not read, holding no post, or the frame sections it lacks
+    // (hidden when it holds them all).
+    void ShowPostState(const TIniFile& ini);
     void CellChanged();
     void SetChanged();
 
@@ -61,6 +68,7 @@ private:
     std::unique_ptr<TPstEditModel> m_Model;
     TTestProgram m_TestProgram;
     QTabBar* m_Tabs = nullptr;
+    QLabel* m_State = nullptr;
     QGroupBox* grpBtn = nullptr;
     QTableWidget* m_Grid = nullptr;
     QPlainTextEdit* m_Memo = nullptr;

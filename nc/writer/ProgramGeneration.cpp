@@ -12,6 +12,7 @@
 #include "nc/writer/ScriveGCode.h"
 #include "nc/writer/WriterOperation.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -167,6 +168,32 @@ void RefuseWith(const std::string& text)
     UserNotifier().ShowMessage(EMessageKind::Warning, text, LangText(LangKeys::String::ErrorCaption));
 }
 
+// A post file without tool change lines calls the first tool only: the
+// later tools of a program would be cut with the first one still in. The
+// message naming the post and the section when the operations written use
+// more than one tool through such a post, or none. A post built in memory
+// lacks nothing.
+std::optional<std::string> MissingToolChangeRefusal(const TScriveGCode& writer,
+                                                    const std::vector<TProgramEntry>& entries)
+{
+    const std::string section = kPostFrameSections[1];
+    const std::vector<std::string>& lacked = writer.LackedSections;
+    if (std::find(lacked.begin(), lacked.end(), section) == lacked.end())
+        return std::nullopt;
+    std::optional<int32_t> firstTool;
+    for (const TProgramEntry& entry : entries) {
+        if (entry.SwitchedOff || !entry.Operation || WriterOfKind(entry.Kind) == TOpWriter::None)
+            continue;
+        const TDatiUtBase* tool = entry.Operation->ToolData();
+        const int32_t number = tool ? tool->ToolNumber : 0;
+        if (!firstTool)
+            firstTool = number;
+        else if (number != *firstTool)
+            return LangFormat(LangText(LangKeys::String::ProgramNoToolChange), {writer.PostName, section});
+    }
+    return std::nullopt;
+}
+
 // While alive the program goes to its file as it is made; a program not
 // saved by then leaves no file, and the one there before as it was.
 class TStreamedProgram {
@@ -210,7 +237,10 @@ bool RefuseUnreadPost(const TScriveGCode& writer)
     if (writer.UnreadFile.empty())
         return false;
     const std::string folder = std::filesystem::path(writer.UnreadFile).parent_path().string();
-    RefuseWith(LangFormat(LangText(LangKeys::String::ProgramPostUnread), {writer.PostName, writer.UnreadFile, folder}));
+    // Read, but holding none of the frame sections; or not read at all.
+    const std::string_view key = writer.LackedSections.empty() ? LangKeys::String::ProgramPostUnread
+                                                               : LangKeys::String::ProgramPostHoldsNoPost;
+    RefuseWith(LangFormat(LangText(key), {writer.PostName, writer.UnreadFile, folder}));
     return true;
 }
 
@@ -252,6 +282,10 @@ void WriteProgram(TScriveGCode& writer, const std::vector<TProgramEntry>& operat
             RefuseWith(*text);
             return;
         }
+    }
+    if (const std::optional<std::string> text = MissingToolChangeRefusal(writer, operations)) {
+        RefuseWith(*text);
+        return;
     }
     for (const TProgramEntry& entry : operations) {
         if (entry.SwitchedOff || !entry.Operation || WriterOfKind(entry.Kind) == TOpWriter::None)

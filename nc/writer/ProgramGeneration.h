@@ -45,13 +45,16 @@ bool CheckMachineFamily(const std::vector<TProgramEntry>& operations);
 // programs show any post's output and skip the check.
 enum class TPostFamilyCheck : uint8_t { Refuse, AnyPost };
 
-// A post whose file was not read (TPostProcessor::UnreadFile) holds nothing
-// but defaults: no program is written with it. True, and the refusal naming
-// the file and the folder of the posts shown, when writer holds such a post.
+// A post whose file was not read, or holds no post (TPostProcessor::UnreadFile),
+// has nothing but defaults: no program is written with it. True, and the
+// refusal naming the file, why, and the folder of the posts shown, when
+// writer holds such a post.
 bool RefuseUnreadPost(const TScriveGCode& writer);
 
 // The whole list in order, switched-off operations skipped; saved to the
-// writer's output file, and opened in the editor when asked.
+// writer's output file, and opened in the editor when asked. Operations of
+// more than one tool are refused through a post file that lacks the
+// "Tool_change" section (TPostProcessor::LackedSections).
 void WriteProgram(TScriveGCode& writer, const std::vector<TProgramEntry>& operations, bool showInEditor,
                   TPostFamilyCheck postCheck = TPostFamilyCheck::Refuse);
 

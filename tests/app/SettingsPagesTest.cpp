@@ -260,25 +260,49 @@ TEST_F(SettingsPages, LanguagesAreListedAndSwitched)
     EXPECT_EQ(combo.currentText(), "a");
 }
 
+// A pick names the post on the tree's root; a file older than version 3 is
+// said, and so is a file that holds no post (only "[Default]") or lacks a
+// frame section, once: not again when the unit reloads it.
 TEST_F(SettingsPages, PostChoiceRenamesTheRootAndWarnsOfOldFiles)
 {
-    kbtest::WriteFileText((Dir.Path() / "pst" / "New.pst").string(), "[Default]\r\nPstVersion=3\r\nFileExtension=nc\r\n");
-    kbtest::WriteFileText((Dir.Path() / "pst" / "Old.pst").string(), "[Default]\r\nPstVersion=2\r\n");
+    const auto file = [this](const char* post) { return (Dir.Path() / "pst" / (std::string(post) + ".pst")).string(); };
+    kbtest::WriteFileText(file("New"), "[Default]\r\nPstVersion=3\r\nFileExtension=nc\r\n");
+    kbtest::WriteFileText(file("Old"), "[Default]\r\nPstVersion=2\r\n");
+    kbtest::WriteFileText(file("Part"), "[Default]\r\nPstVersion=3\r\n[Start_of_file]\r\n1=%\r\n"
+                                        "[End_of_file]\r\n1=M30\r\n");
+    const auto holdsNoPost = [&file](const char* post) {
+        return LangFormat(LangText(LangKeys::String::PstHoldsNoPost), {post, file(post)});
+    };
     Make();
     auto& posts = Find<QComboBox>("cboPostName");
-    ASSERT_EQ(posts.count(), 2);
+    ASSERT_EQ(posts.count(), 3);
     posts.setCurrentIndex(0);
     emit posts.activated(0);
     EXPECT_EQ(Config.Pst(), "New");
     EXPECT_EQ(RootText, LangMainText(LangKeys::frmMain::OpTreeRoot) + " New");
     EXPECT_EQ(GCodeWriter().PstVersion, 3);
+    ASSERT_EQ(Notifier.Messages().size(), 1u);
+    EXPECT_EQ(Notifier.Messages()[0].Text, holdsNoPost("New"));
+    Notifier.Clear();
+    posts.setCurrentIndex(2);
+    emit posts.activated(2);
+    EXPECT_EQ(Config.Pst(), "Part");
+    ASSERT_EQ(Notifier.Messages().size(), 1u);
+    EXPECT_EQ(Notifier.Messages()[0].Text,
+              LangFormat(LangText(LangKeys::String::PstLacksSections), {"Part", file("Part"), "Tool_change"}));
+    Notifier.Clear();
+    auto& units = Find<QComboBox>("cboUnits");
+    units.setCurrentIndex(1);
+    emit units.activated(1);
+    EXPECT_EQ(GCodeWriter().UnitWord, "INCH") << "reloaded";
     EXPECT_TRUE(Notifier.Messages().empty());
     posts.setCurrentIndex(1);
     emit posts.activated(1);
     EXPECT_EQ(RootText, LangMainText(LangKeys::frmMain::OpTreeRoot) + " Old");
-    ASSERT_EQ(Notifier.Messages().size(), 1u);
+    ASSERT_EQ(Notifier.Messages().size(), 2u);
     EXPECT_EQ(Notifier.Messages()[0].Text,
               LangText(LangKeys::String::ErrorCaption) + LangText(LangKeys::String::PstOldVersion));
+    EXPECT_EQ(Notifier.Messages()[1].Text, holdsNoPost("Old"));
 
     // The editor opens modally on the current post; its list comes back.
     Notifier.QueueDialog("frmPstEdit", [] { return 2; });

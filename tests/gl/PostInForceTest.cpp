@@ -3,7 +3,8 @@
 // number formats of the numbers it writes, the post page shows that unit and
 // the G-code replay reads the program without a word. The post editor's
 // Save As keeps to the folder posts are loaded from. A post whose file is
-// missing at start-up writes nothing, by Post or by the editor's Test.
+// missing at start-up, or holds no post, writes nothing, by Post or by the
+// editor's Test; one without Tool_change writes no program of two tools.
 
 #include "tests/gl/MachiningRoadFixture.h"
 
@@ -21,6 +22,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,8 +30,10 @@
 #include <QTableWidget>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -128,6 +132,43 @@ struct PostInForce : kbtest::MachiningRoad {
         return Posted();
     }
 
+    // The program closed, its settings file made to name post, and started
+    // again; files written into the configuration folder meanwhile.
+    void Restart(const std::string& post, const std::function<void()>& meanwhile = {})
+    {
+        Driver.reset();
+        if (meanwhile)
+            meanwhile();
+        TIniFile settings(Config.File("Kestrabel 3/kestrabel.ini"));
+        settings.WriteString("Default", "Pst", post);
+        ASSERT_TRUE(settings.UpdateFile()) << settings.LastError();
+        Driver = std::make_unique<kbtest::TMainWindowDriver>(Config.File("Kestrabel 3"), "");
+        ASSERT_TRUE(Driver->Ready());
+        Program = &Driver->Program();
+        ASSERT_EQ(Program->Config().Pst(), post);
+    }
+
+    // The post chosen in the post page's combo, as a user does.
+    void ChoosePost(const std::string& name) const
+    {
+        Menu().mnuSelPostClick();
+        kbtest::TMainWindowDriver::Settle();
+        auto& posts = Find<QComboBox>("cboPostName");
+        const int index = posts.findText(QString::fromStdString(name));
+        ASSERT_GE(index, 0) << name;
+        posts.setCurrentIndex(index);
+        emit posts.activated(index);
+        kbtest::TMainWindowDriver::Settle();
+        Tool().hide();
+    }
+
+    // How many of the messages shown say text.
+    long Said(const std::string& text) const
+    {
+        const auto& messages = Notifier.Messages();
+        return std::count_if(messages.begin(), messages.end(), [&text](const auto& m) { return m.Text == text; });
+    }
+
     // The program the post opened in the G-code editor played to its end;
     // what the replay said.
     std::vector<std::string> Replayed(const std::string& program) const
@@ -217,6 +258,18 @@ void RunPostEditor(const PostInForce& t, const std::function<void(TfrmPstEdit&)>
     t.Tool().hide();
 }
 
+// The editor's tab of the section shown.
+void ShowSection(TfrmPstEdit& editor, const char* section)
+{
+    QTabBar& tabs = *editor.Tabs();
+    for (int i = 0; i < tabs.count(); ++i)
+        if (tabs.tabText(i) == QString::fromLatin1(section)) {
+            editor.PstTabItemClick(i);
+            return;
+        }
+    ADD_FAILURE() << "no tab " << section;
+}
+
 // The value of a key of the post's "Default" section changed in the grid.
 void EditDefaultKey(TfrmPstEdit& editor, const char* key, const char* value)
 {
@@ -231,6 +284,46 @@ void EditDefaultKey(TfrmPstEdit& editor, const char* key, const char* value)
             return;
         }
     ADD_FAILURE() << "no key " << key;
+}
+
+// While alive the temporary folder, where the editor's Test writes, is a
+// scratch folder of its own.
+class TScratchTemp {
+public:
+    TScratchTemp() : m_Previous(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", QByteArray::fromStdString(m_Dir.Path().string()));
+    }
+    ~TScratchTemp()
+    {
+        if (m_Previous.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_Previous);
+    }
+    TScratchTemp(const TScratchTemp&) = delete;
+    TScratchTemp& operator=(const TScratchTemp&) = delete;
+    const fs::path& Path() const { return m_Dir.Path(); }
+
+private:
+    kbtest::TTempDir m_Dir;
+    QByteArray m_Previous;
+};
+
+// The editor's Test button clicked: what it said (empty: nothing, and its
+// program is in the memo), the memo left as it was when it said something.
+std::string TestInEditor(TfrmPstEdit& editor, kbtest::TRecordingNotifier& notifier)
+{
+    auto& test = kbtest::Child<QPushButton>(editor, "sbtPstTest");
+    EXPECT_TRUE(test.isEnabled());
+    const QString memo = editor.Memo()->toPlainText();
+    notifier.Clear();
+    QTest::mouseClick(&test, Qt::LeftButton);
+    EXPECT_LE(notifier.Messages().size(), 1u);
+    if (notifier.Messages().empty())
+        return {};
+    EXPECT_EQ(editor.Memo()->toPlainText(), memo);
+    return notifier.Messages().front().Text;
 }
 
 // Save As into any other folder than the posts folder, or without the
@@ -313,14 +406,7 @@ TEST_F(PostInForce, APostMissingAtStartUpWritesNothing)
 {
     // The program closed, its settings file made to name a post that is
     // not there, and started again.
-    Driver.reset();
-    TIniFile settings(Config.File("Kestrabel 3/kestrabel.ini"));
-    settings.WriteString("Default", "Pst", "Gone");
-    ASSERT_TRUE(settings.UpdateFile()) << settings.LastError();
-    Driver = std::make_unique<kbtest::TMainWindowDriver>(Config.File("Kestrabel 3"), "");
-    ASSERT_TRUE(Driver->Ready());
-    Program = &Driver->Program();
-    ASSERT_EQ(Program->Config().Pst(), "Gone");
+    Restart("Gone");
     const std::string missing = PostFileName(Program->Config().ConfigFolder(), "Gone");
     ASSERT_FALSE(fs::exists(missing));
     const std::string refusal = LangFormat(LangText(ProgramPostUnread), {"Gone", missing, PostsFolder()});
@@ -336,38 +422,176 @@ TEST_F(PostInForce, APostMissingAtStartUpWritesNothing)
     EXPECT_EQ(Notifier.Messages().front().Text, refusal);
     EXPECT_EQ(GCodeWriter().OutputFileName(), output);
 
-    // The editor's Test, into a scratch folder of its own.
-    kbtest::TTempDir scratch;
-    const QByteArray tmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QByteArray::fromStdString(scratch.Path().string()));
-    RunPostEditor(*this, [&](TfrmPstEdit& editor) {
-        auto& test = kbtest::Child<QPushButton>(editor, "sbtPstTest");
-        ASSERT_TRUE(test.isEnabled());
-        const QString memo = editor.Memo()->toPlainText();
-        Notifier.Clear();
-        QTest::mouseClick(&test, Qt::LeftButton);
-        ASSERT_EQ(Notifier.Messages().size(), 1u);
-        EXPECT_EQ(Notifier.Messages().front().Text, refusal);
-        EXPECT_EQ(editor.Memo()->toPlainText(), memo);
-    });
-    if (tmp.isNull())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", tmp);
-    EXPECT_TRUE(fs::is_empty(scratch.Path())) << "no test program";
+    // The editor's Test, into a scratch folder of its own. The editor says
+    // that the file was not read; one field typed and saved makes a file
+    // that holds no post, judged so: Post still refuses it, naming it.
+    const std::string noPost = LangFormat(LangText(ProgramPostHoldsNoPost), {"Gone", missing, PostsFolder()});
+    {
+        const TScratchTemp scratch;
+        RunPostEditor(*this, [&](TfrmPstEdit& editor) {
+            EXPECT_EQ(editor.PostState()->text().toStdString(), LangFormat(LangText(PstEditNotRead), {"Gone", missing}));
+            EXPECT_EQ(TestInEditor(editor, Notifier), refusal);
+            ShowSection(editor, "BeforeFirstFeedMove");
+            editor.Grid()->item(0, 0)->setText(QStringLiteral("(feed)"));
+            QTest::mouseClick(&kbtest::Child<QPushButton>(editor, "sbtPstSave"), Qt::LeftButton);
+            EXPECT_EQ(editor.PostState()->text().toStdString(),
+                      LangFormat(LangText(PstHoldsNoPost), {"Gone", missing}));
+            EXPECT_EQ(TestInEditor(editor, Notifier), noPost);
+        });
+        EXPECT_TRUE(fs::is_empty(scratch.Path())) << "no test program";
+    }
+    ASSERT_TRUE(fs::is_regular_file(missing)) << "saved";
+    Notifier.Clear();
+    Click("sbtRunPst");
+    ASSERT_EQ(Notifier.Messages().size(), 1u);
+    EXPECT_EQ(Notifier.Messages().front().Text, noPost);
+    EXPECT_EQ(GCodeWriter().OutputFileName(), output);
 
     // Another post chosen: Post writes.
-    Menu().mnuSelPostClick();
-    kbtest::TMainWindowDriver::Settle();
-    auto& posts = Find<QComboBox>("cboPostName");
-    const int index = posts.findText(QStringLiteral("GRBL_mm"));
-    ASSERT_GE(index, 0);
-    posts.setCurrentIndex(index);
-    emit posts.activated(index);
-    kbtest::TMainWindowDriver::Settle();
-    Tool().hide();
+    ChoosePost("GRBL_mm");
     const std::string program = Posted();
     EXPECT_TRUE(HasWord(program, "G21")) << program;
+}
+
+// Post files that open but hold no post (nothing, junk, NUL bytes, a file
+// of another kind, the shipped GRBL post cut before its frame), or that
+// lack some of the frame sections (cut later), put in the posts folder.
+// Each is named at start-up and at a pick; Post, Post current operation and
+// the editor's Test refuse one that holds no post, naming it and its file,
+// and write nothing; through one that lacks sections they write the
+// contour with what it holds. Two tools through a post without Tool_change
+// are refused, naming the section; through one with it they are written.
+TEST_F(PostInForce, PostFilesThatHoldNoPostWriteNothing)
+{
+    const std::string grbl = kbtest::ReadFileText(PostFileName(Program->Config().ConfigFolder(), "GRBL_mm"));
+    ASSERT_FALSE(grbl.empty());
+    const auto cut = [&grbl](const char* section) { return grbl.substr(0, grbl.find("[" + std::string(section) + "]")); };
+    // Whether a text holds a frame section of the shipped post: only one cut
+    // from it does, when the cut comes after the section.
+    const auto holds = [&grbl](const std::string& text, const char* section) {
+        return grbl.compare(0, text.size(), text) == 0 && grbl.find("[" + std::string(section) + "]") < text.size();
+    };
+    std::mt19937 random(86);
+    std::string junk(64 * 1024, '\0');
+    for (char& c : junk)
+        c = static_cast<char>(random());
+    const std::vector<std::pair<std::string, std::string>> states = {
+        {"Empty", ""},
+        {"Junk", junk},
+        {"Nul", std::string(4096, '\0')},
+        {"Comments", kbtest::ReadFileText(PostsFolder() + "/PstComment.txt")},
+        {"CutStart", cut("Start_of_file")},
+        {"CutChange", cut("Tool_change")},
+        {"CutEnd", cut("End_of_file")},
+    };
+    const auto file = [this](const std::string& post) { return PostFileName(Program->Config().ConfigFolder(), post); };
+    // The frame sections a text lacks.
+    const auto lacked = [&holds](const std::string& text) {
+        std::vector<std::string> sections;
+        for (const char* section : {"Start_of_file", "Tool_change", "End_of_file"})
+            if (!holds(text, section))
+                sections.push_back(section);
+        return sections;
+    };
+    // What is said of the post at start-up and at a pick.
+    const auto notice = [&](const std::string& post, const std::string& text) {
+        const std::vector<std::string> sections = lacked(text);
+        if (sections.size() == 3)
+            return LangFormat(LangText(PstHoldsNoPost), {post, file(post)});
+        std::string list;
+        for (const std::string& section : sections)
+            list += (list.empty() ? "" : ", ") + section;
+        return LangFormat(LangText(PstLacksSections), {post, file(post), list});
+    };
+
+    // Started with the post cut before its end.
+    const std::string folder = PostsFolder();
+    Restart("CutEnd", [&] {
+        for (const auto& [name, text] : states)
+            kbtest::WriteFileText(folder + "/" + name + ".pst", text);
+        Notifier.Clear();
+    });
+    EXPECT_EQ(Said(notice("CutEnd", cut("End_of_file"))), 1) << "named at start-up";
+    Doc().AddObject(-1, std::make_unique<TFrame2D>(-1, Point2D(0, 0), Point2D(40, 30)));
+    Machining("mnuCncContour");
+    Click("sbtConCalculate");
+    std::set<std::pair<std::string, std::string>> corners;
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {40.0, 0.0}, {40.0, 30.0}, {0.0, 30.0}})
+        corners.insert({Fixed(x, 3), Fixed(y, 3)});
+    const std::string output = Config.File("posted.nc");
+
+    for (const auto& [name, text] : states) {
+        SCOPED_TRACE(name);
+        Notifier.Clear();
+        ChoosePost(name);
+        const std::string named = notice(name, text);
+        ASSERT_FALSE(named.empty());
+        EXPECT_EQ(Said(named), 1) << "named at the pick";
+        const bool holdsNoPost = lacked(text).size() == 3;
+        const std::string refusal =
+            LangFormat(LangText(ProgramPostHoldsNoPost), {name, file(name), PostsFolder()});
+        // Post, then Post current operation; a refusal asks for no file.
+        const std::function<void()> roads[] = {
+            [this] { Click("sbtRunPst"); },
+            [this] {
+                Tree().setCurrentItem(Root()->child(0));
+                Menu().mnuPostThisClick();
+                kbtest::TMainWindowDriver::Settle();
+            },
+        };
+        for (const auto& road : roads) {
+            fs::remove(output);
+            Notifier.Clear();
+            if (!holdsNoPost)
+                Notifier.QueueFileName(output);
+            road();
+            if (holdsNoPost) {
+                ASSERT_EQ(Notifier.Messages().size(), 1u);
+                EXPECT_EQ(Notifier.Messages().front().Text, refusal);
+                EXPECT_FALSE(fs::exists(output));
+                continue;
+            }
+            EXPECT_TRUE(Notifier.Messages().empty());
+            const std::string program = fs::exists(output) ? kbtest::ReadFileText(output) : std::string();
+            EXPECT_EQ(Places(program), corners) << program;
+            EXPECT_TRUE(HasWord(program, "T1") && HasWord(program, "M3")) << program;
+            EXPECT_EQ(HasWord(program, "M30"), holds(text, "End_of_file")) << program;
+        }
+        // The editor's Test: the contour from (0,0) to (5,0), then an arc
+        // about (5,5), its centre written from its start.
+        const TScratchTemp scratch;
+        RunPostEditor(*this, [&](TfrmPstEdit& editor) {
+            EXPECT_EQ(editor.PostState()->text().toStdString(), named);
+            const std::string said = TestInEditor(editor, Notifier);
+            EXPECT_EQ(said, holdsNoPost ? refusal : std::string());
+            if (holdsNoPost)
+                return;
+            const std::string program = editor.Memo()->toPlainText().toStdString();
+            EXPECT_TRUE(HasWord(program, "I" + Fixed(5.0 - 5.0, 3)) && HasWord(program, "J" + Fixed(5.0 - 0.0, 3)))
+                << program;
+            EXPECT_EQ(HasWord(program, "M30"), holds(text, "End_of_file")) << program;
+        });
+        EXPECT_EQ(fs::is_empty(scratch.Path()), holdsNoPost) << "a test program only where written";
+    }
+
+    // A second contour with tool 2: through the post without Tool_change
+    // refused, naming it and the section; through the shipped post written
+    // with both tools called.
+    Machining("mnuCncContour");
+    Find<QSpinBox>("sedToolNum").setValue(2);
+    Click("sbtConCalculate");
+    ASSERT_EQ(OpManager().Count(), 2);
+    ChoosePost("CutChange");
+    fs::remove(output);
+    Notifier.Clear();
+    Notifier.QueueFileName(output);
+    Click("sbtRunPst");
+    ASSERT_EQ(Notifier.Messages().size(), 1u);
+    EXPECT_EQ(Notifier.Messages().front().Text, LangFormat(LangText(ProgramNoToolChange), {"CutChange", "Tool_change"}));
+    EXPECT_FALSE(fs::exists(output));
+    ChoosePost("GRBL_mm");
+    const std::string program = Posted();
+    EXPECT_TRUE(HasWord(program, "T1") && HasWord(program, "T2")) << program;
 }
 
 } // namespace PostInForce

@@ -1,11 +1,14 @@
 #include "nc/ui/frmPstEdit.h"
 
 #include "core/settings/AppConfig.h"
+#include "core/settings/LangKeys.h"
 #include "core/settings/Language.h"
+#include "nc/writer/ScriveGCode.h"
 #include "tests/support/RecordingNotifier.h"
 
 #include <QAction>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -195,6 +198,46 @@ TEST_F(PstEditDialog, TheGroupNamesThePostAfterEverySaveAs)
         EXPECT_EQ(AppConfig().Pst(), current) << "the current post";
     }
     EXPECT_NE(Slurp(Folder + "/pst/Other.pst").find("PostName=Other"), std::string::npos);
+}
+
+// The editor says what the loader makes of the post file: not read (it is
+// missing), holding no post, or lacking frame sections; each save is judged
+// again, as the post in force loads it.
+TEST_F(PstEditDialog, SaysWhatTheLoaderMakesOfThePostFile)
+{
+    AppConfig().SetPst("M");
+    const std::string file = Folder + "/pst/M.pst";
+    TfrmPstEdit form(Folder, "M");
+    const QLabel& state = *form.PostState();
+    const auto said = [&state] { return state.isHidden() ? std::string() : state.text().toStdString(); };
+    EXPECT_EQ(said(), LangFormat(LangText(LangKeys::String::PstEditNotRead), {"M", file}));
+
+    // A row typed into one section at a time, then saved.
+    const struct {
+        const char* Section;
+        const char* Line;
+        std::vector<std::string> Lacked;
+    } steps[] = {
+        {"BeforeFirstFeedMove", "(feed)", {"Start_of_file", "Tool_change", "End_of_file"}},
+        {"Start_of_file", "%", {"Tool_change", "End_of_file"}},
+        {"End_of_file", "M30", {"Tool_change"}},
+        {"Tool_change", "M6", {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Section);
+        form.PstTabItemClick(TabIndex(*form.Tabs(), step.Section));
+        form.Grid()->item(0, 0)->setText(QString::fromLatin1(step.Line));
+        form.sbtPstSaveClick();
+        EXPECT_EQ(GCodeWriter().LackedSections, step.Lacked);
+        const bool holdsNoPost = step.Lacked.size() == 3;
+        EXPECT_EQ(GCodeWriter().UnreadFile, holdsNoPost ? file : std::string());
+        std::string sections;
+        for (const std::string& section : step.Lacked)
+            sections += (sections.empty() ? "" : ", ") + section;
+        EXPECT_EQ(said(), step.Lacked.empty() ? std::string()
+                          : holdsNoPost       ? LangFormat(LangText(LangKeys::String::PstHoldsNoPost), {"M", file})
+                                              : LangFormat(LangText(LangKeys::String::PstLacksSections), {"M", file, sections}));
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <utility>
@@ -210,29 +211,104 @@ TEST_F(PostFolder, MissingFileGivesEveryDefault)
 }
 
 // A post file that was not read gives every default (above) and is named,
-// so that no program is written with it; a file that was read is not.
-TEST_F(PostFolder, AFileThatWasNotReadIsNamed)
+// so that no program is written with it; so is one that was read but holds
+// no post (none of the frame sections has a line): nothing, junk, NUL
+// bytes, files of other kinds, a post cut before its frame. A file read is
+// judged by the frame sections it holds lines in.
+TEST_F(PostFolder, AFileThatWasNotReadOrHoldsNoPostIsNamed)
 {
-    WritePst("read.pst", "[Default]\nDialect=HEI\n");
-    WritePst("empty.pst", "");
+    SetLanguageIni(OpenLanguageFile(KB_DATA_SOURCE_DIR, "english"));
+    const std::string grbl = kbtest::ReadFileText(PostFileName(KB_DATA_SOURCE_DIR, "GRBL_mm"));
+    const std::vector<std::string> frame = {"Start_of_file", "Tool_change", "End_of_file"};
+    // The shipped post cut before one of its sections, and the frame
+    // sections that are then gone.
+    const auto cut = [&grbl, &frame](const std::string& section) {
+        const size_t at = grbl.find("[" + section + "]");
+        std::vector<std::string> gone;
+        for (const std::string& f : frame)
+            if (grbl.find("[" + f + "]") >= at)
+                gone.push_back(f);
+        return std::pair{grbl.substr(0, at), gone};
+    };
+    std::mt19937 random(86);
+    std::string junk(1 << 20, '\0');
+    for (char& c : junk)
+        c = static_cast<char>(random());
     std::filesystem::create_directories(m_Dir.Path() / "pst" / "folder.pst");
-    WritePst("locked.pst", "[Default]\nDialect=HEI\n");
+    WritePst("locked.pst", grbl);
     std::filesystem::permissions(m_Dir.Path() / "pst" / "locked.pst", std::filesystem::perms::none);
     const bool lockedIsReadable = static_cast<bool>(std::ifstream(m_Dir.Path() / "pst" / "locked.pst"));
-    const struct {
-        const char* Name;
-        bool Read;
-    } cases[] = {
-        {"read", true}, {"empty", true}, {"no such post", false}, {"folder", false}, {"locked", lockedIsReadable},
+
+    const std::vector<std::string> none;
+    struct TCase {
+        std::string Name;
+        std::optional<std::string> Text; // none: not written here
+        bool Opened;
+        std::vector<std::string> Lacked;
     };
+    std::vector<TCase> cases = {
+        {"read", grbl, true, none},
+        {"empty", "", true, frame},
+        {"junk", junk, true, frame},
+        {"nul", std::string(4096, '\0'), true, frame},
+        {"comments", kbtest::ReadFileText(std::string(KB_DATA_SOURCE_DIR) + "/pst/PstComment.txt"), true, frame},
+        {"program", kbtest::ReadFileText(std::string(KB_FIXTURES_DIR) + "/nc/posttest/GRBL_mm-contour.nc"), true,
+         frame},
+        {"dwell", cut("Gas").first, true, frame},
+        {"no such post", std::nullopt, false, none},
+        {"folder", std::nullopt, false, none},
+        {"locked", std::nullopt, lockedIsReadable, none},
+    };
+    for (const std::string& section : frame)
+        cases.push_back({"before " + section, cut(section).first, true, cut(section).second});
+    ASSERT_EQ(cut("Tool_change").second, (std::vector<std::string>{"Tool_change", "End_of_file"}));
+
     TPostProcessor p;
-    for (const auto& c : cases) {
+    for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
+        if (c.Text)
+            WritePst(c.Name + ".pst", *c.Text);
         m_Config.SetPst(c.Name);
         p.LoadPst(m_Dir.Path().string());
-        EXPECT_EQ(p.UnreadFile, c.Read ? std::string() : PostFileName(m_Dir.Path().string(), c.Name));
+        const std::string file = PostFileName(m_Dir.Path().string(), c.Name);
+        const bool holdsNoPost = c.Lacked.size() == frame.size();
+        EXPECT_EQ(p.UnreadFile, !c.Opened || holdsNoPost ? file : std::string());
+        EXPECT_EQ(p.LackedSections, c.Lacked);
+        // Said at start-up and at a pick: a post read that lacks a section,
+        // by its file and the sections; nothing for a file not read at all.
+        const std::string notice = p.LackedSectionsNotice();
+        EXPECT_EQ(notice.empty(), c.Lacked.empty()) << notice;
+        if (!c.Lacked.empty()) {
+            EXPECT_NE(notice.find(file), std::string::npos) << notice;
+            for (const std::string& section : c.Lacked)
+                EXPECT_NE(notice.find(section), std::string::npos) << notice;
+        }
+        if (holdsNoPost) {
+            EXPECT_TRUE(p.StartLines.empty() && p.ToolChangeLines.empty() && p.EndLines.empty());
+        }
     }
     std::filesystem::permissions(m_Dir.Path() / "pst" / "locked.pst", std::filesystem::perms::owner_all);
+
+    // A post built in memory is not judged.
+    p.LoadFromIni(TIniFile(), "memory", true);
+    EXPECT_TRUE(p.UnreadFile.empty());
+    EXPECT_TRUE(p.LackedSections.empty());
+    EXPECT_TRUE(p.LackedSectionsNotice().empty());
+    SetLanguageIni(nullptr);
+}
+
+// Every shipped post holds its whole frame: read, nothing lacked, nothing said.
+TEST_F(PostFolder, EveryShippedPostHoldsItsFrame)
+{
+    for (const std::string& post : ListPostNames(KB_DATA_SOURCE_DIR)) {
+        SCOPED_TRACE(post);
+        m_Config.SetPst(post);
+        TPostProcessor p;
+        EXPECT_EQ(p.LoadPst(KB_DATA_SOURCE_DIR), "");
+        EXPECT_TRUE(p.UnreadFile.empty());
+        EXPECT_TRUE(p.LackedSections.empty());
+        EXPECT_EQ(p.PstFile, PostFileName(KB_DATA_SOURCE_DIR, post));
+    }
 }
 
 // Only a ".pst" file directly in the posts folder, however the path reaches
@@ -435,6 +511,8 @@ TEST_F(PostFolder, FormatsThatCannotBeUsedGiveTheDefaultAndAWarning)
     SetLanguageIni(nullptr);
 }
 
+// Only the files the loader reads, "<name>.pst": "X.PST" is not the file
+// of post "X", which the loader would look for in "X.pst".
 TEST_F(PostFolder, ListsPostNamesSorted)
 {
     WritePst("X.PST", "");
@@ -444,7 +522,9 @@ TEST_F(PostFolder, ListsPostNamesSorted)
     WritePst("a.lng", "");
     WritePst("PstComment.txt", "");
     std::filesystem::create_directories(m_Dir.Path() / "pst" / "dir.pst");
-    EXPECT_EQ(ListPostNames(m_Dir.Path().string()), (std::vector<std::string>{"X", "a", "b", "y"}));
+    EXPECT_EQ(ListPostNames(m_Dir.Path().string()), (std::vector<std::string>{"a", "b"}));
+    for (const std::string& name : ListPostNames(m_Dir.Path().string()))
+        EXPECT_TRUE(std::filesystem::is_regular_file(PostFileName(m_Dir.Path().string(), name))) << name;
     EXPECT_TRUE(ListPostNames((m_Dir.Path() / "missing").string()).empty());
 }
 

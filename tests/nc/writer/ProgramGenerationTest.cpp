@@ -6,6 +6,7 @@
 
 #include "cam/ops/OpManager.h"
 #include "cam/progress/UserBreak_ProgBar.h"
+#include "core/settings/AppConfig.h"
 #include "core/settings/Language.h"
 #include "nc/writer/ScriveGCode.h"
 #include "platform/IniFile.h"
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,7 @@ class ProgramGeneration : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        std::filesystem::create_directories(Posts.Path() / "pst");
         SetLanguageIni(OpenLanguageFile(KB_DATA_SOURCE_DIR, "english"));
         Writer = kbtest::LoadedWriter(kPost);
         Writer.SetFileName(Dir.File("part.nc"));
@@ -59,6 +62,15 @@ protected:
     }
 
     void Write(bool showInEditor = false) { WriteProgram(Writer, List, showInEditor); }
+    // The writer loaded as the program loads the current post: from its
+    // file "<Posts>/pst/<name>.pst".
+    void LoadPostFile(const std::string& name)
+    {
+        const std::string previous = AppConfig().Pst();
+        AppConfig().SetPst(name);
+        Writer.LoadPst(Posts.Path().string());
+        AppConfig().SetPst(previous);
+    }
     bool Saved() const { return std::filesystem::exists(Dir.File("part.nc")); }
     std::string Text() const { return kbtest::ReadFileText(Dir.File("part.nc")); }
     // The names in the output folder, sorted.
@@ -82,6 +94,7 @@ protected:
     }
 
     kbtest::TTempDir Dir;
+    kbtest::TTempDir Posts; // a configuration folder: the posts in its "pst"
     kbtest::TRecordingNotifier Notifier;
     kbtest::TRecordingWorkMonitor Monitor;
     TScriveGCode Writer;
@@ -330,18 +343,24 @@ TEST_F(ProgramGeneration, CurrentOperationAlone)
     EXPECT_EQ(Monitor.BusyDepth, 0);
 }
 
-// A post whose file was not read holds only defaults (no tool, no spindle,
-// no unit word): the whole list, the operation alone and the post editor's
-// test program are refused with the file and its folder named, and the old
-// program stays; read again, the same post writes.
+// A post whose file was not read, or was read and holds no post, has only
+// defaults (no tool, no spindle, no unit word): the whole list, the
+// operation alone and the post editor's test program are refused with the
+// file, why, and its folder named, and the old program stays; read again
+// with its frame, the same post writes.
 TEST_F(ProgramGeneration, APostWhoseFileWasNotReadWritesNothing)
 {
     Add(1);
-    const std::string unread = Dir.File("pst/Gone.pst");
-    Writer.PostName = "Gone";
-    Writer.UnreadFile = unread;
-    const std::string refusal = LangFormat(LangText("445-6"), {"Gone", unread, Dir.File("pst")});
-    ASSERT_NE(refusal.find(unread), std::string::npos);
+    const std::string file = Posts.File("pst/Gone.pst");
+    const struct {
+        const char* State;
+        std::optional<std::string> Text; // none: no file
+        const char* Refusal;
+    } states[] = {
+        {"missing", std::nullopt, "445-6"},
+        {"empty", "", "ProgramPostHoldsNoPost"},
+        {"only an extension", "[Default]\nFile_extension=tap\n", "ProgramPostHoldsNoPost"},
+    };
     const struct {
         const char* Road;
         std::function<void()> Run;
@@ -350,25 +369,103 @@ TEST_F(ProgramGeneration, APostWhoseFileWasNotReadWritesNothing)
         {"the operation alone", [this] { WriteCurrentOperation(Writer, List.front(), false, true); }},
         {"the editor's test", [this] { WriteProgram(Writer, List, false, TPostFamilyCheck::AnyPost); }},
     };
-    for (const auto& road : roads) {
-        SCOPED_TRACE(road.Road);
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.State);
+        std::filesystem::remove(file);
+        if (state.Text)
+            kbtest::WriteFileText(file, *state.Text);
+        LoadPostFile("Gone");
+        const std::string refusal = LangFormat(LangText(state.Refusal), {"Gone", file, Posts.File("pst")});
+        ASSERT_NE(refusal.find(file), std::string::npos);
+        for (const auto& road : roads) {
+            SCOPED_TRACE(road.Road);
+            Notifier.Clear();
+            kbtest::WriteFileText(Dir.File("part.nc"), "old program");
+            road.Run();
+            ASSERT_EQ(Notifier.Messages().size(), 1u);
+            EXPECT_EQ(Notifier.Messages().front().Text, refusal);
+            EXPECT_EQ(Text(), "old program");
+            EXPECT_EQ(Files(), (std::vector<std::string>{"part.nc"}));
+            EXPECT_TRUE(Opened.empty());
+            EXPECT_EQ(Monitor.BusyDepth, 0);
+        }
         Notifier.Clear();
-        kbtest::WriteFileText(Dir.File("part.nc"), "old program");
-        road.Run();
-        ASSERT_EQ(Notifier.Messages().size(), 1u);
-        EXPECT_EQ(Notifier.Messages().front().Text, refusal);
-        EXPECT_EQ(Text(), "old program");
-        EXPECT_EQ(Files(), (std::vector<std::string>{"part.nc"}));
-        EXPECT_TRUE(Opened.empty());
-        EXPECT_EQ(Monitor.BusyDepth, 0);
+        EXPECT_TRUE(RefuseUnreadPost(Writer));
+        EXPECT_EQ(Notifier.Messages().size(), 1u);
     }
+    kbtest::WriteFileText(file, kPost);
+    LoadPostFile("Gone");
     Notifier.Clear();
-    EXPECT_TRUE(RefuseUnreadPost(Writer));
-    Writer.UnreadFile.clear();
     EXPECT_FALSE(RefuseUnreadPost(Writer));
-    EXPECT_EQ(Notifier.Messages().size(), 1u) << "said only while the file is not read";
+    EXPECT_TRUE(Notifier.Messages().empty()) << "said only while the file holds no post";
     Write();
     EXPECT_EQ(Text().substr(0, 9), "(START)\r\n");
+}
+
+// A post file without tool change lines calls the first tool only: a list
+// of two tools through it is refused, naming the post and the section, and
+// nothing is written; one tool, the other tool's operation switched off,
+// an operation alone, or the same list through the file with its tool
+// change, are written.
+TEST_F(ProgramGeneration, TwoToolsNeedTheToolChange)
+{
+    const std::string file = Posts.File("pst/NoChange.pst");
+    kbtest::WriteFileText(file, "[Start_of_file]\n1=(START[tool])\n[End_of_file]\n1=M30\n");
+    LoadPostFile("NoChange");
+    ASSERT_EQ(Writer.LackedSections, std::vector<std::string>{"Tool_change"});
+    TTestOperation& first = Add(1);
+    TTestOperation& second = Add(1);
+    second.AddCurve({{10, 0, -1}, {15, 0, -1}});
+    ASSERT_NE(first.Tool->ToolNumber, second.Tool->ToolNumber);
+    const std::string refusal = LangFormat(LangText("ProgramNoToolChange"), {"NoChange", "Tool_change"});
+
+    kbtest::WriteFileText(Dir.File("part.nc"), "old program");
+    Write(true);
+    ASSERT_EQ(Notifier.Messages().size(), 1u);
+    EXPECT_EQ(Notifier.Messages().front().Text, refusal);
+    EXPECT_EQ(Text(), "old program");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"part.nc"}));
+    EXPECT_TRUE(Opened.empty());
+    EXPECT_EQ(Monitor.BusyDepth, 0);
+
+    // The second operation's moves start at X10; each way that writes it
+    // calls the tools it writes with.
+    const auto count = [](const std::string& text, const std::string& word) {
+        size_t n = 0;
+        for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+            ++n;
+        return n;
+    };
+    const int32_t firstTool = first.Tool->ToolNumber;
+    const struct {
+        const char* Way;
+        std::function<void()> Run;
+        bool Second; // the second operation's moves written
+    } written[] = {
+        {"the second switched off", [this] { List[1].SwitchedOff = true; Write(); List[1].SwitchedOff = false; }, false},
+        {"one tool", [&] { second.Tool->ToolNumber = firstTool; Write(); second.Tool->ToolNumber = firstTool + 1; },
+         true},
+        {"the second alone", [this] { WriteCurrentOperation(Writer, List[1], false, false); }, true},
+    };
+    for (const auto& way : written) {
+        SCOPED_TRACE(way.Way);
+        Notifier.Clear();
+        std::filesystem::remove(Dir.File("part.nc"));
+        way.Run();
+        EXPECT_TRUE(Notifier.Messages().empty());
+        ASSERT_TRUE(Saved());
+        EXPECT_EQ(count(Text(), "X10.000"), way.Second ? 1u : 0u) << Text();
+        EXPECT_EQ(count(Text(), "(START"), 1u) << Text();
+    }
+
+    kbtest::WriteFileText(file, "[Start_of_file]\n1=(START[tool])\n[Tool_change]\n1=(TOOL[tool])\n"
+                                "[End_of_file]\n1=M30\n");
+    LoadPostFile("NoChange");
+    Notifier.Clear();
+    Write();
+    EXPECT_TRUE(Notifier.Messages().empty());
+    const std::string secondCall = "(TOOL T" + std::to_string(second.Tool->ToolNumber) + ")";
+    EXPECT_EQ(count(Text(), secondCall), 1u) << Text();
 }
 
 } // namespace
