@@ -426,6 +426,9 @@ void TMachiningMenu::ScriveIso(bool currentOnly)
     // Said before a file is asked for.
     if (RefuseUnreadPost(writer))
         return;
+    // So are toolpaths the post would cut short of their depth.
+    if (RefuseStaleDepthPasses(OpManager(), currentOnly))
+        return;
     const std::string ext = writer.FileExtension;
     // The writer's name changes only once a file is chosen: it is also the
     // machine window's last program.

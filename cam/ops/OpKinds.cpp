@@ -49,3 +49,8 @@ bool IsLaserKind(int kind)
 {
     return kind == OpKind::LaserEngrave || kind == OpKind::LaserCut || kind == OpKind::LaserPocket;
 }
+
+bool HasDepthPasses(int kind)
+{
+    return kind == OpKind::Contour || kind == OpKind::Pocket || kind == OpKind::Letters;
+}

@@ -57,3 +57,5 @@ const TOpKindInfo& OpKindInfo(int kind);
 
 bool IsLatheKind(int kind);  // 7, 11
 bool IsLaserKind(int kind);  // 8, 9, 13
+// Cut in depth passes planned from top, depth and step: 1, 2, 12.
+bool HasDepthPasses(int kind);

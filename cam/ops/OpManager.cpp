@@ -113,6 +113,29 @@ void TOpManagerField::ClearToolpaths()
     ClearCurveList(Toolpaths);
 }
 
+TDepthPasses PlanDepthPasses(double top, double depth, double step)
+{
+    TDepthPasses plan;
+    const double total = std::fabs(top - depth);
+    double passDepth = Round4(step);
+    // A step that rounds to 0 at 4 decimals is no step either: one pass.
+    if (std::fabs(step) <= SystemTol() || passDepth == 0.0)
+        passDepth = total;
+    if (passDepth > total)
+        passDepth = total;
+    int32_t count = 1;
+    if (total > SystemTol())
+        count = static_cast<int32_t>(std::trunc(Round4(total / passDepth)));
+    const double remainder = total - count * passDepth;
+    if (count != 0)
+        passDepth = (total - remainder) / count;
+    plan.PassCount = count;
+    plan.PassDepth = passDepth;
+    plan.RemainderDepth = remainder;
+    plan.HasRemainder = remainder > ChainTol();
+    return plan;
+}
+
 void TOpManagerField::ComputeDepthPasses(const std::string& /*zRapidText*/, const std::string& topText,
                                          const std::string& depthText, const std::string& stepText)
 {
@@ -132,35 +155,35 @@ void TOpManagerField::ComputeDepthPasses(const std::string& /*zRapidText*/, cons
     const std::optional<double> step = ParseDecimal(stepText);
     if (!top || !depth || !step)
         return;
-    const double total = std::fabs(*top - *depth);
-    double passDepth = Round4(*step);
-    // A step that rounds to 0 at 4 decimals is no step either: one pass.
-    if (std::fabs(*step) <= SystemTol() || passDepth == 0.0)
-        passDepth = total;
-    if (passDepth > total)
-        passDepth = total;
-    int32_t count = 1;
-    if (total > SystemTol())
-        count = static_cast<int32_t>(std::trunc(Round4(total / passDepth)));
-    const std::string word = " " +
-                             LangText(count > 1 ? LangKeys::String::DepthPassesOf : LangKeys::String::DepthPassOf) +
-                             " ";
-    const double remainder = total - count * passDepth;
-    if (count != 0)
-        passDepth = (total - remainder) / count;
-    p.PassCount = count;
-    p.PassDepth = passDepth;
-    p.RemainderDepth = remainder;
-    const std::string passes = std::to_string(count) + word + FormatCoord(passDepth);
-    if (remainder > ChainTol()) {
+    const TDepthPasses plan = PlanDepthPasses(*top, *depth, *step);
+    p.PassCount = plan.PassCount;
+    p.PassDepth = plan.PassDepth;
+    p.RemainderDepth = plan.RemainderDepth;
+    p.HasRemainder = plan.HasRemainder ? 1 : 0;
+    const std::string word =
+        " " + LangText(plan.PassCount > 1 ? LangKeys::String::DepthPassesOf : LangKeys::String::DepthPassOf) + " ";
+    const std::string passes = std::to_string(plan.PassCount) + word + FormatCoord(plan.PassDepth);
+    if (plan.HasRemainder) {
         DepthPassText1 = passes;
-        DepthPassText2 = LangText(LangKeys::String::DepthPassRemainder) + " " + FormatCoord(remainder);
-        p.HasRemainder = 1;
+        DepthPassText2 = LangText(LangKeys::String::DepthPassRemainder) + " " + FormatCoord(plan.RemainderDepth);
     } else {
         DepthPassText1.clear();
         DepthPassText2 = passes;
-        p.HasRemainder = 0;
     }
+}
+
+bool TOpManagerField::HoldsPlannedDepthPasses() const
+{
+    if (!HasDepthPasses(Kind) || !Parameters)
+        return true;
+    const TParametriOperazione& p = *Parameters;
+    const TDepthPasses plan = PlanDepthPasses(p.ZTop, p.ZDepth, p.ZStep);
+    if (p.PassCount != plan.PassCount || p.HasRemainder != (plan.HasRemainder ? 1 : 0))
+        return false;
+    // Depths apart by less than the system tolerance cut the same part;
+    // a NaN read from a file is apart from everything.
+    const auto same = [](double a, double b) { return std::fabs(a - b) <= SystemTol(); };
+    return same(p.PassDepth, plan.PassDepth) && (!plan.HasRemainder || same(p.RemainderDepth, plan.RemainderDepth));
 }
 
 double TOpManagerField::PassDepth(int32_t n) const

@@ -43,6 +43,19 @@ class TQV_01Cmp2D;
 class TQV_STLSurf;
 class TStream;
 
+// The depth passes top, depth and step give under a post that writes Z
+// depths: PassCount passes of PassDepth, then one of RemainderDepth when
+// HasRemainder (a remainder above the chain tolerance). The step rounded
+// to 4 decimals is the pass depth; a step of 0 (within the system
+// tolerance, or at 4 decimals) or beyond the total makes one pass of it.
+struct TDepthPasses {
+    int32_t PassCount = 1;
+    double PassDepth = 0.0;
+    double RemainderDepth = 0.0;
+    bool HasRemainder = false;
+};
+TDepthPasses PlanDepthPasses(double top, double depth, double step);
+
 class TOpManagerField {
 public:
     // Creates the chain and toolpath lists, the display group (when a scene
@@ -63,9 +76,18 @@ public:
 
     // The Z plan of the contour and pocket pages from their texts: pass
     // count, pass depth, remainder flag and depth in the parameters, and the
-    // two summary texts. The rapid text takes no part.
+    // two summary texts. The rapid text takes no part. Under a post that
+    // writes no Z depths (PostInfo()) one pass, at the pass depth held.
     void ComputeDepthPasses(const std::string& zRapidText, const std::string& topText, const std::string& depthText,
                             const std::string& stepText);
+    // Whether the depth passes the parameters hold, which the toolpath was
+    // raised to, are those PlanDepthPasses gives for the parameters' top,
+    // depth and step: false for a toolpath calculated in one pass under a
+    // post that writes no Z depths, which a post that writes them would cut
+    // short of the depth. Counts and the remainder flag compare exactly,
+    // depths within the system tolerance. Kinds without depth passes
+    // (HasDepthPasses) always hold theirs.
+    bool HoldsPlannedDepthPasses() const;
     // The depth of Z pass n (1-based): the remainder depth for the pass
     // after the regular ones when there is a remainder, else the pass depth.
     double PassDepth(int32_t n) const;

@@ -154,6 +154,9 @@
     X(String, FamilyMill, "FamilyMill")                                                               \
     X(String, FamilyLathe, "FamilyLathe")                                                             \
     X(String, FamilyLaser, "FamilyLaser")                                                             \
+    /* Toolpaths calculated with other depth passes than their pages give (in one pass, for a   */   \
+    /* post that writes no Z depths): "%s" the operations, "%s" the post.                          */  \
+    X(String, ProgramDepthPasses, "ProgramDepthPasses")                                               \
     X(String, ProgramEmpty, "468")                                                                    \
     /* Column titles of the properties panel: X/Y pair and single value. */                          \
     X(String, ColumnX, "1001")                                                                        \

@@ -16,8 +16,11 @@ std::unique_ptr<TOpManagerField> TestOperation(bool cycle)
 {
     auto op = std::make_unique<TOpManagerField>(cycle ? 3 : 1);
     TParametriOperazione& params = *op->Parameters;
-    if (!cycle)
+    // The contour in one pass to its depth, as its depth passes plan it.
+    if (!cycle) {
         params.ZDepth = -1;
+        params.PassDepth = 1;
+    }
     params.ZRapid = 2;
     TDatiUtBase& tool = *params.ToolData;
     tool.ToolNumber = 1;

@@ -244,6 +244,23 @@ bool RefuseUnreadPost(const TScriveGCode& writer)
     return true;
 }
 
+bool RefuseStaleDepthPasses(const TScriveGCode& writer, const std::vector<TProgramEntry>& operations)
+{
+    if (writer.OmitZ || writer.LPJPost)
+        return false;
+    std::string names;
+    for (const TProgramEntry& entry : operations) {
+        if (entry.SwitchedOff || !entry.Field || !entry.Operation || entry.Operation->ToolpathCount() == 0 ||
+            entry.Field->HoldsPlannedDepthPasses())
+            continue;
+        names += (names.empty() ? "" : ", ") + OperationName(entry);
+    }
+    if (names.empty())
+        return false;
+    RefuseWith(LangFormat(LangText(LangKeys::String::ProgramDepthPasses), {names, writer.PostName}));
+    return true;
+}
+
 bool CheckMachineFamily(const std::vector<TProgramEntry>& operations)
 {
     uint8_t mask = 255;
@@ -287,6 +304,8 @@ void WriteProgram(TScriveGCode& writer, const std::vector<TProgramEntry>& operat
         RefuseWith(*text);
         return;
     }
+    if (RefuseStaleDepthPasses(writer, operations))
+        return;
     for (const TProgramEntry& entry : operations) {
         if (entry.SwitchedOff || !entry.Operation || WriterOfKind(entry.Kind) == TOpWriter::None)
             continue;
@@ -330,6 +349,11 @@ void WriteCurrentOperation(TScriveGCode& writer, const TProgramEntry& current, b
         RefuseWith(*text);
         return;
     }
+    // Written switched off or not: judged so too.
+    TProgramEntry written = current;
+    written.SwitchedOff = false;
+    if (RefuseStaleDepthPasses(writer, {written}))
+        return;
     if (const std::optional<std::string> text = WriteRefusal(writer, current)) {
         RefuseWith(*text);
         return;
@@ -361,7 +385,7 @@ struct TListView {
         Views.reserve(manager.Operations.size());
         for (const auto& op : manager.Operations) {
             Views.emplace_back(*op);
-            Entries.push_back({op->Kind, op->SwitchedOff != 0, &Views.back()});
+            Entries.push_back({op->Kind, op->SwitchedOff != 0, &Views.back(), op.get()});
         }
     }
     std::vector<TOpWriterView> Views;
@@ -444,6 +468,17 @@ void WriteCurrentOperation(const TOpManager& manager, bool showInEditor)
         return;
     }
     const TOpWriterView view(*current);
-    WriteCurrentOperation(GCodeWriter(), {current->Kind, current->SwitchedOff != 0, &view}, manager.Operations.empty(),
-                          showInEditor);
+    WriteCurrentOperation(GCodeWriter(), {current->Kind, current->SwitchedOff != 0, &view, current},
+                          manager.Operations.empty(), showInEditor);
+}
+
+bool RefuseStaleDepthPasses(const TOpManager& manager, bool currentOnly)
+{
+    if (!currentOnly)
+        return RefuseStaleDepthPasses(GCodeWriter(), TListView(manager).Entries);
+    const TOpManagerField* current = CurrentOperation();
+    if (!current)
+        return false;
+    const TOpWriterView view(*current);
+    return RefuseStaleDepthPasses(GCodeWriter(), {{current->Kind, false, &view, current}});
 }

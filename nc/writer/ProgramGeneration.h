@@ -2,8 +2,9 @@
 // Program generation: the operation list, or the operation being edited,
 // written as one G-code program through a writer, with the refusals that
 // leave no file behind (a post whose file was not read, machine families
-// mixed, laser engraving without the laser dialect, tapping the post writes
-// as plain moves, a milling curve that changes depth through a dialect whose
+// mixed, laser engraving without the laser dialect, toolpaths calculated in
+// one pass for a post that writes no Z depths, tapping the post writes as
+// plain moves, a milling curve that changes depth through a dialect whose
 // feed moves carry no Z, nothing to write, an engraving the user stopped);
 // the refusals of an operation come before anything is written. The
 // program is written to its file as it is made and takes the old file's
@@ -28,6 +29,9 @@ struct TProgramEntry {
     uint8_t Kind = 0;
     bool SwitchedOff = false;
     const TWriterOperation* Operation = nullptr; // not owned
+    // The manager's operation behind it, when there is one (not owned): its
+    // depth passes are judged.
+    const TOpManagerField* Field = nullptr;
 };
 
 // Opens a written program in the NC editor (the shell's choice of the
@@ -50,6 +54,17 @@ enum class TPostFamilyCheck : uint8_t { Refuse, AnyPost };
 // refusal naming the file, why, and the folder of the posts shown, when
 // writer holds such a post.
 bool RefuseUnreadPost(const TScriveGCode& writer);
+
+// A contour, pocket or letters toolpath is raised to the depth passes its
+// operation holds; calculated under a post that writes no Z depths, that is
+// one pass at the first pass's depth. Through a post that writes depths
+// such toolpaths would be cut short of the depth the pages give: true, and
+// the refusal naming the post and every such switched-on operation (to be
+// calculated again) shown, when writer's post writes depths and one of the
+// operations' Field does not hold the passes its top, depth and step give
+// (TOpManagerField::HoldsPlannedDepthPasses). Operations without toolpath
+// or without Field are not judged.
+bool RefuseStaleDepthPasses(const TScriveGCode& writer, const std::vector<TProgramEntry>& operations);
 
 // The whole list in order, switched-off operations skipped; saved to the
 // writer's output file, and opened in the editor when asked. Operations of
@@ -94,3 +109,7 @@ void WriteProgram(const TOpManager& manager, bool showInEditor,
                   TPostFamilyCheck postCheck = TPostFamilyCheck::Refuse);
 // CurrentOperation() alone through the one writer.
 void WriteCurrentOperation(const TOpManager& manager, bool showInEditor);
+// RefuseStaleDepthPasses for GCodeWriter() and the list, or
+// CurrentOperation() alone: what the two writes above would refuse, asked
+// before a file name is.
+bool RefuseStaleDepthPasses(const TOpManager& manager, bool currentOnly);

@@ -10,10 +10,12 @@
 #include "core/entities/Line2D.h"
 #include "core/file/DocumentFile.h"
 #include "core/file/Stream.h"
+#include "core/geometry/Tolerance.h"
 #include "core/model/CADSysException.h"
 #include "core/model/QV_01Cmp2D.h"
 #include "core/settings/AppConfig.h"
 #include "core/settings/Language.h"
+#include "core/settings/NumberText.h"
 
 #include "tests/cam/OpsTestSupport.h"
 #include "tests/cam/ParamsFixture.h"
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <numeric>
 #include <tuple>
@@ -467,6 +470,28 @@ TEST_F(DamagedDocuments, TheShippedSampleIsReadWhole)
     EXPECT_GT(outcome.Objects, 0);
 }
 
+// The shipped samples, read as the program ships them, hold the depth
+// passes of their pages in either unit: Post never refuses them.
+TEST_F(DamagedDocuments, TheShippedSamplesHoldTheirDepthPasses)
+{
+    int judged = 0;
+    for (const bool mm : {true, false}) {
+        AppConfig().SetUnit(mm);
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(KB_DATA_SOURCE_DIR) + "/samples")) {
+            if (entry.path().extension() != ".kvx")
+                continue;
+            SCOPED_TRACE(entry.path().filename().string() + (mm ? " mm" : " inch"));
+            EXPECT_EQ(LoadBytes(ReadFileBytes(entry.path().string())).Cause, "");
+            for (int i = 0; i < OpManager().Count(); ++i) {
+                const TOpManagerField& op = OpManager().Operation(i);
+                EXPECT_TRUE(op.HoldsPlannedDepthPasses()) << op.Comment;
+                judged += HasDepthPasses(op.Kind) ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GE(judged, 4) << "the milling sample's pocket and contour, in both units";
+}
+
 TEST_F(DamagedDocuments, EverySingleByteMutationIsReadWholeOrReported)
 {
     const std::vector<TBytes> records = Records(Section("QV-3.6"));
@@ -557,6 +582,78 @@ TEST_F(Operations, DepthPasses)
     op.ComputeDepthPasses("0.2", "0", "-0.5", "0.125");
     EXPECT_EQ(op.Parameters->PassCount, 4);
     EXPECT_EQ(op.DepthPassText2, "4 passes of 0.125");
+}
+
+// The depth levels a top, depth and step cut to, worked out here: whole
+// steps while they fit, then the rest when it is more than the chain
+// tolerance; a step of 0 or beyond the total is one level at the depth.
+std::vector<double> Levels(double top, double depth, double step)
+{
+    const double total = std::fabs(top - depth);
+    if (step <= 0 || step >= total)
+        return {top - total};
+    const int whole = static_cast<int>(std::floor(total / step + 1e-9));
+    std::vector<double> levels;
+    for (int k = 1; k <= whole; ++k)
+        levels.push_back(top - k * step);
+    if (total - whole * step > ChainTol())
+        levels.push_back(top - total);
+    return levels;
+}
+
+// Calculated under a post that writes depths, an operation holds the
+// passes of its top, depth and step. Calculated again under a post that
+// writes none (either flag), it holds one pass at the pass depth it held
+// before, or at 0 when it never had one: that is still its plan only when
+// its levels are that one level. Drilling holds no passes to judge.
+TEST_F(Operations, HeldDepthPassesAreJudgedByTheirTopDepthAndStep)
+{
+    struct TCase {
+        bool Mm;
+        const char* Top;
+        const char* Depth;
+        const char* Step;
+    };
+    const TCase cases[] = {
+        {true, "0", "-2", "1"},      {true, "0", "-3", "1.5"},  {true, "0", "-2.5", "2"},
+        {true, "1", "-9", "3"},      {true, "0", "-2", "2"},    {true, "0", "-2", "0"},
+        {true, "0", "-1", "0.999"},  {true, "0", "0", "1"},     {false, "0", "-0.5", "0.125"},
+        {false, "0", "-0.1", "0.08"}, {false, "0", "-0.08", "0.08"}, {false, "0.1", "-0.25", "0.1"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Top) + " " + c.Depth + " " + c.Step);
+        AppConfig().SetUnit(c.Mm);
+        const double top = *ParseDecimal(c.Top), depth = *ParseDecimal(c.Depth), step = *ParseDecimal(c.Step);
+        const std::vector<double> levels = Levels(top, depth, step);
+        for (const int kind : {OpKind::Contour, OpKind::Pocket, OpKind::Letters}) {
+            SCOPED_TRACE(kind);
+            for (bool* noZ : {&Post.Omit, &Post.LPJ}) {
+                TOpManagerField op(kind);
+                TParametriOperazione& p = *op.Parameters;
+                p.ZTop = top;
+                p.ZDepth = depth;
+                p.ZStep = step;
+                const auto compute = [&](bool withoutZ) {
+                    *noZ = withoutZ;
+                    op.ComputeDepthPasses("5", c.Top, c.Depth, c.Step);
+                    *noZ = false;
+                };
+                compute(true);
+                EXPECT_EQ(op.HoldsPlannedDepthPasses(), levels == std::vector<double>{top}) << "never planned";
+                compute(false);
+                EXPECT_TRUE(op.HoldsPlannedDepthPasses());
+                const double held = p.PassDepth;
+                compute(true);
+                EXPECT_EQ(op.HoldsPlannedDepthPasses(),
+                          levels.size() == 1 && std::fabs(levels.front() - (top - held)) < 1e-9);
+            }
+        }
+        TOpManagerField drilling(OpKind::Drilling);
+        drilling.Parameters->ZDepth = depth;
+        drilling.Parameters->ZStep = step;
+        drilling.Parameters->PassCount = 7;
+        EXPECT_TRUE(drilling.HoldsPlannedDepthPasses());
+    }
 }
 
 TEST_F(Operations, ListNeighboursLastOperationAndLastIndex)

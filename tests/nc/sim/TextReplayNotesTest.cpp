@@ -477,6 +477,7 @@ TEST_F(TextReplayNotes, PostedCompensationIsNamedBeforeItIsDrawn)
         p.EmitG41G42 = c.Compensation;
         p.RoughCount = 1;
         p.ZDepth = -2;
+        p.PassDepth = 2;
         op->Chains.AddChain(Square(0, 0, 20));
         TRecordingWorkMonitor monitor;
         ASSERT_TRUE(CalculateOperation2D(*op, &monitor));

@@ -76,6 +76,7 @@ TEST_F(CompensationReload, AContourReadBackPostsTheSameProgram)
         p.FinishCount = c.Finish;
         p.PassCount = 2;
         p.ZDepth = -2;
+        p.ZStep = 1;
         op->Chains.AddChain(Square(0, 0, 20));
         op->Chains.DirectionReversed = c.Reversed ? 1 : 0;
         ASSERT_TRUE(Calculate(*op));
@@ -156,6 +157,7 @@ TEST_F(CompensationReload, IslandsOfAContourReadBackWithoutCompensation)
                 p.FinishSize = 0.5;
                 p.PassCount = 2;
                 p.ZDepth = -2;
+                p.ZStep = 1;
                 op->Chains.AddChain(Keyhole());
                 op->Chains.DirectionReversed = reversed ? 1 : 0;
                 ASSERT_TRUE(Calculate(*op));
