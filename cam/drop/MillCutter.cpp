@@ -140,11 +140,12 @@ bool TMillCutter::EdgeDrop(TCLPoint& cl, const TTri& t) const
         const float(&b)[3] = *edge[1];
         if (!DiffersXY(a, b))
             continue;
-        // Whether the edge is within reach is decided in double, as the
-        // facet's contacts are: between the two no location may fall
-        // through a gap of the rounding. The frame keeps that distance, so
-        // the profile is read where the reach was decided, never beyond it.
-        const TCutterPoint p1 = CutterPointOf(a), p2 = CutterPointOf(b);
+        // Whether the edge is within reach, and whether the contact lies on
+        // it, are decided in double, as the facet's contacts and the
+        // vertices' reach are: between them no location may fall through a
+        // gap of the rounding, nor be held by an edge a rounded contact only
+        // seems to touch. The frame keeps the distance, so the profile is
+        // read where the reach was decided, never beyond it.
         const double ex = double(b[0]) - a[0], ey = double(b[1]) - a[1];
         const double len = std::hypot(ex, ey);
         const double vx = ex / len, vy = ey / len;
@@ -154,11 +155,13 @@ bool TMillCutter::EdgeDrop(TCLPoint& cl, const TTri& t) const
             continue;
         // The foot of the location on the edge's line, and the ends from it.
         const double along = px * vx + py * vy;
-        const double sx = a[0] + along * vx, sy = a[1] + along * vy;
         const TEdgeDropResult r = EdgeDropInFrame({-along, d, a[2]}, {len - along, d, b[2]});
-        TCCPoint contact(static_cast<float>(sx + r.U * vx), static_cast<float>(sy + r.U * vy), 0.0f, kContactEdge);
-        contact.ProjectOntoEdge(p1, p2);
-        lifted = cl.LiftIfInsideEdge(contact, p1, p2, static_cast<float>(r.Z)) || lifted;
+        const double s = (along + r.U) / len; // the contact's place from a (0) to b (1)
+        if (!(s >= 0.0 && s <= 1.0))
+            continue;
+        const TCCPoint contact(static_cast<float>(a[0] + s * ex), static_cast<float>(a[1] + s * ey),
+                               static_cast<float>(a[2] + s * (double(b[2]) - a[2])), kContactEdge);
+        lifted = cl.LiftZ(contact, static_cast<float>(r.Z)) || lifted;
     }
     return lifted;
 }

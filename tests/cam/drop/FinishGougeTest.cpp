@@ -650,9 +650,9 @@ TEST(FinishGougeTest, DeepestCutFindsWhatDenseSamplesFind)
 // the step's top. At the radius, within it and beyond it by 1e-7 to 1e-3
 // and by one step of a single, each drop is the exact drop of the mesh and
 // the location as the program holds them (single precision) within 0.001
-// mm: along the edge, turned against the axes, near the origin and far from
-// it, for every shape at radii that singles hold exactly and that they do
-// not, in either unit.
+// mm: along the edge and in line with its end, turned against the axes, near
+// the origin and far from it, for every shape at radii that singles hold
+// exactly and that they do not, in either unit.
 TEST(FinishGougeTest, LocationAtTheReachOfAnEdgeGetsTheExactDrop)
 {
     // The features' edges run along the turned X axis, at across (both sides).
@@ -700,7 +700,8 @@ TEST(FinishGougeTest, LocationAtTheReachOfAnEdgeGetsTheExactDrop)
                     for (const TDatiUtFresa& shape : AllShapes()) {
                         const TDatiUtFresa tool = ScaledTool(shape, radius / 3.0 * scale);
                         op.SetCutter(tool);
-                        for (const double along : {-6.8, 0.2, 4.6})
+                        // At -8, in line with the edges' ends, the ends' vertices lie at the same distance.
+                        for (const double along : {-8.0, -6.8, 0.2, 4.6})
                             for (const double side : {-1.0, 1.0}) {
                                 // The location at across (in the unit) from the axis, in single precision.
                                 const auto at = [&](double across) {
