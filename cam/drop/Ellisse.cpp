@@ -142,7 +142,7 @@ void TEllisse::FindSecond()
 
 void TEllisse::ChooseHigher(const TEdgeFramePoint& p1, const TEdgeFramePoint& p2)
 {
-    const double du = static_cast<double>(p2.U) - p1.U;
+    const double du = p2.U - p1.U;
     double bestU = 0.0, bestZ = 0.0;
     bool first = true;
     for (const TEllissePosition* sol : {&Solution1, &Solution2}) {
@@ -154,7 +154,7 @@ void TEllisse::ChooseHigher(const TEdgeFramePoint& p1, const TEdgeFramePoint& p2
         CentreX = saveX;
         const double tau = (-ox - p1.U) / du;
         const double u = p1.U + tau * du;
-        const double z = p1.Z + tau * (static_cast<double>(p2.Z) - p1.Z);
+        const double z = p1.Z + tau * (p2.Z - p1.Z);
         if (first || z > bestZ) {
             bestU = u;
             bestZ = z;

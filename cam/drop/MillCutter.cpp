@@ -17,9 +17,17 @@
 namespace {
 
 // Z of the frame's edge line at u (the edge has a u length).
-float FrameZAt(const TEdgeFramePoint& p1, const TEdgeFramePoint& p2, float u)
+double FrameZAt(const TEdgeFramePoint& p1, const TEdgeFramePoint& p2, double u)
 {
     return p1.Z + (u - p1.U) / (p2.U - p1.U) * (p2.Z - p1.Z);
+}
+
+// The u of the 3D foot of the frame point (u, d, z) on the edge's line (the
+// edge has a u length).
+double FootOnFrameEdge(const TEdgeFramePoint& p1, const TEdgeFramePoint& p2, double u, double z)
+{
+    const double du = p2.U - p1.U, dz = p2.Z - p1.Z;
+    return p1.U + ((u - p1.U) * du + (z - p1.Z) * dz) / (du * du + dz * dz) * du;
 }
 
 bool DiffersXY(const float (&a)[3], const float (&b)[3])
@@ -132,10 +140,12 @@ bool TMillCutter::EdgeDrop(TCLPoint& cl, const TTri& t) const
         const float(&b)[3] = *edge[1];
         if (!DiffersXY(a, b))
             continue;
-        // Whether the edge is within reach is decided in double, as the
-        // facet's contacts are: between the two no location may fall
-        // through a gap of the rounding.
-        const TCutterPoint p1 = CutterPointOf(a), p2 = CutterPointOf(b);
+        // Whether the edge is within reach, and whether the contact lies on
+        // it, are decided in double, as the facet's contacts and the
+        // vertices' reach are: between them no location may fall through a
+        // gap of the rounding, nor be held by an edge a rounded contact only
+        // seems to touch. The frame keeps the distance, so the profile is
+        // read where the reach was decided, never beyond it.
         const double ex = double(b[0]) - a[0], ey = double(b[1]) - a[1];
         const double len = std::hypot(ex, ey);
         const double vx = ex / len, vy = ey / len;
@@ -145,13 +155,13 @@ bool TMillCutter::EdgeDrop(TCLPoint& cl, const TTri& t) const
             continue;
         // The foot of the location on the edge's line, and the ends from it.
         const double along = px * vx + py * vy;
-        const double sx = a[0] + along * vx, sy = a[1] + along * vy;
-        const float fd = static_cast<float>(d);
-        const TEdgeDropResult r = EdgeDropInFrame({static_cast<float>(-along), fd, p1.Z},
-                                                  {static_cast<float>(len - along), fd, p2.Z});
-        TCCPoint contact(static_cast<float>(sx + r.U * vx), static_cast<float>(sy + r.U * vy), 0.0f, kContactEdge);
-        contact.ProjectOntoEdge(p1, p2);
-        lifted = cl.LiftIfInsideEdge(contact, p1, p2, r.Z) || lifted;
+        const TEdgeDropResult r = EdgeDropInFrame({-along, d, a[2]}, {len - along, d, b[2]});
+        const double s = (along + r.U) / len; // the contact's place from a (0) to b (1)
+        if (!(s >= 0.0 && s <= 1.0))
+            continue;
+        const TCCPoint contact(static_cast<float>(a[0] + s * ex), static_cast<float>(a[1] + s * ey),
+                               static_cast<float>(a[2] + s * (double(b[2]) - a[2])), kContactEdge);
+        lifted = cl.LiftZ(contact, static_cast<float>(r.Z)) || lifted;
     }
     return lifted;
 }
@@ -185,26 +195,23 @@ bool TMillCutter::FacetDropByNormal(TCLPoint& cl, const TTri& t) const
 
 // ---- flat -----------------------------------------------------------------
 
-TCutterPiatto::TCutterPiatto(double radius, double length) : TMillCutter(radius, 0.0, length)
-{
-    m_XYNormalLength = static_cast<float>(radius);
-}
+TCutterPiatto::TCutterPiatto(double radius, double length) : TMillCutter(radius, 0.0, length) {}
 
 TEdgeDropResult TCutterPiatto::EdgeDropInFrame(const TEdgeFramePoint& p1, const TEdgeFramePoint& p2) const
 {
     // The bottom disc meets the edge's vertical plane in the chord u = -s..s;
     // the end of the chord that lies higher on the edge holds the cutter.
-    const float s = static_cast<float>(std::sqrt(std::max(0.0, m_Radius * m_Radius - double(p1.D) * p1.D)));
-    const float zPlus = FrameZAt(p1, p2, s);
-    const float zMinus = FrameZAt(p1, p2, -s);
+    const double s = std::sqrt(std::max(0.0, m_Radius * m_Radius - p1.D * p1.D));
+    const double zPlus = FrameZAt(p1, p2, s);
+    const double zMinus = FrameZAt(p1, p2, -s);
     if (zPlus > zMinus)
         return {s, zPlus};
     return {-s, zMinus};
 }
 
-double TCutterPiatto::Height(double r) const
+double TCutterPiatto::Height(double) const
 {
-    return r <= m_Radius ? 0.0 : -1.0;
+    return 0.0;
 }
 
 double TCutterPiatto::Width(double) const
@@ -215,40 +222,36 @@ double TCutterPiatto::Width(double) const
 // ---- bull nose ------------------------------------------------------------
 
 TCutterToroidale::TCutterToroidale(double radius, double cornerRadius, double length)
-    : TMillCutter(radius, cornerRadius, length), m_R1(static_cast<float>(radius - cornerRadius))
+    : TMillCutter(radius, cornerRadius, length), m_R1(radius - cornerRadius)
 {
-    m_XYNormalLength = m_R1;
-    m_NormalLength = static_cast<float>(cornerRadius);
-    m_CentreHeight = static_cast<float>(cornerRadius);
 }
 
 TEdgeDropResult TCutterToroidale::EdgeDropInFrame(const TEdgeFramePoint& p1, const TEdgeFramePoint& p2) const
 {
+    // A level edge holds the corner at the foot of the location, where the
+    // profile is lowest.
     const double c = m_CornerRadius;
     if (std::fabs(p1.Z - p2.Z) <= SystemTol())
-        return {0.0f, static_cast<float>(p1.Z - Height(p1.D))};
+        return {0.0, FrameZAt(p1, p2, 0.0) - Height(p1.D)};
     // The cylinder of radius c about the edge, cut at the height of the
     // corner centres, is an ellipse of semi-axes c / |sin theta| along the
     // edge and c across it; the ring of corner centres touches it.
-    const double theta = std::atan((double(p2.Z) - p1.Z) / (double(p2.U) - p1.U));
+    const double theta = std::atan((p2.Z - p1.Z) / (p2.U - p1.U));
     TEllisse e(p1.D, std::fabs(c / std::sin(theta)), c, m_R1);
     e.Solve();
     e.ChooseHigher(p1, p2);
-    const TCutterPoint onEllipse(static_cast<float>(e.PointX(*e.Chosen)), static_cast<float>(e.PointY(*e.Chosen)),
-                                 static_cast<float>(e.CentreZ));
-    const TCutterPoint contact =
-        onEllipse.ClosestPoint(TCutterPoint(p1.U, p1.D, p1.Z), TCutterPoint(p2.U, p2.D, p2.Z));
-    return {contact.X, static_cast<float>(e.CentreZ - c)};
+    return {FootOnFrameEdge(p1, p2, e.PointX(*e.Chosen), e.CentreZ), e.CentreZ - c};
 }
 
 double TCutterToroidale::Height(double r) const
 {
+    // At the rim (r - r1) may pass c by the rounding of r1 = R - c.
     const double c = m_CornerRadius;
     if (r <= m_R1)
         return 0.0;
-    if (r > m_Radius)
-        return -1.0;
-    return c - std::sqrt(c * c - (r - m_R1) * (r - m_R1));
+    if (r >= m_Radius)
+        return c;
+    return c - std::sqrt(std::max(0.0, c * c - (r - m_R1) * (r - m_R1)));
 }
 
 double TCutterToroidale::Width(double h) const
@@ -256,23 +259,21 @@ double TCutterToroidale::Width(double h) const
     const double c = m_CornerRadius;
     if (h >= c)
         return m_Radius;
+    if (h <= 0.0)
+        return m_R1;
     return std::sqrt(c * c - (c - h) * (c - h)) + m_R1;
 }
 
 // ---- ball -----------------------------------------------------------------
 
-TCutterSferico::TCutterSferico(double radius, double length) : TMillCutter(radius, radius, length)
-{
-    m_NormalLength = static_cast<float>(radius);
-    m_CentreHeight = static_cast<float>(radius);
-}
+TCutterSferico::TCutterSferico(double radius, double length) : TMillCutter(radius, radius, length) {}
 
 TEdgeDropResult TCutterSferico::EdgeDropInFrame(const TEdgeFramePoint& p1, const TEdgeFramePoint& p2) const
 {
     // The sphere's slice in the edge's vertical plane is a circle of radius
     // s about u 0; it rests on the edge line at the line's upward normal.
-    const double s = std::sqrt(std::max(0.0, m_Radius * m_Radius - double(p1.D) * p1.D));
-    double n1 = double(p2.Z) - p1.Z, n2 = -(double(p2.U) - p1.U);
+    const double s = std::sqrt(std::max(0.0, m_Radius * m_Radius - p1.D * p1.D));
+    double n1 = p2.Z - p1.Z, n2 = -(p2.U - p1.U);
     const double len = std::hypot(n1, n2);
     n1 /= len;
     n2 /= len;
@@ -280,9 +281,8 @@ TEdgeDropResult TCutterSferico::EdgeDropInFrame(const TEdgeFramePoint& p1, const
         n1 = -n1;
         n2 = -n2;
     }
-    const float u = static_cast<float>(-s * n1);
-    const float z = FrameZAt(p1, p2, u);
-    return {u, static_cast<float>(z + s * n2 - m_Radius)};
+    const double u = -s * n1;
+    return {u, FrameZAt(p1, p2, u) + s * n2 - m_Radius};
 }
 
 double TCutterSferico::Height(double r) const
@@ -294,6 +294,8 @@ double TCutterSferico::Width(double h) const
 {
     if (h >= m_Radius)
         return m_Radius;
+    if (h <= 0.0)
+        return 0.0;
     return std::sqrt(m_Radius * m_Radius - (m_Radius - h) * (m_Radius - h));
 }
 
@@ -301,12 +303,10 @@ double TCutterSferico::Width(double h) const
 
 TCutterConico::TCutterConico(double radius, double angleDeg, double length, double tipRadius)
     : TMillCutter(radius, 0.0, 0.0), m_Alpha(static_cast<float>(angleDeg * std::numbers::pi / 180.0)),
-      m_TipRadius(tipRadius)
+      m_TanAlpha(std::tan(static_cast<double>(m_Alpha))), m_TipRadius(tipRadius),
+      m_ConeHeight((radius - tipRadius) / m_TanAlpha)
 {
-    const double h = (radius - tipRadius) / std::tan(static_cast<double>(m_Alpha));
-    m_Length = h + length;
-    m_CentreHeight = static_cast<float>(h);
-    m_XYNormalLength = static_cast<float>(radius);
+    m_Length = m_ConeHeight + length;
 }
 
 bool TCutterConico::FacetDrop(TCLPoint& cl, const TTri& t) const
@@ -327,13 +327,13 @@ bool TCutterConico::FacetDrop(TCLPoint& cl, const TTri& t) const
     // which hold the real contact when the support point is outside the
     // facet, are not tried after a facet lift).
     const double slope = plane.XY / plane.N[2];
-    const double flankSlope = m_CentreHeight / (m_Radius - m_TipRadius);
+    const double flankSlope = m_ConeHeight / (m_Radius - m_TipRadius);
     if (slope <= flankSlope) {
         const double x = cl.X - m_TipRadius * mx, y = cl.Y - m_TipRadius * my;
         return LiftOnFacet(cl, t, plane, x, y, plane.ZAt(x, y));
     }
     const double x = cl.X - m_Radius * mx, y = cl.Y - m_Radius * my;
-    return LiftOnFacet(cl, t, plane, x, y, plane.ZAt(x, y) - m_CentreHeight);
+    return LiftOnFacet(cl, t, plane, x, y, plane.ZAt(x, y) - m_ConeHeight);
 }
 
 TEdgeDropResult TCutterConico::EdgeDropInFrame(const TEdgeFramePoint& p1, const TEdgeFramePoint& p2) const
@@ -345,11 +345,11 @@ TEdgeDropResult TCutterConico::EdgeDropInFrame(const TEdgeFramePoint& p1, const 
     // rim, whichever of them lies on the slice and is highest.
     const double d = p1.D;
     const double R = m_Radius;
-    const double tanA = std::tan(static_cast<double>(m_Alpha));
-    const double k = (double(p2.Z) - p1.Z) / (double(p2.U) - p1.U);
+    const double tanA = m_TanAlpha;
+    const double k = (p2.Z - p1.Z) / (p2.U - p1.U);
     const double L = std::sqrt(std::max(0.0, R * R - d * d));
     const double sign = k > 0.0 ? 1.0 : (k < 0.0 ? -1.0 : 0.0);
-    const auto lift = [&](double u) { return k * u - Height(std::min(R, std::hypot(u, d))); };
+    const auto lift = [&](double u) { return k * u - Height(std::hypot(u, d)); };
     double best = sign * L;
     const auto consider = [&](double u) {
         if (std::fabs(u) <= L && lift(u) > lift(best))
@@ -363,21 +363,21 @@ TEdgeDropResult TCutterConico::EdgeDropInFrame(const TEdgeFramePoint& p1, const 
         if (std::hypot(u, d) >= m_TipRadius)
             consider(u);
     }
-    const float u = static_cast<float>(best);
-    const float z = FrameZAt(p1, p2, u);
-    return {u, static_cast<float>(z - Height(std::min(R, std::hypot(double(u), d))))};
+    return {best, FrameZAt(p1, p2, best) - Height(std::hypot(best, d))};
 }
 
 double TCutterConico::Height(double r) const
 {
-    return r <= m_TipRadius ? 0.0 : (r - m_TipRadius) / std::tan(static_cast<double>(m_Alpha));
+    if (r <= m_TipRadius)
+        return 0.0;
+    return r >= m_Radius ? m_ConeHeight : (r - m_TipRadius) / m_TanAlpha;
 }
 
 double TCutterConico::Width(double h) const
 {
-    if (h >= m_CentreHeight)
+    if (h >= m_ConeHeight)
         return m_Radius;
-    return m_TipRadius + h * std::tan(static_cast<double>(m_Alpha));
+    return m_TipRadius + std::max(0.0, h) * m_TanAlpha;
 }
 
 // ---- factory --------------------------------------------------------------

@@ -7,8 +7,11 @@
 //
 // Each cutter is a solid of revolution described by Height(r), the height of
 // its profile above the tip at distance r from the axis, and Width(h), the
-// radius of the profile at height h. Radius and length are doubles, the
-// geometry is single precision as the triangles are.
+// radius of the profile at height h. The triangles and the locations are
+// single precision; the cutter's lengths and the drop's geometry are double:
+// whether a vertex or an edge is within the radius and the profile's height
+// there are read from one distance in double, and only the tip's height and
+// the contact are rounded to singles at the end.
 
 #include "cam/drop/CutterPoint.h"
 
@@ -21,17 +24,17 @@ class TTri;
 class TDatiUtFresa;
 
 // In the frame of an edge: the CL point at the origin, the edge at lateral
-// distance d (the common y of P1 and P2), u along it.
+// distance d (the common y of P1 and P2, not beyond the radius), u along it.
 struct TEdgeFramePoint {
-    float U = 0.0f;
-    float D = 0.0f;
-    float Z = 0.0f;
+    double U = 0.0;
+    double D = 0.0;
+    double Z = 0.0;
 };
 
 // The answer of an edge drop in the frame: the contact's u and the tip's z.
 struct TEdgeDropResult {
-    float U = 0.0f;
-    float Z = 0.0f;
+    double U = 0.0;
+    double Z = 0.0;
 };
 
 class TMillCutter {
@@ -53,7 +56,9 @@ public:
     bool EdgeDrop(TCLPoint& cl, const TTri& triangle) const;
     virtual bool FacetDrop(TCLPoint& cl, const TTri& triangle) const;
     virtual TEdgeDropResult EdgeDropInFrame(const TEdgeFramePoint& p1, const TEdgeFramePoint& p2) const = 0;
-    // -1 beyond the radius, where the cutter has no profile.
+    // A distance beyond the radius reads as the radius (the profile's top
+    // at the rim), a height below the tip as the tip: whether something is
+    // within reach is the caller's to decide, on the distance it passes.
     virtual double Height(double r) const = 0;
     virtual double Width(double h) const = 0;
 
@@ -68,9 +73,6 @@ protected:
     double m_Radius;
     double m_CornerRadius;
     double m_Length;
-    float m_XYNormalLength = 0.0f;
-    float m_NormalLength = 0.0f;
-    float m_CentreHeight = 0.0f;
 };
 
 class TCutterPiatto : public TMillCutter {
@@ -89,7 +91,7 @@ public:
     double Width(double h) const override;
 
 private:
-    float m_R1; // radius of the ring of corner centres
+    double m_R1; // radius of the ring of corner centres
 };
 
 class TCutterSferico : public TMillCutter {
@@ -113,12 +115,14 @@ public:
     double Width(double h) const override;
 
     float Alpha() const { return m_Alpha; }
-    float ConeHeight() const { return m_CentreHeight; }
+    double ConeHeight() const { return m_ConeHeight; }
     double TipRadius() const { return m_TipRadius; }
 
 private:
     float m_Alpha; // radians
+    double m_TanAlpha;
     double m_TipRadius;
+    double m_ConeHeight; // H, where the flank reaches the radius
 };
 
 // Raises cl onto the triangles, sorted highest top first: each is tried

@@ -32,6 +32,30 @@ inline TTri MakeTri(float ax, float ay, float az, float bx, float by, float bz, 
     return t;
 }
 
+// Two triangles a-b-c and a-c-d.
+inline void Quad(std::vector<TTri>& m, const float (&a)[3], const float (&b)[3], const float (&c)[3],
+                 const float (&d)[3])
+{
+    m.push_back(MakeTri(a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]));
+    m.push_back(MakeTri(a[0], a[1], a[2], c[0], c[1], c[2], d[0], d[1], d[2]));
+}
+
+// The rectangle x0..x1, y0..y1 at height z.
+inline void Plate(std::vector<TTri>& m, float x0, float y0, float x1, float y1, float z)
+{
+    Quad(m, {x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z});
+}
+
+// A box with vertical walls standing on z0, without its bottom.
+inline void Box(std::vector<TTri>& m, float x0, float y0, float x1, float y1, float z0, float z1)
+{
+    Plate(m, x0, y0, x1, y1, z1);
+    Quad(m, {x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1});
+    Quad(m, {x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1});
+    Quad(m, {x0, y0, z0}, {x0, y1, z0}, {x0, y1, z1}, {x0, y0, z1});
+    Quad(m, {x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1});
+}
+
 // A mill record: type 0 flat, 1 bull nose, 2 ball, 3 cone.
 inline TDatiUtFresa Mill(int32_t type, double diameter, double corner = 0.0, double angleDeg = 0.0,
                          float length = 20.0f)
@@ -227,18 +251,22 @@ inline double ExactDropOnTriangle(const TDatiUtFresa& tool, const TTri& t, doubl
         const float(&q)[3] = *v[(e + 1) % 3];
         const double ex = double(q[0]) - p[0], ey = double(q[1]) - p[1], ez = double(q[2]) - p[2];
         const double ox = double(p[0]) - x, oy = double(p[1]) - y;
-        // The part of the edge within the radius in XY.
+        // The part of the edge within the radius in XY: the edge's line is
+        // in reach when its distance from the location is not beyond the
+        // radius, and then over the chord of the circle about the foot.
         double lo = 0.0, hi = 1.0;
-        const double a = ex * ex + ey * ey, b = 2.0 * (ox * ex + oy * ey), c = ox * ox + oy * oy - R * R;
+        const double a = ex * ex + ey * ey;
         if (a < 1e-18) {
-            if (c > 0.0)
+            if (std::hypot(ox, oy) > R)
                 continue;
         } else {
-            const double disc = b * b - 4.0 * a * c;
-            if (disc < 0.0)
+            const double len = std::sqrt(a);
+            const double d = std::fabs(ox * ey - oy * ex) / len;
+            if (d > R)
                 continue;
-            lo = std::max(lo, (-b - std::sqrt(disc)) / (2.0 * a));
-            hi = std::min(hi, (-b + std::sqrt(disc)) / (2.0 * a));
+            const double foot = -(ox * ex + oy * ey) / a, half = std::sqrt(R * R - d * d) / len;
+            lo = std::max(lo, foot - half);
+            hi = std::min(hi, foot + half);
             if (lo > hi)
                 continue;
         }

@@ -34,28 +34,6 @@ namespace finish_gouge_test {
 
 using TMesh = std::vector<TTri>;
 
-void Quad(TMesh& m, const float (&a)[3], const float (&b)[3], const float (&c)[3], const float (&d)[3])
-{
-    m.push_back(MakeTri(a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]));
-    m.push_back(MakeTri(a[0], a[1], a[2], c[0], c[1], c[2], d[0], d[1], d[2]));
-}
-
-// The rectangle x0..x1, y0..y1 at height z.
-void Plate(TMesh& m, float x0, float y0, float x1, float y1, float z)
-{
-    Quad(m, {x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z});
-}
-
-// A box with vertical walls standing on z0, without its bottom.
-void Box(TMesh& m, float x0, float y0, float x1, float y1, float z0, float z1)
-{
-    Plate(m, x0, y0, x1, y1, z1);
-    Quad(m, {x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1});
-    Quad(m, {x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1});
-    Quad(m, {x0, y0, z0}, {x0, y1, z0}, {x0, y1, z1}, {x0, y0, z1});
-    Quad(m, {x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1});
-}
-
 // A profile z(x) given at points, drawn along Y from y0 to y1.
 void Extrude(TMesh& m, const std::vector<std::pair<float, float>>& profile, float y0, float y1)
 {
@@ -664,21 +642,43 @@ TEST(FinishGougeTest, DeepestCutFindsWhatDenseSamplesFind)
     }
 }
 
-// A location just beyond the tool's reach of a ridge's top edge is held by
-// the flank below the edge, at the rim: the contact lies inside the facet
-// by less than the rounding of a single, and the edge is just out of
-// reach. Neither may let it fall: at distances from the edge about the
-// radius, along the ridge, turned against the axes, near the origin and
-// far from it, for every shape, in either unit.
-TEST(FinishGougeTest, LocationAtTheReachOfAnEdgeIsHeldByItOrByTheFacet)
+// Locations about one radius from an edge: a ridge's top, where just
+// beyond the reach the flank below the edge holds the tool at its rim by a
+// contact inside the facet by less than the rounding of a single; the level
+// top edge of a step, where the drop jumps from the step's height less the
+// profile's at the radius down to the floor; and an edge that rises along
+// the step's top. At the radius, within it and beyond it by 1e-7 to 1e-3
+// and by one step of a single, each drop is the exact drop of the mesh and
+// the location as the program holds them (single precision) within 0.001
+// mm: along the edge and in line with its end, turned against the axes, near
+// the origin and far from it, for every shape at radii that singles hold
+// exactly and that they do not, in either unit.
+TEST(FinishGougeTest, LocationAtTheReachOfAnEdgeGetsTheExactDrop)
 {
-    const TDatiUtFresa tools[] = {Mill(0, 6), Mill(3, 6, 0, 30), Mill(1, 6, 1), Mill(2, 6)};
-    const double beyond[] = {-1e-5, -1e-6, -1e-7, 0, 1e-7, 2e-7, 4e-7, 1e-6, 3e-6, 1e-5};
+    // The features' edges run along the turned X axis, at across (both sides).
+    TMesh ramp;
+    Plate(ramp, -15, -15, 15, 15, 0);
+    Quad(ramp, {-8, -2, 0.5f}, {8, -2, 4.5f}, {8, 2, 4.5f}, {-8, 2, 0.5f});
+    for (const float y : {-2.0f, 2.0f})
+        Quad(ramp, {-8, y, 0}, {8, y, 0}, {8, y, 4.5f}, {-8, y, 0.5f});
+    const struct {
+        const char* Name;
+        TMesh Mesh;
+        double Across; // the edges' distance from the axis
+    } features[] = {{"ridge top", Feature(EFeature::Knife, 0.5f, 2.0f), 0.0},
+                    {"level edge of a step", Feature(EFeature::Rib, 4.0f, 2.0f), 2.0},
+                    {"rising edge", ramp, 2.0}};
+    const double radii[] = {3.0, 3.0 / 25.4, 1.5875, 0.1};
+    const double beyond[] = {0, -1e-7, 1e-7, -1e-6, 1e-6, -1e-5, 1e-5, -1e-4, 1e-4, -1e-3, 1e-3};
+    const struct {
+        double Turn, Far;
+    } places[] = {{0.0, 0.0}, {7.5, 90.0}, {-30.0, 0.0}};
     for (const bool millimetres : {true, false}) {
         const double scale = millimetres ? 1.0 : 1.0 / 25.4;
-        for (const double turn : {7.5, -7.5, 30.0}) {
-            for (const double far : {0.0, 90.0}) {
-                TMesh mesh = Placed(Feature(EFeature::Knife, 0.5f, 2.0f), turn, 1);
+        for (const auto& feature : features) {
+            for (const auto& place : places) {
+                const double turn = place.Turn, far = place.Far;
+                TMesh mesh = Placed(feature.Mesh, turn, 1);
                 for (TTri& t : mesh) {
                     for (float* p : {t.A, t.B, t.C}) {
                         p[0] = static_cast<float>((p[0] + far) * scale);
@@ -689,27 +689,53 @@ TEST(FinishGougeTest, LocationAtTheReachOfAnEdgeIsHeldByItOrByTheFacet)
                     t.UpNormal();
                     t.UpdateBox();
                 }
+                TQVStl surface;
+                for (const TTri& t : mesh)
+                    surface.AddTriangle(t);
+                // Each location dropped as the raster's points are.
+                TPointDropCutter op;
+                op.SetSTL(&surface);
                 const double c = std::cos(turn * std::numbers::pi / 180.0), s = std::sin(turn * std::numbers::pi / 180.0);
-                for (const TDatiUtFresa& mm : tools) {
-                    const TDatiUtFresa tool = ScaledTool(mm, scale);
-                    const auto cutter = CreateMillCutter(tool);
-                    const double r = mm.Diameter / 2.0;
-                    for (const double along : {-6.8, -3.3, 0.2, 4.6, 6.7})
-                        for (const double side : {-1.0, 1.0})
-                            for (const double e : beyond) {
-                                // The ridge's top runs along the turned X axis.
-                                const double across = side * (r + e);
-                                TCLPoint cl(static_cast<float>((far + c * along - s * across) * scale),
-                                            static_cast<float>((0.78 * far + s * along + c * across) * scale),
-                                            static_cast<float>(-5 * scale));
-                                for (const TTri& t : mesh)
-                                    cutter->DropOnTriangle(cl, t);
-                                const double exact = ExactDrop(tool, mesh, cl.X, cl.Y, -5 * scale);
-                                EXPECT_GE(cl.Z / scale, exact / scale - 0.001)
-                                    << (millimetres ? "mm: " : "inch: ") << ToolText(mm) << ", turned " << turn
-                                    << ", at " << far << ", along " << along << ", beyond the reach by " << side * e;
+                for (const double radius : radii)
+                    for (const TDatiUtFresa& shape : AllShapes()) {
+                        const TDatiUtFresa tool = ScaledTool(shape, radius / 3.0 * scale);
+                        op.SetCutter(tool);
+                        // At -8, in line with the edges' ends, the ends' vertices lie at the same distance.
+                        for (const double along : {-8.0, -6.8, 0.2, 4.6})
+                            for (const double side : {-1.0, 1.0}) {
+                                // The location at across (in the unit) from the axis, in single precision.
+                                const auto at = [&](double across) {
+                                    return TCLPoint(static_cast<float>((far + c * along) * scale - s * across),
+                                                    static_cast<float>((0.78 * far + s * along) * scale + c * across),
+                                                    static_cast<float>(-5 * scale));
+                                };
+                                std::vector<std::pair<TCLPoint, double>> locations;
+                                const double edge = side * feature.Across * scale, r = tool.Diameter / 2.0;
+                                for (const double e : beyond)
+                                    locations.emplace_back(at(edge + side * (r + e)), e);
+                                // One step of a single nearer the edge and one further.
+                                const TCLPoint onRadius = at(edge + side * r);
+                                for (const double towards : {-1.0, 1.0}) {
+                                    const double ux = -s * side * towards, uy = c * side * towards;
+                                    TCLPoint cl = onRadius;
+                                    if (std::fabs(ux) > 1e-9)
+                                        cl.X = std::nextafter(cl.X, ux > 0 ? HUGE_VALF : -HUGE_VALF);
+                                    if (std::fabs(uy) > 1e-9)
+                                        cl.Y = std::nextafter(cl.Y, uy > 0 ? HUGE_VALF : -HUGE_VALF);
+                                    locations.emplace_back(cl, towards * 1e-30);
+                                }
+                                for (auto& [cl, e] : locations) {
+                                    op.DropCL(cl);
+                                    const double exact = ExactDrop(tool, mesh, cl.X, cl.Y, -5 * scale);
+                                    EXPECT_NEAR(cl.Z / scale, exact / scale, 0.001)
+                                        << (millimetres ? "mm: " : "inch: ") << feature.Name << ", "
+                                        << ToolText(shape) << " at radius " << radius << ", turned " << turn
+                                        << ", at " << far << ", along " << along << ", side " << side
+                                        << ", beyond the radius by " << e << " (1e-30: one step of a single)";
+                                }
                             }
-                }
+                    }
+                op.SetSTL(nullptr);
             }
         }
     }

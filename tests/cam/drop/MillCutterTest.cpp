@@ -192,8 +192,22 @@ TEST(MillCutterTest, ProfilesOfTheShapes)
     EXPECT_NEAR(ball->Width(1.0), std::sqrt(5.0), 1e-12);
     const auto bull = CreateMillCutter(BullTool());
     EXPECT_EQ(bull->Height(2.0), 0.0);
-    EXPECT_EQ(bull->Height(3.5), -1.0);
     EXPECT_NEAR(bull->Width(0.5), std::sqrt(0.75) + 2.0, 1e-12);
+    // At the rim and past it (by the rounding of a distance) every profile
+    // stands at the rim's height, whether singles hold the radius or not:
+    // no value there can lift a drop above what the rim touches.
+    for (const double radius : {3.0, 3.0 / 25.4, 1.5875, 0.1}) {
+        for (const TDatiUtFresa& shape : AllShapes()) {
+            TDatiUtFresa tool = shape;
+            tool.Diameter *= radius / 3.0;
+            tool.CornerRadius *= radius / 3.0;
+            tool.TipDiameter *= radius / 3.0;
+            const auto cutter = CreateMillCutter(tool);
+            const double R = tool.Diameter / 2.0, rim = ProfileHeight(tool, R);
+            for (const double r : {R, std::nextafter(R, 10.0), R * (1 + 1e-9), 2 * R})
+                EXPECT_NEAR(cutter->Height(r), rim, 1e-12 + 1e-7 * rim) << ToolName(tool) << " at " << r;
+        }
+    }
 }
 
 TEST(MillCutterTest, ToolsWithoutAShapeAreRefusedAndDegenerateBullNosesMapToTheirShapes)
@@ -310,9 +324,15 @@ TEST(MillCutterTest, LongThinFacetsGiveTheExactDrop)
 // to 1,000 mm at slopes from 1e-7 to 1e-3, rising along a direction between
 // the axes, give the exact drop at their middle, near their high and their
 // low side, for every shape, in a drawing in millimetres and in inches.
+// Beside the plate, about one radius from its low and its high rim (at the
+// radius, within it and beyond it by 1e-7 to 1e-3 of the unit), only the
+// rim holds the tool: there too the drop is the exact one, for radii that
+// singles hold exactly and that they do not.
 TEST(MillCutterTest, NearlyLevelPlatesGiveTheExactDropInEitherUnit)
 {
     const TDatiUtFresa tools[] = {Mill(0, 6), Mill(2, 6), Mill(1, 6, 1), Mill(3, 6, 0, 30)};
+    const double radii[] = {3.0, 3.0 / 25.4, 1.5875, 0.1};
+    const double beyond[] = {0, -1e-7, 1e-7, -1e-6, 1e-6, -1e-5, 1e-5, -1e-4, 1e-4, -1e-3, 1e-3};
     const double uphill = 30.0 * std::numbers::pi / 180.0;
     for (const double unit : {1.0, 25.4}) {
         for (const double side : {10.0, 200.0, 1000.0}) {
@@ -326,22 +346,31 @@ TEST(MillCutterTest, NearlyLevelPlatesGiveTheExactDropInEitherUnit)
                 const std::vector<TTri> plate = {MakeTri(0, 0, 0, L, 0, z(L, 0), L, L, z(L, L)),
                                                  MakeTri(0, 0, 0, L, L, z(L, L), 0, L, z(0, L))};
                 for (const TDatiUtFresa& mm : tools) {
-                    TDatiUtFresa tool = mm;
-                    tool.Diameter /= unit;
-                    tool.CornerRadius /= unit;
-                    const auto cutter = CreateMillCutter(tool);
-                    const double r = tool.Diameter / 2.0;
-                    for (const double f : {0.5, 0.03, 0.97}) {
-                        // Far enough in from the sides for the whole tool to lie on the plate.
-                        const double x = std::clamp(f * l, 1.5 * r, l - 1.5 * r);
-                        const double y = std::clamp((1.0 - f) * l, 1.5 * r, l - 1.5 * r);
-                        TCLPoint cl(static_cast<float>(x), static_cast<float>(y), -1e6f);
-                        for (const TTri& t : plate)
-                            cutter->DropOnTriangle(cl, t);
-                        const double exact = ExactDrop(tool, plate, cl.X, cl.Y, -1e6);
-                        EXPECT_NEAR(cl.Z * unit, exact * unit, 1e-3)
-                            << ToolName(mm) << (unit == 1.0 ? ", mm" : ", inch") << ", plate " << side
-                            << " at slope " << slope << ", at " << x << ", " << y;
+                    for (const double radius : radii) {
+                        TDatiUtFresa tool = mm;
+                        tool.Diameter *= radius / 3.0 / unit;
+                        tool.CornerRadius *= radius / 3.0 / unit;
+                        const auto cutter = CreateMillCutter(tool);
+                        const double r = tool.Diameter / 2.0;
+                        std::vector<std::pair<double, double>> locations;
+                        if (radius == 3.0)
+                            for (const double f : {0.5, 0.03, 0.97})
+                                // Far enough in from the sides for the whole tool to lie on the plate.
+                                locations.emplace_back(std::clamp(f * l, 1.5 * r, l - 1.5 * r),
+                                                       std::clamp((1.0 - f) * l, 1.5 * r, l - 1.5 * r));
+                        for (const double e : beyond) {
+                            locations.emplace_back(-(r + e), 0.4 * l); // beside the low rim x = 0
+                            locations.emplace_back(0.6 * l, l + r + e); // beside the high rim y = side
+                        }
+                        for (const auto& [x, y] : locations) {
+                            TCLPoint cl(static_cast<float>(x), static_cast<float>(y), -1e6f);
+                            for (const TTri& t : plate)
+                                cutter->DropOnTriangle(cl, t);
+                            const double exact = ExactDrop(tool, plate, cl.X, cl.Y, -1e6);
+                            EXPECT_NEAR(cl.Z * unit, exact * unit, 1e-3)
+                                << ToolName(mm) << " at radius " << radius << (unit == 1.0 ? ", mm" : ", inch")
+                                << ", plate " << side << " at slope " << slope << ", at " << x << ", " << y;
+                        }
                     }
                 }
             }

@@ -349,6 +349,21 @@ TEST(ParallelFinishTest, SurfaceWithoutTrianglesAndBadRasterAreRefused)
 
 namespace {
 
+// The STL surface object of the triangles, as a drawing holds one.
+std::unique_ptr<TQV_STLSurf> SurfaceOf(const std::vector<TTri>& triangles)
+{
+    TStlMesh mesh;
+    for (const TTri& t : triangles) {
+        TStlFacet f;
+        std::copy(t.A, t.A + 3, f.A);
+        std::copy(t.B, t.B + 3, f.B);
+        std::copy(t.C, t.C + 3, f.C);
+        std::copy(t.Normal, t.Normal + 3, f.Normal);
+        mesh.Facets.push_back(f);
+    }
+    return std::make_unique<TQV_STLSurf>(1, std::move(mesh));
+}
+
 // A 3D parallel operation as the tool window makes it: a configuration
 // with a mill library, the kind-5 operation, the pyramid as its surface
 // object.
@@ -361,17 +376,7 @@ protected:
         m_Config = std::make_unique<TAppConfig>(m_Dir.Path().string());
         SetLanguageIni(OpenLanguageFile(KB_DATA_SOURCE_DIR, "english"));
         SetCurrentToolLibrary(nullptr);
-        TStlMesh mesh;
-        const TQVStl pyramid = Pyramid();
-        for (const TTri& t : pyramid.Triangles()) {
-            TStlFacet f;
-            std::copy(t.A, t.A + 3, f.A);
-            std::copy(t.B, t.B + 3, f.B);
-            std::copy(t.C, t.C + 3, f.C);
-            std::copy(t.Normal, t.Normal + 3, f.Normal);
-            mesh.Facets.push_back(f);
-        }
-        m_Surface = std::make_unique<TQV_STLSurf>(1, std::move(mesh));
+        m_Surface = SurfaceOf(Pyramid().Triangles());
         Op = std::make_unique<TOpManagerField>(5);
         Op->SurfaceObjects.push_back(m_Surface.get());
         TParametriOperazione& p = *Op->Parameters;
@@ -654,4 +659,62 @@ TEST_F(ParallelFinishOperation, FirstChainLimitsTheRaster)
     }
     EXPECT_GE(minX, 4 - 1e-4);
     EXPECT_LE(maxX, 16 + 1e-4);
+}
+
+// A plate 10 x 4 at Z 0 beside a block 2 high whose level top edge runs
+// along Y 4, under a bull nose 6 with a corner of 1, step over 1 and
+// resolution 0.5 at angle 0, drawn in millimetres and again in inches: the
+// raster line at Y 1 lies one radius from the edge, where only the corner's
+// top reaches it. Every point of the run is the exact drop of the surface at
+// its place within 0.001 mm, and that line rides 1 mm under the block's top.
+TEST_F(ParallelFinishOperation, BullNoseBesideALevelEdgeRidesAtTheExactDropInEitherUnit)
+{
+    std::unique_ptr<TQV_STLSurf> surface;
+    for (const bool millimetres : {true, false}) {
+        SCOPED_TRACE(millimetres ? "mm" : "inch");
+        AppConfig().SetUnit(millimetres);
+        const double scale = millimetres ? 1.0 : 1.0 / 25.4;
+        std::vector<TTri> mesh;
+        Plate(mesh, 0, 0, 10, 4, 0);
+        Box(mesh, 0, 4, 10, 8, 0, 2);
+        for (TTri& t : mesh) {
+            for (float* p : {t.A, t.B, t.C})
+                for (int i = 0; i < 3; ++i)
+                    p[i] = static_cast<float>(p[i] * scale);
+            t.ComputeNormal();
+            t.UpNormal();
+            t.UpdateBox();
+        }
+        Op->SurfaceObjects.clear();
+        surface = SurfaceOf(mesh);
+        Op->SurfaceObjects = {surface.get()};
+        Op->ClearToolpaths();
+        Notifier.Clear();
+        TDatiUtFresa tool = Mill(1, 6 * scale, 1 * scale);
+        TParametriOperazione& p = *Op->Parameters;
+        static_cast<TDatiUtFresa&>(*p.ToolData) = tool;
+        p.ZRapid = 5 * scale;
+        p.ZTop = 2 * scale;
+        p.ZBottom = 0;
+        p.MarginX = 0;
+        p.MarginY = 0;
+        p.StepOverPercent = 1 * scale;
+        p.Resolution = 0.5 * scale;
+        p.Angle = 0;
+        RunExpectingNoRefusal();
+        ASSERT_EQ(Op->Toolpaths.size(), 1u);
+        int besideTheEdge = 0;
+        for (const TAVertice3d& v : Op->Toolpaths[0]->Vertices) {
+            const float x = static_cast<float>(v.EndPoint.X), y = static_cast<float>(v.EndPoint.Y);
+            const double exact = ExactDrop(tool, mesh, x, y, 0.0);
+            EXPECT_NEAR(v.EndPoint.Z / scale, exact / scale, 0.001) << "at " << x << ", " << y;
+            if (std::fabs(y - scale) < 1e-6) {
+                ++besideTheEdge;
+                EXPECT_NEAR(v.EndPoint.Z / scale, 1.0, 0.001) << "at " << x;
+            }
+        }
+        EXPECT_GT(besideTheEdge, 1);
+    }
+    Op->SurfaceObjects.clear();
+    AppConfig().SetUnit(true);
 }
