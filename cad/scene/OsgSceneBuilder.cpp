@@ -630,9 +630,13 @@ void TOsgSceneBuilder::WriteIndices(const TSlot& slot, bool visible)
 {
     TChunk& chunk = m_Chunks[slot.Chunk];
     if (chunk.Runs) {
-        // A hidden object's run draws no vertex.
+        // A hidden object's run is its first vertex alone: a line strip of
+        // one vertex has no segment. A run of no vertex would do the same
+        // in GL, but Mesa's software renderer drops the whole multi-draw
+        // when its first run is empty, and with it every other object of
+        // the chunk (the arcs a break puts in place of a circle drawn first).
         chunk.Runs->getFirsts()[slot.Index] = static_cast<GLint>(slot.First);
-        chunk.Runs->getCounts()[slot.Index] = visible ? static_cast<GLsizei>(slot.Count) : 0;
+        chunk.Runs->getCounts()[slot.Index] = static_cast<GLsizei>(visible ? slot.Count : std::min(slot.Count, 1u));
     } else {
         // A hidden segment runs from its first vertex to itself: no pixel.
         GLuint* out = chunk.Strips->empty() ? nullptr : &(*chunk.Strips)[0] + slot.Index;

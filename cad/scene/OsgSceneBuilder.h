@@ -9,9 +9,10 @@
 // nodes or of more, share one geometry, a chunk of at most ChunkSegments
 // segments. A chunk of objects of more nodes (arcs, circles, polylines) is
 // drawn by one multi-draw of GL_LINE_STRIP runs, a run (first vertex, count)
-// per object, a hidden object's run without vertices: no index array, which
-// would take twice the memory of the vertices and be copied to the renderer
-// as well. A chunk of two-node objects (single segments) is drawn as
+// per object, a hidden object's run its first vertex alone (never a run of
+// no vertex, after which some renderers draw none of the chunk): no index
+// array, which would take twice the memory of the vertices and be copied to
+// the renderer as well. A chunk of two-node objects (single segments) is drawn as
 // indexed GL_LINES (two indices a segment; a hidden segment runs from a
 // vertex to itself and draws no pixel): one draw, where a run for each would
 // cost the software renderer a draw each. An id names a range of a chunk

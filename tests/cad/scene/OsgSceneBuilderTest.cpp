@@ -314,7 +314,7 @@ TEST_F(OsgBuilder, UpdateHideAndRemoveTouchOneRange)
     EXPECT_EQ(std::vector<osg::Vec3>(Vertices(a)->begin(), Vertices(a)->end()), expected);
     const std::vector<GLuint> all{0, 1, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8};
     EXPECT_EQ(Strip(a), all);
-    // Hiding b leaves its run without vertices; showing it gives them back.
+    // Hiding b leaves its run one vertex, no segment; showing it gives them back.
     Builder.SetNodeVisible(b, false);
     EXPECT_FALSE(Builder.IsVisible(b));
     EXPECT_TRUE(Builder.IsVisible(c));
@@ -337,6 +337,29 @@ TEST_F(OsgBuilder, UpdateHideAndRemoveTouchOneRange)
     // A chunk left without objects goes.
     Builder.RemoveNode(b);
     EXPECT_EQ(Builder.Chunks(TSceneGroup::Entity).size(), 1u);
+}
+
+// Mesa's software renderer draws none of a multi-draw whose first run has
+// no vertex: hidden and removed objects, the first of a chunk above all,
+// keep a run of one vertex, which draws no segment.
+TEST_F(OsgBuilder, NoRunOfAChunkIsEmpty)
+{
+    const TSceneNodeId a = Builder.AddLines(Entity, Lines({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}));
+    const TSceneNodeId b = Builder.AddLines(Entity, Lines({{0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}}));
+    const TSceneNodeId c = Builder.AddLines(Entity, Lines({{0, 2, 0}, {1, 2, 0}, {2, 2, 0}}));
+    const auto counts = [&] {
+        const auto* runs = dynamic_cast<const osg::MultiDrawArrays*>(Geometry(b)->getPrimitiveSet(0));
+        return runs ? runs->getCounts() : std::vector<GLsizei>{};
+    };
+    // a's three vertices of ten are a hole now, too few to compact.
+    Builder.RemoveNode(a);
+    EXPECT_EQ(counts(), (std::vector<GLsizei>{1, 4, 3}));
+    EXPECT_EQ(Strip(b), (std::vector<GLuint>{3, 4, 4, 5, 5, 6, 7, 8, 8, 9}));
+    Builder.SetNodeVisible(b, false);
+    EXPECT_EQ(counts(), (std::vector<GLsizei>{1, 1, 3}));
+    EXPECT_EQ(Strip(c), (std::vector<GLuint>{7, 8, 8, 9}));
+    Builder.SetNodeVisible(b, true);
+    EXPECT_EQ(Strip(c), (std::vector<GLuint>{3, 4, 4, 5, 5, 6, 7, 8, 8, 9}));
 }
 
 // Single segments of a pen share a chunk of indexed GL_LINES apart from the
