@@ -108,32 +108,11 @@ struct DepthPassesRoad : kbtest::MachiningRoad {
         CloseNodraEditor();
     }
 
-    // The unit chosen in the settings page's combo, as a user does.
-    void ChooseUnit(const char* item) const
-    {
-        Window().findChild<QAction*>(QStringLiteral("sbtSetting"))->trigger();
-        kbtest::TMainWindowDriver::Settle();
-        auto& units = Find<QComboBox>("cboUnits");
-        const int index = units.findText(QString::fromLatin1(item));
-        ASSERT_GE(index, 0) << item;
-        units.setCurrentIndex(index);
-        emit units.activated(index);
-        kbtest::TMainWindowDriver::Settle();
-        Tool().hide();
-    }
 
-    // The post chosen on the post page.
-    void ChoosePost(const char* name) const
+    // The post chosen on the post page, and in force.
+    void ChoosePostInForce(const char* name) const
     {
-        Menu().mnuSelPostClick();
-        kbtest::TMainWindowDriver::Settle();
-        auto& posts = Find<QComboBox>("cboPostName");
-        const int index = posts.findText(QString::fromLatin1(name));
-        ASSERT_GE(index, 0) << name;
-        posts.setCurrentIndex(index);
-        emit posts.activated(index);
-        kbtest::TMainWindowDriver::Settle();
-        Tool().hide();
+        MachiningRoad::ChoosePost(name);
         ASSERT_EQ(GCodeWriter().PostName, name);
     }
 
@@ -274,7 +253,7 @@ TEST_F(DepthPassesRoad, TheMillingSampleThroughTheLaserPostAndBack)
         SCOPED_TRACE(row.Post);
         ChooseUnit(row.Unit);
         Open(kSample);
-        ChoosePost(kLaserPost);
+        ChoosePostInForce(kLaserPost);
         for (int i = 0; i < OpManager().Count(); ++i) {
             const std::string summary = Calculate(i).second;
             if (Names(OpManager().Operation(i))) {
@@ -288,7 +267,7 @@ TEST_F(DepthPassesRoad, TheMillingSampleThroughTheLaserPostAndBack)
         EXPECT_EQ(Notifier.Messages().front().Text,
                   LangFormat(LangText(ProgramWrongPost), {kLaserPost, LangText(FamilyLaser), LangText(FamilyMill)}));
 
-        ChoosePost(row.Post);
+        ChoosePostInForce(row.Post);
         ExpectNamed(Refused([&] { Click("sbtRunPst"); }), row.Post, {"pocket", "outline"});
         ExpectNamed(Refused([&] { PostThis(Index("pocket")); }), row.Post, {"pocket"});
         ExpectNamed(Refused([&] { PostThis(Index("outline")); }), row.Post, {"outline"});
@@ -329,7 +308,7 @@ TEST_F(DepthPassesRoad, ARemainderSavedUnderTheLaserPostAndOpenedUnderAMillingPo
         SCOPED_TRACE(row.Post);
         ChooseUnit(row.Unit);
         Open(kSample);
-        ChoosePost(kLaserPost);
+        ChoosePostInForce(kLaserPost);
         const int outline = Index("outline");
         EXPECT_EQ(Calculate(outline, "-2.5", "2").second, LangText(DepthPassOmitZ));
         const std::string saved = Config.File("saved.kvx");
@@ -337,7 +316,7 @@ TEST_F(DepthPassesRoad, ARemainderSavedUnderTheLaserPostAndOpenedUnderAMillingPo
         Notifier.QueueFileName(saved);
         ASSERT_TRUE(Window().FileCommands().MySaveAsClick());
 
-        ChoosePost(row.Post);
+        ChoosePostInForce(row.Post);
         Open(saved);
         ExpectNamed(Refused([&] { Click("sbtRunPst"); }), row.Post, {"outline"});
         ExpectNamed(Refused([&] { PostThis(Index("outline")); }), row.Post, {"outline"});

@@ -143,19 +143,6 @@ struct LibraryInForce : kbtest::MachiningRoad {
         return fs::equivalent(a, b, error);
     }
 
-    // The unit chosen in the settings page's combo, as a user does.
-    void ChooseUnit(const char* item) const
-    {
-        Window().findChild<QAction*>(QStringLiteral("sbtSetting"))->trigger();
-        kbtest::TMainWindowDriver::Settle();
-        auto& units = Find<QComboBox>("cboUnits");
-        const int index = units.findText(QString::fromLatin1(item));
-        ASSERT_GE(index, 0) << item;
-        units.setCurrentIndex(index);
-        emit units.activated(index);
-        kbtest::TMainWindowDriver::Settle();
-        Tool().hide();
-    }
     // A new contour of the whole drawing, with the tool it takes.
     TOpManagerField& NewContour() const
     {

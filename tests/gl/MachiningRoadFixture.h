@@ -75,6 +75,32 @@ struct MachiningRoad : ::testing::Test {
         QTest::mouseClick(&b, Qt::LeftButton, {}, QPoint(6, b.height() / 2));
         kbtest::TMainWindowDriver::Settle();
     }
+    // The unit chosen in the settings page's combo, as a user does.
+    void ChooseUnit(const char* item) const
+    {
+        Window().findChild<QAction*>(QStringLiteral("sbtSetting"))->trigger();
+        kbtest::TMainWindowDriver::Settle();
+        auto& units = Find<QComboBox>("cboUnits");
+        const int index = units.findText(QString::fromLatin1(item));
+        ASSERT_GE(index, 0) << item;
+        units.setCurrentIndex(index);
+        emit units.activated(index);
+        kbtest::TMainWindowDriver::Settle();
+        Tool().hide();
+    }
+    // The post chosen in the post page's combo.
+    void ChoosePost(const std::string& name) const
+    {
+        Menu().mnuSelPostClick();
+        kbtest::TMainWindowDriver::Settle();
+        auto& posts = Find<QComboBox>("cboPostName");
+        const int index = posts.findText(QString::fromStdString(name));
+        ASSERT_GE(index, 0) << name;
+        posts.setCurrentIndex(index);
+        emit posts.activated(index);
+        kbtest::TMainWindowDriver::Settle();
+        Tool().hide();
+    }
     // A Machining menu command, chains of the whole drawing for it.
     TOpManagerField& Machining(const char* command) const
     {

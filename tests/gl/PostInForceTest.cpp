@@ -105,19 +105,6 @@ struct PostInForce : kbtest::MachiningRoad {
 
     std::string PostsFolder() const { return PostFolder(Program->Config().ConfigFolder()); }
 
-    // The unit chosen in the settings page's combo, as a user does.
-    void ChooseUnit(const char* item) const
-    {
-        Window().findChild<QAction*>(QStringLiteral("sbtSetting"))->trigger();
-        kbtest::TMainWindowDriver::Settle();
-        auto& units = Find<QComboBox>("cboUnits");
-        const int index = units.findText(QString::fromLatin1(item));
-        ASSERT_GE(index, 0) << item;
-        units.setCurrentIndex(index);
-        emit units.activated(index);
-        kbtest::TMainWindowDriver::Settle();
-        Tool().hide();
-    }
 
     // The drawing made a square of the side at the origin, contoured
     // (tool 1 without compensation) and posted.
@@ -148,19 +135,6 @@ struct PostInForce : kbtest::MachiningRoad {
         ASSERT_EQ(Program->Config().Pst(), post);
     }
 
-    // The post chosen in the post page's combo, as a user does.
-    void ChoosePost(const std::string& name) const
-    {
-        Menu().mnuSelPostClick();
-        kbtest::TMainWindowDriver::Settle();
-        auto& posts = Find<QComboBox>("cboPostName");
-        const int index = posts.findText(QString::fromStdString(name));
-        ASSERT_GE(index, 0) << name;
-        posts.setCurrentIndex(index);
-        emit posts.activated(index);
-        kbtest::TMainWindowDriver::Settle();
-        Tool().hide();
-    }
 
     // How many of the messages shown say text.
     long Said(const std::string& text) const
