@@ -1,6 +1,7 @@
 #include "cam/generators/LeadClearance.h"
 
 #include "cam/curves/AArco.h"
+#include "cam/ops/OperationServices.h"
 #include "core/geometry/ArcGeometry.h"
 #include "core/geometry/Geometry.h"
 #include "core/settings/AppConfig.h"
@@ -41,24 +42,58 @@ TAArco ArcOf(const TPiece& s)
     return TAArco::Create(s.From, s.To.EndPoint, s.To.Centre, s.To.Kind > 0, 0);
 }
 
-double DistanceTo(const TPiece& s, const TVector2D& p)
+// An arc's radius as its distance is measured (0 for a line).
+double RadiusOf(const TPiece& s)
+{
+    return s.To.Kind == 0 ? 0.0 : DistanceVector2D(s.From, s.To.Centre);
+}
+
+double DistanceTo(const TPiece& s, const TVector2D& p, double radius)
 {
     if (s.To.Kind == 0)
         return DistanceVector2D(p, ClosestPointOnSegment(s.From, s.To.EndPoint, p));
-    const double radius = DistanceVector2D(s.From, s.To.Centre);
     return DistanceVector2D(p, ClosestPointOnArcDir(s.To.Centre, s.From, s.To.EndPoint, p, radius, s.To.Kind));
 }
 
-// The ends exactly at t = 0 and 1.
-TVector2D PointAlong(const TPiece& s, double t)
-{
-    if (t <= 0.0 || t >= 1.0)
-        return t <= 0.0 ? s.From : s.To.EndPoint;
-    if (s.To.Kind != 0)
-        return ArcOf(s).PointAt(t);
-    const TVector2D& b = s.To.EndPoint;
-    return {s.From.X + t * (b.X - s.From.X), s.From.Y + t * (b.Y - s.From.Y)};
-}
+// A piece looked at in many places: its points by fraction along it, the
+// ends exactly at 0 and 1, an arc's as TAArco::PointAt turns them, with its
+// sweep taken once.
+class TAlong {
+public:
+    explicit TAlong(const TPiece& s) : m_Piece(s)
+    {
+        if (s.To.Kind == 0)
+            return;
+        const TAArco arc = ArcOf(s);
+        m_Sweep = arc.SweepAngle();
+        m_Direction = arc.CounterClockwise ? 1.0 : -1.0;
+    }
+
+    TVector2D At(double t) const
+    {
+        const TVector2D& a = m_Piece.From;
+        const TVector2D& b = m_Piece.To.EndPoint;
+        if (t <= 0.0 || t >= 1.0)
+            return t <= 0.0 ? a : b;
+        if (m_Piece.To.Kind == 0)
+            return {a.X + t * (b.X - a.X), a.Y + t * (b.Y - a.Y)};
+        if (std::fabs(t) < 1e-14)
+            return a;
+        if (std::fabs(t - 1.0) < 1e-14)
+            return b;
+        const double angle = t * m_Sweep * m_Direction;
+        const double c = std::cos(angle);
+        const double s = std::sin(angle);
+        const TVector2D& o = m_Piece.To.Centre;
+        const double vx = a.X - o.X;
+        const double vy = a.Y - o.Y;
+        return {o.X + vx * c - vy * s, o.Y + vx * s + vy * c};
+    }
+
+private:
+    TPiece m_Piece;
+    double m_Sweep = 0.0, m_Direction = 1.0;
+};
 
 double LengthOf(const TPiece& s)
 {
@@ -116,7 +151,7 @@ public:
     {
         double margin = 1e300;
         for (const TWall& w : m_Walls)
-            margin = std::min(margin, DistanceTo(w.Piece, p) - w.Clearance);
+            margin = std::min(margin, DistanceTo(w.Piece, p, w.Radius) - w.Clearance);
         return margin;
     }
 
@@ -124,6 +159,7 @@ private:
     struct TWall {
         TPiece Piece;
         double Clearance;
+        double Radius;
     };
 
     // Adds the chain's segments in reach; the clearance from them is the
@@ -138,10 +174,11 @@ private:
         ForEachPiece(chain, [&](const TPiece& piece) {
             if (!BoxOf(piece).Meets(around))
                 return;
-            const double d = DistanceTo(piece, joint);
+            const double radius = RadiusOf(piece);
+            const double d = DistanceTo(piece, joint, radius);
             nearest = std::min(nearest, d);
             if (d <= reach)
-                m_Walls.push_back({piece, 0.0});
+                m_Walls.push_back({piece, 0.0, radius});
         });
         for (size_t i = first; i < m_Walls.size(); ++i)
             m_Walls[i].Clearance = std::min(clearance, nearest);
@@ -159,19 +196,20 @@ bool KeepsClear(const TPiece& lead, const TWalls& walls, double sample)
         double T0, T1, M0, M1;
     };
     const double length = LengthOf(lead);
-    const double m0 = walls.Margin(PointAlong(lead, 0.0));
-    const double m1 = walls.Margin(PointAlong(lead, 1.0));
+    const TAlong along(lead);
+    const double m0 = walls.Margin(along.At(0.0));
+    const double m1 = walls.Margin(along.At(1.0));
     if (m0 < 0.0 || m1 < 0.0)
         return false;
     std::vector<TSpan> spans{{0.0, 1.0, m0, m1}};
     while (!spans.empty()) {
         const TSpan s = spans.back();
         spans.pop_back();
-        const double along = (s.T1 - s.T0) * length;
-        if (s.M0 + s.M1 >= along || along <= sample)
+        const double span = (s.T1 - s.T0) * length;
+        if (s.M0 + s.M1 >= span || span <= sample)
             continue;
         const double t = 0.5 * (s.T0 + s.T1);
-        const double m = walls.Margin(PointAlong(lead, t));
+        const double m = walls.Margin(along.At(t));
         if (m < 0.0)
             return false;
         spans.push_back({s.T0, t, s.M0, m});
@@ -271,19 +309,25 @@ TLeadFit FitLeads(const TACurva& pass, const TLeadInOutParams& params, const TAC
                   const TLeadWalls& walls, double clearance)
 {
     TLeadFit fit{params.LeadInLength, params.LeadOutLength};
-    if (params.Side == 0 || pass.Count() < 2 || clearance <= 0.0)
-        return fit;
+    const bool fitted = params.Side != 0 && pass.Count() >= 2 && clearance > 0.0;
     const TLeadSteps steps = LeadSteps();
+    const double digit = PostInfo().LastDigit();
     for (const bool in : {true, false}) {
         const int type = in ? params.LeadInType : params.LeadOutType;
         double& length = in ? fit.LeadInLength : fit.LeadOutLength;
         if (!Asked(type, length))
             continue;
-        // An arc lead lies within twice its length of the joint, a line
-        // lead within its length.
-        const TVector2D joint = (in ? pass.Vertices.front() : pass.Vertices.back()).EndPoint;
-        const TWalls near(joint, 2.0 * std::fabs(length) + clearance, ownChain, walls, clearance);
-        length = FitLength(pass, params, in, length, near, steps);
+        if (fitted) {
+            // An arc lead lies within twice its length of the joint, a line
+            // lead within its length.
+            const TVector2D joint = (in ? pass.Vertices.front() : pass.Vertices.back()).EndPoint;
+            const TWalls near(joint, 2.0 * std::fabs(length) + clearance, ownChain, walls, clearance);
+            length = FitLength(pass, params, in, length, near, steps);
+        }
+        // Shorter than the last digit written, a lead goes nowhere as
+        // written (an arc reads as a full circle): none is made.
+        if (std::fabs(length) < digit)
+            length = 0.0;
     }
     return fit;
 }

@@ -45,7 +45,10 @@ private:
 // never refuses its pass: whether the pass keeps its distance from its
 // chain is the generator's to judge (the contour leaves out an open chain
 // whose pass does not, before it fits leads). Leads of no length, of no
-// known type, or on a pass without compensation are left as asked.
-// Lengths in the drawing's unit.
+// known type, or on a pass without compensation are left as asked. A lead
+// shorter than one unit of the last digit the post in force writes
+// (PostInfo().LastDigit()) is left out, as asked or as fitted: written, it
+// would go nowhere, and an arc would read as a full circle. Lengths in the
+// drawing's unit.
 TLeadFit FitLeads(const TACurva& pass, const TLeadInOutParams& params, const TACurva& ownChain,
                   const TLeadWalls& walls, double clearance);

@@ -308,10 +308,9 @@ private:
     bool WrittenAlike(EAxis axis, double a, double b);
     // The feed move from LastPosition to the vertex as the machine is to
     // make it: an arc of less than half a turn whose ends are written alike
-    // (in X and Y) is the line it nearly is, where a machine reading the
-    // program would make a full circle of it; none when the move, so read,
-    // goes nowhere as written (a lead made shorter than the last written
-    // digit).
+    // (in X and Y), which a machine reading the program would make a full
+    // circle of, is the line it nearly is where it changes Z, and no move
+    // where it does not; any other move is as it is.
     std::optional<TAVertice3d> WrittenFeedMove(const TAVertice3d& vertex, bool withZ);
     void WriteEngraveLine(const TCurvaNci3d& curve, bool& beforeRapidPending);
     bool WriteDots(const TCurvaNci3d& curve, int share, bool grey);

@@ -272,28 +272,27 @@ bool TScriveGCode::WrittenAlike(EAxis axis, double a, double b)
 
 std::optional<TAVertice3d> TScriveGCode::WrittenFeedMove(const TAVertice3d& vertex, bool withZ)
 {
+    if (vertex.Kind == 0)
+        return vertex;
     const TVector3D& s = LastPosition.EndPoint;
     const TVector3D& e = vertex.EndPoint;
-    const bool sameXY = WrittenAlike(EAxis::X, s.X, e.X) && WrittenAlike(EAxis::Y, s.Y, e.Y);
-    if (!sameXY)
+    if (!WrittenAlike(EAxis::X, s.X, e.X) || !WrittenAlike(EAxis::Y, s.Y, e.Y))
         return vertex;
-    TAVertice3d move = vertex;
-    if (move.Kind != 0) {
-        const TVector3D& c = vertex.Centre;
-        const double a0 = std::atan2(s.Y - c.Y, s.X - c.X);
-        const double a1 = std::atan2(e.Y - c.Y, e.X - c.X);
-        double sweep = vertex.Kind == 1 ? a1 - a0 : a0 - a1;
-        if (sweep < 0)
-            sweep += 2 * std::numbers::pi;
-        // Written with its ends alike, a nearly full turn is the full circle
-        // it nearly is.
-        if (sweep > std::numbers::pi)
-            return vertex;
-        move.Kind = 0;
-    }
+    const TVector3D& c = vertex.Centre;
+    const double a0 = std::atan2(s.Y - c.Y, s.X - c.X);
+    const double a1 = std::atan2(e.Y - c.Y, e.X - c.X);
+    double sweep = vertex.Kind == 1 ? a1 - a0 : a0 - a1;
+    if (sweep < 0)
+        sweep += 2 * std::numbers::pi;
+    // Written with its ends alike, a nearly full turn is the full circle it
+    // nearly is.
+    if (sweep > std::numbers::pi)
+        return vertex;
     if (!withZ || WrittenAlike(EAxis::Z, s.Z, e.Z))
         return std::nullopt;
-    return move;
+    TAVertice3d line = vertex;
+    line.Kind = 0;
+    return line;
 }
 
 void TScriveGCode::WriteFeedMoves(const TCurvaNci3d& curve, bool twoAxes)

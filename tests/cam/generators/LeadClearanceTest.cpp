@@ -8,6 +8,7 @@
 // as asked; one that does not keeps its direction and is made as long as
 // fits.
 
+#include "cam/ops/OperationServices.h"
 #include "core/settings/AppConfig.h"
 
 #include "tests/cam/generators/CutCheckOps.h"
@@ -397,6 +398,63 @@ TEST_F(LeadClearanceTest, APassThatStartsInTheWallLeavesItsChainOutWithOrWithout
     EXPECT_FALSE(Calculate(*op));
     ASSERT_EQ(Notifier.Messages().size(), 1u);
     EXPECT_EQ(Notifier.Messages()[0].Text, LangFormat(LangText(LangKeys::String::EngineChainRefused), {"1"}));
+}
+
+// A post that writes its coordinates to the given last digit, in force
+// while it lives.
+class TDigitPost : public TPostInfo {
+public:
+    explicit TDigitPost(double digit) : m_Digit(digit), m_Previous(SetPostInfo(this)) {}
+    ~TDigitPost() override { SetPostInfo(m_Previous); }
+    bool OmitZ() const override { return false; }
+    bool LPJPost() const override { return false; }
+    double HomeX() const override { return 0.0; }
+    double HomeZ() const override { return 0.0; }
+    std::string PostName() const override { return "digits"; }
+    double LastDigit() const override { return m_Digit; }
+
+private:
+    double m_Digit;
+    TPostInfo* m_Previous;
+};
+
+// Under a post that writes three decimals in millimetres and four in
+// inches, a line or arc lead asked shorter than the last digit would go
+// nowhere as written (an arc read as a full circle): the pass is cut as
+// without it. Twice the digit long, it is made as asked.
+TEST_F(LeadClearanceTest, ALeadShorterThanTheLastWrittenDigitIsLeftOut)
+{
+    for (const TUnit& unit : kUnits) {
+        Use(unit);
+        const double digit = unit.Millimetres ? 0.001 : 0.0001;
+        const TDigitPost post(digit);
+        m_Drawn = Scaled(Plate(), m_U);
+        for (const int method : {0, 2}) {
+            auto plain = Contour(m_Drawn, method, -1, {1, 0.0, false});
+            ASSERT_TRUE(Calculate(*plain));
+            const std::vector<TCutSeg> pass = PathOf(*plain->Toolpaths.front());
+            for (const int kind : {1, 2}) {
+                for (const double digits : {0.4, 0.99, 2.0}) {
+                    SCOPED_TRACE(std::string(unit.Name) + ", method " + std::to_string(method) +
+                                 (kind == 1 ? ", line " : ", arc ") + std::to_string(digits) + " digits");
+                    // Lengths in the unit: the contour's helper takes mm.
+                    auto op = Contour(m_Drawn, method, -1, {kind, digits * digit / m_U, false});
+                    ASSERT_TRUE(Calculate(*op));
+                    const std::vector<TCutSeg> moves = PathOf(*op->Toolpaths.front());
+                    if (digits < 1) {
+                        EXPECT_EQ(moves.size(), pass.size());
+                        EXPECT_LT(Length(moves.front().A, pass.front().A), 1e-12);
+                        EXPECT_LT(Length(moves.back().B, pass.back().B), 1e-12);
+                        continue;
+                    }
+                    ASSERT_EQ(moves.size(), pass.size() + 2);
+                    const double along = kind == 1 ? 1.0 : std::sqrt(2.0);
+                    EXPECT_NEAR(Length(moves.front().A, moves.front().B), along * digits * digit, 1e-9);
+                    EXPECT_NEAR(Length(moves.back().A, moves.back().B), along * digits * digit, 1e-9);
+                }
+            }
+        }
+    }
 }
 
 } // namespace lead_clearance_test

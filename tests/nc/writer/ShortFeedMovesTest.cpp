@@ -9,6 +9,8 @@
 
 #include "nc/writer/ScriveGCode.h"
 
+#include "nc/post/PostInfoOfPost.h"
+
 #include "tests/nc/writer/ProgramText.h"
 #include "tests/nc/writer/WriterTestSupport.h"
 
@@ -160,6 +162,28 @@ TEST(ShortFeedMoves, ANearlyFullTurnWithEndsWrittenAlikeStaysACircle)
     ASSERT_EQ(moves.size(), 2u);
     EXPECT_EQ(moves[1].Code, 3);
     EXPECT_NEAR(Turn(moves[1]), 2 * std::numbers::pi, 1e-9);
+}
+
+// The last digit the loaded post writes, as the operations read it (a lead
+// shorter than it is left out): three decimals in millimetres, four in
+// inches, finer where the post scales the drawing up.
+TEST(ShortFeedMoves, ThePostTellsItsLastDigitInTheDrawingsUnit)
+{
+    struct TCase {
+        const char* Pst;
+        bool Millimetres;
+        double Digit;
+    };
+    const TCase cases[] = {{"", true, 0.001},
+                           {"", false, 0.0001},
+                           {"[Units]\nMM_FormatAxis=1.2\n", true, 0.01},
+                           {"[X Axis]\nScale=10\n", true, 0.0001},
+                           {"[Y Axis]\nScale=-4\n", true, 0.00025}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Pst);
+        const TScriveGCode w = LoadedWriter(c.Pst, "mill", c.Millimetres);
+        EXPECT_NEAR(TPostInfoOfPost(w).LastDigit(), c.Digit, c.Digit * 1e-9);
+    }
 }
 
 } // namespace short_feed_moves_test
