@@ -10,7 +10,6 @@
 #include "cam/curves/ACurva.h"
 #include "cam/curves/BoxGrid.h"
 
-#include <cstddef>
 #include <vector>
 
 // The leads of a pass that fit.
