@@ -92,6 +92,7 @@ public:
     bool LayerByLayer() const override;
     TListaCatene* EditedOperationChains() const override;
     void SetChainInfo(const std::string& text) override;
+    void ChainsRedrawn() override { RepaintView(); }
     double SceneScale() const override;
 
 private:

@@ -30,6 +30,10 @@ public:
     virtual TListaCatene* EditedOperationChains() const { return nullptr; }
     // Replaces the text of the chain info label.
     virtual void SetChainInfo(const std::string& text) = 0;
+    // The chains' scene objects changed (a chain highlighted, its arrows
+    // moved, a chain taken away) outside a command of the view: the view
+    // shows them at once. Nothing by default.
+    virtual void ChainsRedrawn() {}
     // The camera's scene scale (larger shows the drawing larger).
     virtual double SceneScale() const = 0;
 };

@@ -30,9 +30,10 @@ std::optional<std::string> CalculationRefusal(const TOpManagerField& operation);
 // False when the kind has no 2D generator, when CalculationRefusal refuses
 // the operation (its text shown, no toolpath made) or the generator
 // returned false. Closed chains of a contour or a pocket inside which
-// nothing was cut because the tool does not fit are named in one warning
-// after the run; the others keep their toolpath, and with none left the
-// result is false.
+// nothing was cut because the tool does not fit, and open chains of a
+// contour the tool does not fit beside, are named in one warning after the
+// run; the others keep their toolpath, and with none left the result is
+// false.
 // A clock given replaces the generator's steady clock (tests).
 bool CalculateOperation2D(TOpManagerField& operation, TWorkMonitor* monitor,
                           const TUserBreak_ProgBar::TClock& clock = {});

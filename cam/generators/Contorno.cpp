@@ -142,6 +142,9 @@ bool TContorno::PerChain()
     const TParametriOperazione& p = Params();
     Progress().StartProgress();
     const int32_t passes = p.RoughCount + p.FinishCount;
+    // As near its chain as the last pass comes, but for the chain tolerance:
+    // how near any pass of an open chain may come to it.
+    const double clearance = std::fabs(m_BaseDistance) - ChainTol();
     int number = 0; // the chain's number in the chain list
     for (auto& item : Chains().Items) {
         TACurva& chain = *item;
@@ -158,8 +161,9 @@ bool TContorno::PerChain()
         m_WorkArea = std::make_unique<TNcArea>();
         ResetPassCounters();
         m_WorkArea->PassCount = static_cast<int16_t>(passes);
-        size_t made = 0;     // curves of the chain's passes
-        bool inward = false; // a pass runs inside the chain
+        TListaDiCurve3d made; // the curves of the chain's passes
+        bool inward = false;  // a pass runs inside the chain
+        bool tooNear = false; // a pass of the open chain comes too near it
         for (int32_t n = 0; n < passes; ++n) {
             const double d = NextPassDistance();
             inward = inward || d > 0.0;
@@ -181,33 +185,45 @@ bool TContorno::PerChain()
                     }
                     return RefuseChain(LangKeys::String::EngineChainRefused, number);
                 }
-                if (!EmitEngineOffsets(chain, pass))
-                    return RefuseChain(LangKeys::String::LeadChainRefused, number);
             } else if (chain.Closed) {
                 m_WorkArea->OffsetClosed(-d);
-                if (!EmitClosedOffsets(chain, pass))
-                    return RefuseChain(LangKeys::String::LeadChainRefused, number);
-                // The engine's operation emits no compensation code (nor
-                // does a document read back give it one).
-                if (p.OffsetMethod == 2)
-                    for (auto& curve : pass)
-                        curve->CompCode = 0;
             } else {
                 m_WorkArea->OffsetOpen(-d);
-                if (!EmitOpenOffsets(chain, pass))
-                    return RefuseChain(LangKeys::String::LeadChainRefused, number);
             }
+            // An open chain has no inside to keep a pass out of: a pass is
+            // kept only where it keeps its distance from the chain all
+            // along (where it folds back nearer than the tool's radius the
+            // tool does not fit), before any lead is fitted to it.
+            if (!chain.Closed && clearance > 0.0 && !KeepsDistanceFromChain(*m_WorkArea, chain, clearance)) {
+                tooNear = true;
+                break;
+            }
+            if (engine)
+                EmitEngineOffsets(chain, pass);
+            else if (chain.Closed)
+                EmitClosedOffsets(chain, pass);
+            else
+                EmitOpenOffsets(chain, pass);
+            // The engine's operation emits no compensation code (nor does a
+            // document read back give it one).
+            if (!engine && chain.Closed && p.OffsetMethod == 2)
+                for (auto& curve : pass)
+                    curve->CompCode = 0;
             if (p.MakeTabs && p.Tabs.Count() > 0)
                 ApplyTabs(pass, chain.ID);
-            made += pass.size();
-            MoveCurves(m_Accumulator, pass);
+            MoveCurves(made, pass);
             Progress().StepIndeterminate();
         }
         m_WorkArea.reset();
-        // Inside a closed chain with an inside, nothing is cut only where
-        // the tool does not fit.
-        if (chain.Closed && inward && made == 0 && chain.SignedArea() != 0.0)
+        // Nothing is cut of an open chain only where the tool does not fit
+        // beside it, and inside a closed chain with an inside only where
+        // the tool does not fit there.
+        const bool uncut = chain.Closed ? inward && chain.SignedArea() != 0.0 : passes > 0 && clearance > 0.0;
+        if (tooNear || (uncut && made.empty())) {
             NoteUncutChain(number);
+            continue;
+        }
+        MoveCurves(m_Accumulator, made);
         if (p.DepthOrder)
             AddDepthLevelsAndClear(m_Accumulator);
     }
@@ -225,30 +241,30 @@ bool TContorno::RefuseChain(std::string_view message, int number)
     return Fail();
 }
 
-bool TContorno::AddFittedLeads(TACurva& curve, const TACurva& chain)
+void TContorno::AddFittedLeads(TACurva& curve, const TACurva& chain)
 {
-    std::vector<const TACurva*> others;
-    for (const auto& item : Chains().Items)
-        if (item.get() != &chain)
-            others.push_back(item.get());
+    const TLeadInOutParams asked = LeadParams();
+    if (!m_LeadWalls) {
+        std::vector<const TACurva*> chains;
+        chains.reserve(Chains().Items.size());
+        for (const auto& item : Chains().Items)
+            chains.push_back(item.get());
+        m_LeadWalls = std::make_unique<TLeadWalls>(std::move(chains));
+    }
     // As near the part as the last pass comes, but for the chain tolerance.
-    const TLeadFit fit =
-        FitLeads(curve, LeadParams(), chain, others, std::fabs(m_BaseDistance) - ChainTol());
-    if (fit.Refused)
-        return false;
-    TLeadInOutParams leads = LeadParams();
+    const TLeadFit fit = FitLeads(curve, asked, chain, *m_LeadWalls, std::fabs(m_BaseDistance) - ChainTol());
+    TLeadInOutParams leads = asked;
     leads.LeadInLength = fit.LeadInLength;
     leads.LeadOutLength = fit.LeadOutLength;
     curve.AddLeadInOut(leads);
-    return true;
 }
 
-bool TContorno::EmitClosedOffsets(const TACurva& chain, TListaDiCurve3d& pass)
+void TContorno::EmitClosedOffsets(const TACurva& chain, TListaDiCurve3d& pass)
 {
     const TParametriOperazione& p = Params();
     auto& curves = m_WorkArea->Curves;
     if (curves.empty())
-        return true;
+        return;
     if (curves.size() > 1)
         MarkIslands(*m_WorkArea);
     const bool flag = DirectionReversed();
@@ -274,8 +290,7 @@ bool TContorno::EmitClosedOffsets(const TACurva& chain, TListaDiCurve3d& pass)
     mainCurve.Tag = static_cast<int16_t>(MainCurveTag(m_WorkArea->PassCount) | kMainCurveMark);
     if (p.LeadAtMidSegment)
         mainCurve.StartAtFirstMidpoint();
-    if (!AddFittedLeads(mainCurve, chain))
-        return false;
+    AddFittedLeads(mainCurve, chain);
     mainCurve.CompCode = ClosedOffsetCompCode(p, flag);
     pass.push_back(At0(mainCurve));
     for (size_t i = 0; i < curves.size(); ++i) {
@@ -283,10 +298,9 @@ bool TContorno::EmitClosedOffsets(const TACurva& chain, TListaDiCurve3d& pass)
             pass.push_back(At0(*curves[i]));
     }
     m_WorkArea->Clear();
-    return true;
 }
 
-bool TContorno::EmitEngineOffsets(const TACurva& chain, TListaDiCurve3d& pass)
+void TContorno::EmitEngineOffsets(const TACurva& chain, TListaDiCurve3d& pass)
 {
     const bool flag = DirectionReversed();
     for (auto& curve : m_WorkArea->Curves) {
@@ -294,23 +308,19 @@ bool TContorno::EmitEngineOffsets(const TACurva& chain, TListaDiCurve3d& pass)
             curve->Reverse();
         if (Params().LeadAtMidSegment && curve->Closed)
             curve->StartAtFirstMidpoint();
-        if (!AddFittedLeads(*curve, chain))
-            return false;
+        AddFittedLeads(*curve, chain);
         pass.push_back(At0(*curve));
     }
     m_WorkArea->Clear();
-    return true;
 }
 
-bool TContorno::EmitOpenOffsets(const TACurva& chain, TListaDiCurve3d& pass)
+void TContorno::EmitOpenOffsets(const TACurva& chain, TListaDiCurve3d& pass)
 {
     for (auto& curve : m_WorkArea->Curves) {
-        if (!AddFittedLeads(*curve, chain))
-            return false;
+        AddFittedLeads(*curve, chain);
         pass.push_back(At0(*curve));
     }
     m_WorkArea->Clear();
-    return true;
 }
 
 bool TContorno::Nested()

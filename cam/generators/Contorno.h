@@ -7,7 +7,9 @@
 // each distinct point drilled once.
 
 #include "cam/generators/Generator2D.h"
+#include "cam/generators/LeadClearance.h"
 
+#include <memory>
 #include <string_view>
 
 class TContorno : public TBaseOperazione2D {
@@ -17,33 +19,36 @@ public:
     // Appends the toolpath to the operation. False, with nothing appended,
     // when the own offset engine was broken off by the user or its offset of
     // a closed chain would come nearer the outline than the offset or run
-    // on the part's side, or a pass that takes leads starts too near its
-    // chain for any lead (after a message naming the chain), or the nested
+    // on the part's side (after a message naming the chain), or the nested
     // mode met an open chain (after its message); the other modes run to
     // their end whatever the break request says. The engine offsets a
     // closed chain that touches or crosses itself as the clipping library
-    // does. Leads are shortened where they would cut into the part. A closed
-    // chain (nested: a region) the tool does not fit inside gives nothing and
-    // is noted in UncutChains.
+    // does. Leads are shortened where they would cut into the part; a lead
+    // never ends the run. A closed chain (nested: a region) the tool does not
+    // fit inside gives nothing and is noted in UncutChains, and so does an
+    // open chain a pass of which would come nearer it than the last pass's
+    // distance less the chain tolerance (the pass folds back onto the chain
+    // where the tool does not fit), whether or not leads are asked.
     bool Calculate();
 
 private:
     void AlongChains();
     bool PerChain();
     bool Nested();
-    // The emitters of a chain's pass: false, with the pass left unfinished,
-    // when a lead cannot be had (AddFittedLeads).
-    bool EmitClosedOffsets(const TACurva& chain, TListaDiCurve3d& pass);
-    bool EmitEngineOffsets(const TACurva& chain, TListaDiCurve3d& pass);
-    bool EmitOpenOffsets(const TACurva& chain, TListaDiCurve3d& pass);
+    // The emitters of a chain's pass.
+    void EmitClosedOffsets(const TACurva& chain, TListaDiCurve3d& pass);
+    void EmitEngineOffsets(const TACurva& chain, TListaDiCurve3d& pass);
+    void EmitOpenOffsets(const TACurva& chain, TListaDiCurve3d& pass);
     // Adds the leads to the pass curve of the chain, each as long as asked
     // or as long as keeps the tool centre out of the part (LeadClearance.h:
     // the clearance is the last pass's distance less the chain tolerance).
-    // False when the curve starts too near its chain for any lead.
-    bool AddFittedLeads(TACurva& curve, const TACurva& chain);
+    void AddFittedLeads(TACurva& curve, const TACurva& chain);
     // Shows the error naming the chain (its number in the chain list) and
     // ends the run with nothing appended.
     bool RefuseChain(std::string_view message, int number);
+
+    // The operation's chains the leads keep clear of, made at the first lead.
+    std::unique_ptr<TLeadWalls> m_LeadWalls;
 };
 
 // The tag of the main curve of a chain's closed offsets (low byte), by the

@@ -90,10 +90,11 @@ public:
     // The working 2D curves of the pockets: rings, runs, finishing rings.
     TListaDiCurve& WorkingCurves() { return m_Working; }
 
-    // The operation's closed chains inside which the last run cut nothing
-    // because the tool does not fit there (a pocket's outlines, and the
-    // chains an inside contour runs in), by their number in the operation's
-    // chain list (from 1), ascending. A run the user broke off notes none.
+    // The operation's chains at which the last run cut nothing because the
+    // tool does not fit there (a pocket's outlines, the closed chains an
+    // inside contour runs in, the open chains of a contour whose passes
+    // would fold back onto them), by their number in the operation's chain
+    // list (from 1), ascending. A run the user broke off notes none.
     std::vector<int> UncutChains() const;
 
 protected:

@@ -710,9 +710,10 @@ void TTasca::FinishGroup(TListaCatene& collection)
         // A lead runs across the pocket: where the opposite wall or an
         // island is nearer than the lead is long, it is made as long as
         // keeps the tool as far from them as the nearest ring.
-        std::vector<const TACurva*> walls;
+        std::vector<const TACurva*> chains;
         for (const auto& chain : collection.Items)
-            walls.push_back(chain.get());
+            chains.push_back(chain.get());
+        const TLeadWalls walls(std::move(chains));
         const TACurva none;
         const double clearance = p.CompOffset + p.StockXY - ChainTol();
         LinkCurves(runs, m_Working, *m_LinkArea, p, [&](const TACurva& ring, TLeadInOutParams& leads) {

@@ -1,6 +1,7 @@
 #include "cam/offset/OutlineClearance.h"
 
 #include "cam/curves/Area.h"
+#include "cam/curves/BoxGrid.h"
 #include "cam/offset/NcAutoPoly.h"
 #include "core/geometry/Geometry.h"
 #include "core/settings/AppConfig.h"
@@ -125,7 +126,49 @@ private:
     std::vector<std::vector<size_t>> m_Cells;
 };
 
+// A box round the segment (an arc's whole circle).
+TGridBox BoxOf(const TNcAutoPoly& s)
+{
+    TGridBox box{std::min(s.StartPoint.X, s.EndPoint.X), std::min(s.StartPoint.Y, s.EndPoint.Y),
+                 std::max(s.StartPoint.X, s.EndPoint.X), std::max(s.StartPoint.Y, s.EndPoint.Y)};
+    if (s.IsArc()) {
+        const TVector2D c = s.Centre();
+        const double r = s.Radius();
+        box = {std::min(box.XLow, c.X - r), std::min(box.YLow, c.Y - r), std::max(box.XHigh, c.X + r),
+               std::max(box.YHigh, c.Y + r)};
+    }
+    return box;
+}
+
 } // namespace
+
+bool KeepsDistanceFromChain(const TArea& offsets, const TACurva& chain, double clearance)
+{
+    const std::vector<TNcAutoPoly> walls = TNcLista::FromCurve(chain).Items;
+    if (walls.empty() || !(clearance > 0.0))
+        return true;
+    std::vector<TGridBox> boxes;
+    boxes.reserve(walls.size());
+    for (const TNcAutoPoly& w : walls)
+        boxes.push_back(BoxOf(w));
+    const TBoxGrid grid(std::move(boxes));
+    std::vector<size_t> near;
+    for (const auto& curve : offsets.Curves) {
+        // A curve of one point is a point of the pass all the same.
+        std::vector<TNcAutoPoly> segments = TNcLista::FromCurve(*curve).Items;
+        if (segments.empty() && !curve->Vertices.empty())
+            segments.push_back({curve->Vertices.front().EndPoint, curve->Vertices.front().EndPoint, 0.0});
+        for (const TNcAutoPoly& s : segments) {
+            // Widened a little more than the clearance: a box exactly the
+            // clearance away is measured too.
+            grid.Meeting(BoxOf(s).Widened(clearance * (1.0 + 1e-9)), near);
+            for (const size_t i : near)
+                if (SegmentGap(s, walls[i]) < clearance)
+                    return false;
+        }
+    }
+    return true;
+}
 
 bool KeepsClearOfOutline(const TArea& offsets, const TACurva& outline, double clearance, bool inside)
 {

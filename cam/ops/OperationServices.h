@@ -5,8 +5,8 @@
 // The higher subsystems install implementations at start-up (nc fills the
 // post values from the loaded post, the main window the tree and page);
 // tests install fakes. Until then a default answers: no "Omit_Z", no
-// "LPJ_Post", home (0, 0), the post name of the settings ("Pst"), no tree,
-// no page switch. Main thread only.
+// "LPJ_Post", home (0, 0), the post name of the settings ("Pst"), no last
+// digit known, no tree, no page switch. Main thread only.
 
 #include <cstdint>
 #include <string>
@@ -22,6 +22,10 @@ public:
     virtual double HomeX() const = 0; // the lathe home position
     virtual double HomeZ() const = 0;
     virtual std::string PostName() const = 0;
+    // One unit of the last digit the post writes of X and Y, in the
+    // drawing's unit (its axis format's, taken through its scale): a move
+    // shorter than this is written as none. 0 when not known.
+    virtual double LastDigit() const { return 0.0; }
 };
 
 // The post values in force: the installed ones or the default above.

@@ -213,6 +213,7 @@ void TfrmChainSet::lsvChainClick()
     LastScrollPos = 0;
     m_ScrollBar1->setEnabled(SelectedChain->Closed != 0);
     ScrollUpdating = false;
+    ChainContext().ChainsRedrawn();
 }
 
 void TfrmChainSet::ScrollBar1Change()
@@ -229,6 +230,7 @@ void TfrmChainSet::ScrollBar1Change()
     SelectedChain->ClearArrowLines();
     const TListaCatene* chains = OperationChains();
     SelectedChain->DrawArrow(chains && chains->DirectionReversed != 0, ChainContext().CompensationSide());
+    ChainContext().ChainsRedrawn();
 }
 
 void TfrmChainSet::lsvChainMouseDown(int x, int y)
@@ -257,6 +259,7 @@ void TfrmChainSet::mnuDelSelChainClick()
         return;
     TCatena* chain = SelectedChain;
     chain->ClearLines();
+    ChainContext().ChainsRedrawn();
     // The item goes first, so that the chain is not looked for again when
     // it is freed.
     for (int i = 0; i < m_lsvChain->count(); ++i)
@@ -281,7 +284,10 @@ void TfrmChainSet::mnuDelSelChainClick()
 
 void TfrmChainSet::FormClose()
 {
-    RestoreHighlight();
+    if (HighlightedChain) {
+        RestoreHighlight();
+        ChainContext().ChainsRedrawn();
+    }
     HighlightedChain = nullptr;
     if (!Reordered)
         return;

@@ -330,14 +330,11 @@
     /* The own offset engine's offset of a chain ("%d" its number in the chain list) would come */      \
     /* nearer the outline than the offset, or run on the wrong side of it.                       */      \
     X(String, EngineChainRefused, "EngineChainRefused")                                               \
-    /* Chains of a pocket or an inside contour in which nothing was cut because the tool does not  */  \
-    /* fit ("%s" their numbers in the chain list, "%s" the tool's diameter); a pocket step over     */  \
+    /* Chains of a pocket or a contour in or along which nothing was cut because the tool does   */  \
+    /* not fit ("%s" their numbers in the chain list, "%s" the tool's diameter); a pocket step over */  \
     /* whose step is not above the system tolerance ("%s" the value, "%s" the least, in percent).  */  \
     X(String, ChainsTooNarrow, "ChainsTooNarrow")                                                     \
     X(String, PocStepOverTooSmall, "PocStepOverTooSmall")                                             \
-    /* A contour pass of a chain ("%d" its number) that starts nearer the chain than the tool   */      \
-    /* radius, where not even a lead of no length keeps the tool out of the part.                */      \
-    X(String, LeadChainRefused, "LeadChainRefused")                                                   \
     /* Calculate refused: a milling tool without a positive diameter ("%s" its name, "%s" the   */   \
     /* diameter); holding tabs switched on with none placed; a 3D feed plane below the top of the */   \
     /* surface ("%s" the feed plane, "%s" the top); a peck drilling without a peck increment and a */  \

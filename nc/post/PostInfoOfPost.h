@@ -1,11 +1,16 @@
 #pragma once
 // The operations' view of a loaded post-processor (cam/ops/OperationServices.h):
-// its "Omit_Z" and "LPJ_Post" switches, the lathe home position and the post
-// name, read from the post each time they are asked for, so a post loaded
-// later is seen at once.
+// its "Omit_Z" and "LPJ_Post" switches, the lathe home position, the post
+// name and the last digit of its axis words, read from the post each time
+// they are asked for, so a post loaded later is seen at once.
 
 #include "cam/ops/OperationServices.h"
 #include "nc/post/PostProcessor.h"
+#include "nc/post/PstFormat.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 class TPostInfoOfPost : public TPostInfo {
 public:
@@ -16,6 +21,15 @@ public:
     double HomeX() const override { return m_Post.HomeX; }
     double HomeZ() const override { return m_Post.HomeZ; }
     std::string PostName() const override { return m_Post.PostName; }
+    double LastDigit() const override
+    {
+        const std::optional<int> decimals = PstFloatDecimals(m_Post.AxisFormat);
+        if (!decimals)
+            return 0.0;
+        // Scaled up, a drawing unit is written with more digits.
+        const double scale = m_Post.ScaleActive ? std::max(std::fabs(m_Post.XScale), std::fabs(m_Post.YScale)) : 1.0;
+        return scale > 0.0 ? std::pow(10.0, -*decimals) / scale : 0.0;
+    }
 
 private:
     const TPostProcessor& m_Post;

@@ -302,6 +302,16 @@ private:
     void ExpandFeedSection(int section, const TAVertice3d& vertex);
     // True when the vertex is the last position in X and Y.
     bool AtLastPosition(const TAVertice3d& vertex) const;
+    // Whether the two values of the axis are written as one (scaled, in the
+    // axis format; in incremental output: their step is written as none).
+    // False when the format tells no last digit.
+    bool WrittenAlike(EAxis axis, double a, double b);
+    // The feed move from LastPosition to the vertex as the machine is to
+    // make it: an arc of less than half a turn whose ends are written alike
+    // (in X and Y), which a machine reading the program would make a full
+    // circle of, is the line it nearly is where it changes Z, and no move
+    // where it does not; any other move is as it is.
+    std::optional<TAVertice3d> WrittenFeedMove(const TAVertice3d& vertex, bool withZ);
     void WriteEngraveLine(const TCurvaNci3d& curve, bool& beforeRapidPending);
     bool WriteDots(const TCurvaNci3d& curve, int share, bool grey);
 
@@ -309,6 +319,11 @@ private:
     std::string m_OutputFileName;
     std::string m_Words, m_Block;
     TPstFloatFormat m_AxisNumbers, m_FeedNumbers;
+    // The axis format whose last digit was last read, and that digit (0:
+    // the format tells none).
+    std::string m_DigitFormat;
+    bool m_DigitRead = false;
+    double m_AxisDigit = 0.0;
     // The last feed written, its format and its text (no value at first).
     double m_FeedValue = std::numeric_limits<double>::quiet_NaN();
     std::string m_FeedFormat, m_FeedText;

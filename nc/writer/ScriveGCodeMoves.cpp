@@ -6,6 +6,7 @@
 #include "cam/toolpath/ToolpathCurves.h"
 #include "cam/tools/DatiUtBase.h"
 #include "core/geometry/Tolerance.h"
+#include "nc/post/PstFormat.h"
 #include "nc/writer/WriterOperation.h"
 
 #include <cmath>
@@ -251,16 +252,66 @@ void TScriveGCode::ExpandFeedSection(int section, const TAVertice3d& vertex)
         ExpandSection(FeedSections.at(static_cast<size_t>(section)), true, vertex);
 }
 
+bool TScriveGCode::WrittenAlike(EAxis axis, double a, double b)
+{
+    if (!m_DigitRead || m_DigitFormat != AxisFormat) {
+        const std::optional<int> decimals = PstFloatDecimals(AxisFormat);
+        m_AxisDigit = decimals ? std::pow(10.0, -*decimals) : 0.0;
+        m_DigitFormat = AxisFormat;
+        m_DigitRead = true;
+    }
+    const double scale = !ScaleActive ? 1.0 : axis == EAxis::X ? XScale : axis == EAxis::Y ? YScale : ZScale;
+    // Values a digit and a half apart are never written alike: only the
+    // nearer ones are written to be compared.
+    if (!(m_AxisDigit > 0.0) || !(std::fabs((b - a) * scale) < 1.5 * m_AxisDigit))
+        return false;
+    if (IncrementalMode)
+        return NumberText(AxisFormat, (b - a) * scale) == NumberText(AxisFormat, 0.0);
+    return NumberText(AxisFormat, a * scale) == NumberText(AxisFormat, b * scale);
+}
+
+std::optional<TAVertice3d> TScriveGCode::WrittenFeedMove(const TAVertice3d& vertex, bool withZ)
+{
+    if (vertex.Kind == 0)
+        return vertex;
+    const TVector3D& s = LastPosition.EndPoint;
+    const TVector3D& e = vertex.EndPoint;
+    if (!WrittenAlike(EAxis::X, s.X, e.X) || !WrittenAlike(EAxis::Y, s.Y, e.Y))
+        return vertex;
+    const TVector3D& c = vertex.Centre;
+    const double a0 = std::atan2(s.Y - c.Y, s.X - c.X);
+    const double a1 = std::atan2(e.Y - c.Y, e.X - c.X);
+    double sweep = vertex.Kind == 1 ? a1 - a0 : a0 - a1;
+    if (sweep < 0)
+        sweep += 2 * std::numbers::pi;
+    // Written with its ends alike, a nearly full turn is the full circle it
+    // nearly is.
+    if (sweep > std::numbers::pi)
+        return vertex;
+    if (!withZ || WrittenAlike(EAxis::Z, s.Z, e.Z))
+        return std::nullopt;
+    TAVertice3d line = vertex;
+    line.Kind = 0;
+    return line;
+}
+
 void TScriveGCode::WriteFeedMoves(const TCurvaNci3d& curve, bool twoAxes)
 {
     const size_t n = curve.Vertices.size();
+    // The dialects whose feed moves carry no Z write none here either.
+    const bool withZ = !twoAxes && Dialect != PostDialect::HEI && Dialect != PostDialect::XIL &&
+                       Dialect != PostDialect::SBO;
     for (size_t i = 1; i < n; ++i) {
         const TAVertice3d& vertex = curve.Vertices[i];
         if (i == 1)
             ExpandFeedSection(fsBeforeFirstFeedMove, vertex);
         if (i == n - 1)
             ExpandFeedSection(fsBeforeLastFeedMove, vertex);
-        AddLine(twoAxes ? MakeXYMove(vertex, false) : MakeXYZMove(vertex, false));
+        const std::optional<TAVertice3d> move = WrittenFeedMove(vertex, withZ);
+        if (move)
+            AddLine(twoAxes ? MakeXYMove(*move, false) : MakeXYZMove(*move, false));
+        else
+            LastPosition = vertex;
         if (i == 1)
             ExpandFeedSection(fsAfterFirstFeedMove, vertex);
         if (i == n - 1)

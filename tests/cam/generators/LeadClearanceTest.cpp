@@ -8,6 +8,7 @@
 // as asked; one that does not keeps its direction and is made as long as
 // fits.
 
+#include "cam/ops/OperationServices.h"
 #include "core/settings/AppConfig.h"
 
 #include "tests/cam/generators/CutCheckOps.h"
@@ -347,30 +348,47 @@ TEST_F(LeadClearanceTest, ALeadAtANeckAsWideAsTheToolIsShortened)
 
 // An open chain bent back on itself closer than the tool's width: the pass
 // beside its first leg starts nearer its last one than the tool's radius,
-// where no lead keeps the tool out of the part. The contour is refused
-// with the chain named once, and nothing of the operation is left;
-// without leads it is calculated.
-TEST_F(LeadClearanceTest, APassThatStartsInTheWallTakesNoLead)
+// where no lead keeps the tool out of the part and the pass itself would
+// cut into it. With a lead asked or without, clipping each chain leaves
+// the chain out and names it once with the tool's diameter, and the plate
+// beside it is cut; the own engine keeps of the pass what keeps its
+// distance. Either way the toolpath keeps clear of both chains. (A lead
+// asked used to refuse the whole contour.)
+TEST_F(LeadClearanceTest, APassThatStartsInTheWallLeavesItsChainOutWithOrWithoutLeads)
 {
     for (const TUnit& unit : kUnits) {
         Use(unit);
         SCOPED_TRACE(unit.Name);
-        for (const double length : {0.0, 1.0}) {
-            auto op = Contour({}, 0, -1, {1, length, false});
-            op->Chains.AddChain(ChainOf(Scaled(Plate(), m_U).front()));
-            const double u = m_U;
-            op->Chains.AddChain(
-                ChainThrough({{60 * u, 0}, {60 * u, 10 * u}, {70 * u, 10 * u}, {70 * u, 2 * u}, {61 * u, 2 * u}},
-                             false));
-            const bool made = Calculate(*op);
-            EXPECT_EQ(made, length == 0.0);
-            if (made) {
-                EXPECT_TRUE(Notifier.Messages().empty());
-                continue;
+        const double u = m_U;
+        const std::vector<TVector2D> hook{
+            {60 * u, 0}, {60 * u, 10 * u}, {70 * u, 10 * u}, {70 * u, 2 * u}, {61 * u, 2 * u}};
+        std::vector<TCutLoop> drawn = Scaled(Plate(), u);
+        drawn.push_back({});
+        for (size_t k = 1; k < hook.size(); ++k)
+            drawn.back().push_back(Line(hook[k - 1], hook[k]));
+        const std::string named = LangFormat(LangText(LangKeys::String::ChainsTooNarrow),
+                                             {"2", unit.Millimetres ? "6" : "0.23622"});
+        for (const int method : {0, 2}) {
+            std::vector<std::string> withoutLeads;
+            for (const double length : {0.0, 1.0}) {
+                SCOPED_TRACE("method " + std::to_string(method) + ", leads " + std::to_string(length));
+                auto op = Contour({}, method, -1, {1, length, false});
+                op->Chains.AddChain(ChainOf(drawn.front()));
+                op->Chains.AddChain(ChainThrough({hook[0], hook[1], hook[2], hook[3], hook[4]}, false));
+                ASSERT_TRUE(Calculate(*op));
+                std::vector<std::string> said;
+                for (const auto& message : Notifier.Messages())
+                    said.push_back(message.Text);
+                if (method == 0) {
+                    EXPECT_EQ(said, std::vector<std::string>{named});
+                } else {
+                    EXPECT_TRUE(said.empty() || said == std::vector<std::string>{named});
+                }
+                if (length == 0.0)
+                    withoutLeads = said;
+                EXPECT_EQ(said, withoutLeads);
+                ExpectClear(drawn, *op);
             }
-            EXPECT_TRUE(op->Toolpaths.empty());
-            ASSERT_EQ(Notifier.Messages().size(), 1u);
-            EXPECT_EQ(Notifier.Messages()[0].Text, LangFormat(LangText(LangKeys::String::LeadChainRefused), {"2"}));
         }
     }
     // The own engine's refusal of a passage is said once as well (in mm the
@@ -380,6 +398,63 @@ TEST_F(LeadClearanceTest, APassThatStartsInTheWallTakesNoLead)
     EXPECT_FALSE(Calculate(*op));
     ASSERT_EQ(Notifier.Messages().size(), 1u);
     EXPECT_EQ(Notifier.Messages()[0].Text, LangFormat(LangText(LangKeys::String::EngineChainRefused), {"1"}));
+}
+
+// A post that writes its coordinates to the given last digit, in force
+// while it lives.
+class TDigitPost : public TPostInfo {
+public:
+    explicit TDigitPost(double digit) : m_Digit(digit), m_Previous(SetPostInfo(this)) {}
+    ~TDigitPost() override { SetPostInfo(m_Previous); }
+    bool OmitZ() const override { return false; }
+    bool LPJPost() const override { return false; }
+    double HomeX() const override { return 0.0; }
+    double HomeZ() const override { return 0.0; }
+    std::string PostName() const override { return "digits"; }
+    double LastDigit() const override { return m_Digit; }
+
+private:
+    double m_Digit;
+    TPostInfo* m_Previous;
+};
+
+// Under a post that writes three decimals in millimetres and four in
+// inches, a line or arc lead asked shorter than the last digit would go
+// nowhere as written (an arc read as a full circle): the pass is cut as
+// without it. Twice the digit long, it is made as asked.
+TEST_F(LeadClearanceTest, ALeadShorterThanTheLastWrittenDigitIsLeftOut)
+{
+    for (const TUnit& unit : kUnits) {
+        Use(unit);
+        const double digit = unit.Millimetres ? 0.001 : 0.0001;
+        const TDigitPost post(digit);
+        m_Drawn = Scaled(Plate(), m_U);
+        for (const int method : {0, 2}) {
+            auto plain = Contour(m_Drawn, method, -1, {1, 0.0, false});
+            ASSERT_TRUE(Calculate(*plain));
+            const std::vector<TCutSeg> pass = PathOf(*plain->Toolpaths.front());
+            for (const int kind : {1, 2}) {
+                for (const double digits : {0.4, 0.99, 2.0}) {
+                    SCOPED_TRACE(std::string(unit.Name) + ", method " + std::to_string(method) +
+                                 (kind == 1 ? ", line " : ", arc ") + std::to_string(digits) + " digits");
+                    // Lengths in the unit: the contour's helper takes mm.
+                    auto op = Contour(m_Drawn, method, -1, {kind, digits * digit / m_U, false});
+                    ASSERT_TRUE(Calculate(*op));
+                    const std::vector<TCutSeg> moves = PathOf(*op->Toolpaths.front());
+                    if (digits < 1) {
+                        EXPECT_EQ(moves.size(), pass.size());
+                        EXPECT_LT(Length(moves.front().A, pass.front().A), 1e-12);
+                        EXPECT_LT(Length(moves.back().B, pass.back().B), 1e-12);
+                        continue;
+                    }
+                    ASSERT_EQ(moves.size(), pass.size() + 2);
+                    const double along = kind == 1 ? 1.0 : std::sqrt(2.0);
+                    EXPECT_NEAR(Length(moves.front().A, moves.front().B), along * digits * digit, 1e-9);
+                    EXPECT_NEAR(Length(moves.back().A, moves.back().B), along * digits * digit, 1e-9);
+                }
+            }
+        }
+    }
 }
 
 } // namespace lead_clearance_test
