@@ -4,6 +4,7 @@
 // in the view in the highlight colour at once, read back from the screen.
 
 #include "app/toolwin/frmToolWin.h"
+#include "cad/ui/SceneViewer.h"
 #include "cam/ops/OpManager.h"
 #include "core/entities/Frame2D.h"
 #include "core/entities/Line2D.h"
