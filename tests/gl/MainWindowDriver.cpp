@@ -67,7 +67,13 @@ TIntPoint TMainWindowDriver::Pixel(const TPoint2D& p) const
 
 void TMainWindowDriver::MoveTo(const TPoint2D& p) const
 {
-    QTest::mouseMove(m_Program->MainWindow().windowHandle(), WindowPoint(p));
+    // Qt drops a move to where the pointer already is, and the pointer
+    // stays where the last test left it: a pixel aside first, so the view
+    // always sees the move.
+    QWindow* window = m_Program->MainWindow().windowHandle();
+    const QPoint at = WindowPoint(p);
+    QTest::mouseMove(window, at + QPoint(1, 0));
+    QTest::mouseMove(window, at);
     Settle();
 }
 
