@@ -304,8 +304,13 @@ private:
     bool AtLastPosition(const TAVertice3d& vertex) const;
     // Whether the two values of the axis are written as one (scaled, in the
     // axis format; in incremental output: their step is written as none).
-    // False when the format tells no last digit.
-    bool WrittenAlike(EAxis axis, double a, double b);
+    // False when the format tells no last digit. latheX: the lathe's X
+    // word, a diameter in diameter mode.
+    bool WrittenAlike(EAxis axis, double a, double b, bool latheX = false);
+    // An arc of at most half a turn from LastPosition whose end is written
+    // as its start (lathe: in the lathe's X and Z words), which a machine
+    // would read as a full circle.
+    bool ShortArcWrittenAlike(const TAVertice3d& vertex, bool lathe);
     // The feed move from LastPosition to the vertex as the machine is to
     // make it: an arc of less than half a turn whose ends are written alike
     // (in X and Y), which a machine reading the program would make a full

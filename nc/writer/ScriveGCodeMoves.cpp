@@ -252,7 +252,7 @@ void TScriveGCode::ExpandFeedSection(int section, const TAVertice3d& vertex)
         ExpandSection(FeedSections.at(static_cast<size_t>(section)), true, vertex);
 }
 
-bool TScriveGCode::WrittenAlike(EAxis axis, double a, double b)
+bool TScriveGCode::WrittenAlike(EAxis axis, double a, double b, bool latheX)
 {
     if (!m_DigitRead || m_DigitFormat != AxisFormat) {
         const std::optional<int> decimals = PstFloatDecimals(AxisFormat);
@@ -260,7 +260,9 @@ bool TScriveGCode::WrittenAlike(EAxis axis, double a, double b)
         m_DigitFormat = AxisFormat;
         m_DigitRead = true;
     }
-    const double scale = !ScaleActive ? 1.0 : axis == EAxis::X ? XScale : axis == EAxis::Y ? YScale : ZScale;
+    double scale = !ScaleActive ? 1.0 : axis == EAxis::X ? XScale : axis == EAxis::Y ? YScale : ZScale;
+    if (latheX && XDiameterMode)
+        scale *= 2;
     // Values a digit and a half apart are never written alike: only the
     // nearer ones are written to be compared.
     if (!(m_AxisDigit > 0.0) || !(std::fabs((b - a) * scale) < 1.5 * m_AxisDigit))
@@ -270,14 +272,18 @@ bool TScriveGCode::WrittenAlike(EAxis axis, double a, double b)
     return NumberText(AxisFormat, a * scale) == NumberText(AxisFormat, b * scale);
 }
 
-std::optional<TAVertice3d> TScriveGCode::WrittenFeedMove(const TAVertice3d& vertex, bool withZ)
+bool TScriveGCode::ShortArcWrittenAlike(const TAVertice3d& vertex, bool lathe)
 {
     if (vertex.Kind == 0)
-        return vertex;
+        return false;
     const TVector3D& s = LastPosition.EndPoint;
     const TVector3D& e = vertex.EndPoint;
-    if (!WrittenAlike(EAxis::X, s.X, e.X) || !WrittenAlike(EAxis::Y, s.Y, e.Y))
-        return vertex;
+    // A lathe writes the drawing's Y as its X word (a diameter in diameter
+    // mode) and the drawing's X as its Z word.
+    const bool alike = lathe ? WrittenAlike(EAxis::X, s.Y, e.Y, true) && WrittenAlike(EAxis::Z, s.X, e.X)
+                             : WrittenAlike(EAxis::X, s.X, e.X) && WrittenAlike(EAxis::Y, s.Y, e.Y);
+    if (!alike)
+        return false;
     const TVector3D& c = vertex.Centre;
     const double a0 = std::atan2(s.Y - c.Y, s.X - c.X);
     const double a1 = std::atan2(e.Y - c.Y, e.X - c.X);
@@ -286,8 +292,15 @@ std::optional<TAVertice3d> TScriveGCode::WrittenFeedMove(const TAVertice3d& vert
         sweep += 2 * std::numbers::pi;
     // Written with its ends alike, a nearly full turn is the full circle it
     // nearly is.
-    if (sweep > std::numbers::pi)
+    return sweep <= std::numbers::pi;
+}
+
+std::optional<TAVertice3d> TScriveGCode::WrittenFeedMove(const TAVertice3d& vertex, bool withZ)
+{
+    if (!ShortArcWrittenAlike(vertex, false))
         return vertex;
+    const TVector3D& s = LastPosition.EndPoint;
+    const TVector3D& e = vertex.EndPoint;
     if (!withZ || WrittenAlike(EAxis::Z, s.Z, e.Z))
         return std::nullopt;
     TAVertice3d line = vertex;
@@ -376,8 +389,13 @@ void TScriveGCode::WriteLathe(const TWriterOperation& operation)
 {
     ToolChange(operation);
     for (int32_t c = 0; c < operation.ToolpathCount(); ++c)
-        for (const TAVertice3d& vertex : operation.Toolpath(c).Vertices)
-            AddLine(MakeLatheMove(vertex));
+        for (const TAVertice3d& vertex : operation.Toolpath(c).Vertices) {
+            // No full turn of the part where the profile makes a hair of one.
+            if (ShortArcWrittenAlike(vertex, true))
+                LastPosition = vertex;
+            else
+                AddLine(MakeLatheMove(vertex));
+        }
 }
 
 void TScriveGCode::WritePolar(const TWriterOperation& operation)

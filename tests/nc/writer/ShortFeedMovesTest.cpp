@@ -186,4 +186,56 @@ TEST(ShortFeedMoves, ThePostTellsItsLastDigitInTheDrawingsUnit)
     }
 }
 
+// The lathe writes the drawing's Y as its X word (a diameter here, twice the
+// radius) and the drawing's X as its Z word: an arc of the profile whose ends
+// are written alike in those words is left out; one whose diameter already
+// tells its ends apart, and a plain arc, are written with their ends apart.
+TEST(ShortFeedMoves, TheLatheWritesNoArcWithItsEndsAlike)
+{
+    struct TCase {
+        double Radius; // in the drawing's unit
+        bool Written;
+    };
+    const TCase cases[] = {{0.0002, false}, {0.0004, true}, {1.0, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("radius " + std::to_string(c.Radius));
+        TTestOperation op;
+        TCurvaNci3d curve;
+        curve.AddVertex(At(20, 5, 0));
+        curve.AddVertex(At(10, 5, 0));
+        // A clockwise quarter turn about (10, 5 + r) to (10 - r, 5 + r), then
+        // along.
+        curve.AddVertex(TAVertice3d::CreateFull(2, {10 - c.Radius, 5 + c.Radius, 0}, {10, 5 + c.Radius, 0}, 0));
+        curve.AddVertex(At(0, 5 + c.Radius, 0));
+        op.Curves.push_back(curve);
+        TScriveGCode w = LoadedWriter("[Default]\nMachineType=Lathe\n[X Axis]\nX_Mode=Diameter\n");
+        w.ResetOutputState();
+        w.ResetModal();
+        w.SetCurrentOperation(&op);
+        w.LastPosition = At(1e8, 1e8, 0);
+        w.WriteLathe(op);
+        int arcs = 0;
+        std::string last;
+        for (const std::string& line : w.ProgramLines) {
+            static const std::regex words(R"(G[23] X([-0-9.]+) Z([-0-9.]+))");
+            std::smatch m;
+            if (std::regex_search(line, m, words)) {
+                ++arcs;
+                EXPECT_NE(m[1].str() + " " + m[2].str(), last) << "an arc written to where it starts: " << line;
+            }
+            static const std::regex end(R"(X([-0-9.]+) Z([-0-9.]+))");
+            if (std::regex_search(line, m, end))
+                last = m[1].str() + " " + m[2].str();
+        }
+        EXPECT_EQ(arcs, c.Written ? 1 : 0);
+        // The last move ends where the profile does.
+        ASSERT_FALSE(w.ProgramLines.empty());
+        std::smatch m;
+        const std::string& final = w.ProgramLines.back();
+        ASSERT_TRUE(std::regex_search(final, m, std::regex(R"(X([-0-9.]+) Z([-0-9.]+))")));
+        EXPECT_NEAR(Number(m[1].str()), 2 * (5 + c.Radius), 0.001);
+        EXPECT_NEAR(Number(m[2].str()), 0, 0.0005);
+    }
+}
+
 } // namespace short_feed_moves_test
