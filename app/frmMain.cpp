@@ -908,10 +908,11 @@ void TfrmMain::BuildMachining()
             const std::string warning = GCodeWriter().LoadPst(m_Config.ConfigFolder());
             if (!warning.empty())
                 UserNotifier().ShowMessage(EMessageKind::Warning, warning, LangText(LangKeys::String::ErrorCaption));
-            // A file that holds no post, or lacks frame sections, is named once.
-            const std::string lacked = GCodeWriter().LackedSectionsNotice();
-            if (!lacked.empty())
-                UserNotifier().ShowMessage(EMessageKind::Warning, lacked, LangText(LangKeys::String::ErrorCaption));
+            // A file that was not read, holds no post or lacks frame sections is
+            // named once.
+            const std::string notice = GCodeWriter().PostFileNotice();
+            if (!notice.empty())
+                UserNotifier().ShowMessage(EMessageKind::Warning, notice, LangText(LangKeys::String::ErrorCaption));
         } catch (const std::exception&) {
         }
     }

@@ -662,9 +662,9 @@ void TSettingsPages::cboPostNameChange()
                                    std::string());
     // Said when the post is chosen, not at each reload (a new unit, the
     // editor closed).
-    const std::string lacked = GCodeWriter().LackedSectionsNotice();
-    if (!lacked.empty())
-        UserNotifier().ShowMessage(EMessageKind::Warning, lacked, LangText(LangKeys::String::ErrorCaption));
+    const std::string notice = GCodeWriter().PostFileNotice();
+    if (!notice.empty())
+        UserNotifier().ShowMessage(EMessageKind::Warning, notice, LangText(LangKeys::String::ErrorCaption));
 }
 
 void TSettingsPages::FollowCurrentPost()

@@ -131,6 +131,9 @@
     /* its file (and "%s" the sections lacked). At start-up, at a pick, in the post editor.       */ \
     X(String, PstHoldsNoPost, "PstHoldsNoPost")                                                      \
     X(String, PstLacksSections, "PstLacksSections")                                                  \
+    /* A post file that could not be read (missing or unreadable), at start-up and at a pick:     */ \
+    /* "%s" the post, "%s" its file, "%s" the folder of the posts.                                */ \
+    X(String, PstNotRead, "PstNotRead")                                                              \
     /* The post editor on a post whose file could not be read: "%s" the post, "%s" its file.      */ \
     X(String, PstEditNotRead, "PstEditNotRead")                                                      \
     /* Program generation refused: the post's file holds no post ("%s" the post, "%s" its         */ \

@@ -187,10 +187,17 @@ void TPostProcessor::JudgeFile(const std::string& fileName, bool read)
     UnreadFile = !read || holdsNoPost ? fileName : std::string();
 }
 
-std::string TPostProcessor::LackedSectionsNotice() const
+std::string TPostProcessor::PostFileNotice() const
 {
-    if (PstFile.empty() || LackedSections.empty())
+    if (PstFile.empty())
         return {};
+    if (LackedSections.empty()) {
+        // A name that is not a regular file has the loader's own warning.
+        if (UnreadFile.empty() || !NotARegularFile(PstFile).empty())
+            return {};
+        const std::string folder = std::filesystem::path(PstFile).parent_path().string();
+        return LangFormat(LangText(LangKeys::String::PstNotRead), {PostName, PstFile, folder});
+    }
     if (LackedSections.size() == kPostFrameSections.size())
         return LangFormat(LangText(LangKeys::String::PstHoldsNoPost), {PostName, PstFile});
     std::string sections;

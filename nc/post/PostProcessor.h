@@ -105,10 +105,11 @@ public:
     // file that was not read or that lacks all three, which holds no post.
     void JudgeFile(const std::string& fileName, bool read);
     // What is said of the judged file when it becomes the post (at start-up
-    // and when it is chosen): that it holds no post, or the frame sections
-    // it lacks. Empty when it holds them all, when it could not be read at
-    // all (Post names that), and for a post built in memory.
-    std::string LackedSectionsNotice() const;
+    // and when it is chosen): that it could not be read (missing or
+    // unreadable), that it holds no post, or the frame sections it lacks.
+    // Empty when it holds them all, for a name that is not a regular file
+    // (LoadPst's own warning says that), and for a post built in memory.
+    std::string PostFileNotice() const;
 
     std::string PostName;
     std::string FileExtension;

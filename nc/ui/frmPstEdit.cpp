@@ -309,7 +309,7 @@ void TfrmPstEdit::ShowPostState(const TIniFile& ini)
     post.JudgeFile(ini.FileName(), ini.FileRead());
     const bool notRead = !post.UnreadFile.empty() && post.LackedSections.empty();
     const std::string text = notRead ? LangFormat(LangText(LangKeys::String::PstEditNotRead), {m_PostName, ini.FileName()})
-                                     : post.LackedSectionsNotice();
+                                     : post.PostFileNotice();
     m_State->setText(AnsiToQString(text));
     m_State->setVisible(!text.empty());
 }

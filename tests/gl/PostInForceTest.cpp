@@ -372,17 +372,18 @@ TEST_F(PostInForce, SaveAsKeepsToThePostsFolder)
 }
 
 // A settings file naming a post whose file is not there: the program starts
-// (every default loaded, as the loader gives them), and Post refuses before
+// (every default loaded, as the loader gives them) and names the file, and Post refuses before
 // it asks for a file, naming the missing file; so does the post editor's
 // Test, leaving no test program behind. Another post chosen on the post
 // page posts again.
 TEST_F(PostInForce, APostMissingAtStartUpWritesNothing)
 {
     // The program closed, its settings file made to name a post that is
-    // not there, and started again.
-    Restart("Gone");
+    // not there, and started again: the missing file is named once.
+    Restart("Gone", [this] { Notifier.Clear(); });
     const std::string missing = PostFileName(Program->Config().ConfigFolder(), "Gone");
     ASSERT_FALSE(fs::exists(missing));
+    EXPECT_EQ(Said(LangFormat(LangText(PstNotRead), {"Gone", missing, PostsFolder()})), 1) << "named at start-up";
     const std::string refusal = LangFormat(LangText(ProgramPostUnread), {"Gone", missing, PostsFolder()});
 
     Doc().AddObject(-1, std::make_unique<TFrame2D>(-1, Point2D(0, 0), Point2D(40, 30)));

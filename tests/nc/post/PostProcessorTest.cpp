@@ -275,14 +275,17 @@ TEST_F(PostFolder, AFileThatWasNotReadOrHoldsNoPostIsNamed)
         EXPECT_EQ(p.UnreadFile, !c.Opened || holdsNoPost ? file : std::string());
         EXPECT_EQ(p.LackedSections, c.Lacked);
         // Said at start-up and at a pick: a post read that lacks a section,
-        // by its file and the sections; nothing for a file not read at all.
-        const std::string notice = p.LackedSectionsNotice();
-        EXPECT_EQ(notice.empty(), c.Lacked.empty()) << notice;
-        if (!c.Lacked.empty()) {
+        // by its file and the sections; a file missing or unreadable by its
+        // file; nothing for one read whole, nor for a folder (the loader's
+        // own warning names it).
+        const std::string notice = p.PostFileNotice();
+        const bool said = !c.Lacked.empty() || (!c.Opened && c.Name != "folder");
+        EXPECT_EQ(notice.empty(), !said) << notice;
+        if (said) {
             EXPECT_NE(notice.find(file), std::string::npos) << notice;
-            for (const std::string& section : c.Lacked)
-                EXPECT_NE(notice.find(section), std::string::npos) << notice;
         }
+        for (const std::string& section : c.Lacked)
+            EXPECT_NE(notice.find(section), std::string::npos) << notice;
         if (holdsNoPost) {
             EXPECT_TRUE(p.StartLines.empty() && p.ToolChangeLines.empty() && p.EndLines.empty());
         }
@@ -293,7 +296,7 @@ TEST_F(PostFolder, AFileThatWasNotReadOrHoldsNoPostIsNamed)
     p.LoadFromIni(TIniFile(), "memory", true);
     EXPECT_TRUE(p.UnreadFile.empty());
     EXPECT_TRUE(p.LackedSections.empty());
-    EXPECT_TRUE(p.LackedSectionsNotice().empty());
+    EXPECT_TRUE(p.PostFileNotice().empty());
     SetLanguageIni(nullptr);
 }
 
