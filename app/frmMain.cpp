@@ -16,6 +16,7 @@
 #include "app/machining/LettersPage.h"
 #include "cam/ops/OpManager.h"
 #include "cam/params/ListaTab.h"
+#include "cam/tools/UnitToolLibraries.h"
 #include "cam/ui/frmCncTab.h"
 #include "nc/writer/ScriveGCode.h"
 #include "app/mainwin/RecentCommands.h"
@@ -915,6 +916,10 @@ void TfrmMain::BuildMachining()
                 UserNotifier().ShowMessage(EMessageKind::Warning, notice, LangText(LangKeys::String::ErrorCaption));
         } catch (const std::exception&) {
         }
+        // Libraries saved for the other unit are not read in this one.
+        const std::string libraries = FollowUnitToolLibrariesAtStart(m_Config);
+        if (!libraries.empty())
+            UserNotifier().ShowMessage(EMessageKind::Warning, libraries, LangText(LangKeys::String::ErrorCaption));
     }
     // Holding-tab markers are objects of this drawing.
     m_PreviousTabMarkerDocument = TabMarkerDocument();

@@ -3,8 +3,10 @@
 #include "cam/tools/CurrentToolLibrary.h"
 #include "cam/tools/LibreriaUtBase.h"
 #include "core/settings/AppConfig.h"
+#include "core/settings/Language.h"
 
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <system_error>
 
@@ -38,4 +40,23 @@ void FollowUnitToolLibraries(TAppConfig& config, const std::string& previousUnit
         if (current && current->Kind() == family->Kind())
             current->TakeFile(SelectLibraryFile(setting, toolsFolder));
     }
+}
+
+std::string FollowUnitToolLibrariesAtStart(TAppConfig& config)
+{
+    std::string* settings[] = {&config.ToolsLib, &config.LatheLib, &config.LaserLib};
+    std::string before[std::size(settings)];
+    for (size_t i = 0; i < std::size(settings); ++i)
+        before[i] = *settings[i];
+    const std::string other = UnitDefaults(config.UnitWord() != UnitDefaults(true).UnitWord).UnitWord;
+    FollowUnitToolLibraries(config, other);
+    std::string notice;
+    for (size_t i = 0; i < std::size(settings); ++i) {
+        if (*settings[i] == before[i])
+            continue;
+        notice += (notice.empty() ? "" : "\n") +
+                  LangFormat(LangText(LangKeys::String::ToolLibOtherUnit),
+                             {before[i], other, config.UnitWord(), *settings[i]});
+    }
+    return notice;
 }

@@ -21,3 +21,9 @@ bool NamesToolsFolderFile(const std::string& setting, const std::string& toolsFo
 // setting changed, it takes the new file at once (list, page and name label;
 // TLibreriaUtBase::TakeFile). Operations keep their own tools.
 void FollowUnitToolLibraries(TAppConfig& config, const std::string& previousUnitWord);
+
+// At start-up: a library setting that names the other unit's default file
+// (as a settings file saved before the libraries followed the unit does)
+// follows the unit as a switch of unit makes it. Returns what is said of
+// each file changed, a line each; empty when none changed.
+std::string FollowUnitToolLibrariesAtStart(TAppConfig& config);

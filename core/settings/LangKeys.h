@@ -134,6 +134,9 @@
     /* A post file that could not be read (missing or unreadable), at start-up and at a pick:     */ \
     /* "%s" the post, "%s" its file, "%s" the folder of the posts.                                */ \
     X(String, PstNotRead, "PstNotRead")                                                              \
+    /* At start-up, a tool library setting naming the other unit's default file: "%s" that file,  */ \
+    /* "%s" its unit, "%s" the unit the program works in, "%s" the file taken in its place.       */ \
+    X(String, ToolLibOtherUnit, "ToolLibOtherUnit")                                                  \
     /* The post editor on a post whose file could not be read: "%s" the post, "%s" its file.      */ \
     X(String, PstEditNotRead, "PstEditNotRead")                                                      \
     /* Program generation refused: the post's file holds no post ("%s" the post, "%s" its         */ \

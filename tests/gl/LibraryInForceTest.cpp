@@ -227,6 +227,76 @@ TEST_F(LibraryInForce, TheLibrariesTakenAreSavedForTheNextStart)
     Tool().hide();
 }
 
+// A settings file saved in inches with the millimetre libraries (as the
+// program saved it before the libraries followed the unit): the next start
+// takes the inch libraries, says so once for each, and the first contour
+// takes the first inch tool. A library of the user's own is kept silently.
+TEST_F(LibraryInForce, ASettingsFileWithTheOtherUnitsLibrariesIsMendedAtStart)
+{
+    Driver.reset();
+    const std::string folder = Config.File("Kestrabel 3/tools/");
+    const std::string mine = folder + "Mine.tlb";
+    fs::copy_file(folder + "Tools_mm.tlb", mine);
+    const std::string settings = Config.File("Kestrabel 3/kestrabel.ini");
+    struct TCase {
+        std::string Mill;
+        std::string MillInForce;
+    };
+    const TCase cases[] = {{"Tools_mm.tlb", folder + "Tools_inch.tlb"}, {mine, mine}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Mill);
+        {
+            TIniFile ini(settings);
+            ini.WriteBool("Default", "Unit", false);
+            ini.WriteString("Default", "ToolsLib", c.Mill);
+            ini.WriteString("Default", "LatheLib", "Lathe_mm.rlb");
+            ini.WriteString("Default", "LaserLib", folder + "Laser_mm.llb");
+            ASSERT_TRUE(ini.UpdateFile()) << ini.LastError();
+        }
+        Notifier.Clear();
+        Driver = std::make_unique<kbtest::TMainWindowDriver>(Config.File("Kestrabel 3"), "");
+        ASSERT_TRUE(Driver->Ready());
+        Program = &Driver->Program();
+        const TAppConfig& config = Program->Config();
+        EXPECT_TRUE(SameFile(InForce(config.ToolsLib), c.MillInForce));
+        EXPECT_TRUE(SameFile(InForce(config.LatheLib), folder + "Lathe_inch.rlb"));
+        EXPECT_TRUE(SameFile(InForce(config.LaserLib), folder + "Laser_inch.llb"));
+        // Each file changed is named with the one taken, in one message.
+        size_t said = 0;
+        for (const auto& message : Notifier.Messages()) {
+            const std::string& text = message.Text;
+            if (text.find("Lathe_mm.rlb") == std::string::npos)
+                continue;
+            ++said;
+            EXPECT_NE(text.find("Lathe_inch.rlb"), std::string::npos) << text;
+            EXPECT_NE(text.find("Laser_inch.llb"), std::string::npos) << text;
+            EXPECT_EQ(text.find("Tools_mm.tlb") != std::string::npos, c.Mill == "Tools_mm.tlb") << text;
+            EXPECT_EQ(text.find("Mine.tlb"), std::string::npos) << text;
+        }
+        EXPECT_EQ(said, 1u);
+        Doc().AddObject(-1, std::make_unique<TFrame2D>(-1, Point2D(0, 0), Point2D(4, 3)));
+        NewContour();
+        EXPECT_EQ(Shown("txtUtName"), ReadTools(c.MillInForce).Names.front());
+        Tool().hide();
+        Driver.reset();
+    }
+    // Millimetres with the millimetre libraries: nothing changed, nothing said.
+    {
+        TIniFile ini(settings);
+        ini.WriteBool("Default", "Unit", true);
+        ini.WriteString("Default", "ToolsLib", "Tools_mm.tlb");
+        ini.WriteString("Default", "LatheLib", "Lathe_mm.rlb");
+        ini.WriteString("Default", "LaserLib", "Laser_mm.llb");
+        ASSERT_TRUE(ini.UpdateFile()) << ini.LastError();
+    }
+    Notifier.Clear();
+    Driver = std::make_unique<kbtest::TMainWindowDriver>(Config.File("Kestrabel 3"), "");
+    ASSERT_TRUE(Driver->Ready());
+    Program = &Driver->Program();
+    EXPECT_EQ(Program->Config().ToolsLib, "Tools_mm.tlb");
+    EXPECT_TRUE(Notifier.Messages().empty());
+}
+
 // A drawing holding a laser cut and a lathe roughing (no menu makes them),
 // saved and opened again. Whichever library is current when the unit
 // changes shows the new unit's tools at once; the laser and lathe lists of
