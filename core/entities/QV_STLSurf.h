@@ -20,8 +20,9 @@
 //   (core/Stl.h: 80-byte header, uint32 count n, n facets of 50 bytes), with
 //   no length field: the next object starts right after the last facet.
 //   Damaged STL data raises ECADFileNotValid. Facets left out for
-//   coordinates that are not finite are reported to the user once, with
-//   their count, and the surface keeps the others.
+//   coordinates that are not finite or lie beyond the drawing's limit (see
+//   core/file/Stl.h) are reported to the user once, with their count, and
+//   the surface keeps the others.
 
 #include "core/model/GraphicObject.h"
 #include "core/file/Stl.h"

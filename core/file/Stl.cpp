@@ -1,6 +1,8 @@
 #include "core/file/Stl.h"
 
 #include "core/geometry/Tri.h"
+#include "core/model/DrawingLimit.h"
+#include "core/settings/AppConfig.h"
 #include "platform/AsciiText.h"
 
 #include <algorithm>
@@ -13,7 +15,8 @@
 
 // Each facet ends up in exactly one of three ways: kept with its normal as
 // read, kept with the normal of its vertices (the read normal was NaN,
-// infinite or zero), or skipped and counted (a vertex was not finite).
+// infinite or zero), or skipped and counted (a vertex was not finite or lay
+// beyond the drawing's limit).
 
 namespace {
 
@@ -27,10 +30,24 @@ bool AllFinite(const float (&v)[3])
     return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
 
-// Adds the facet to the mesh or counts it as skipped.
-void AcceptFacet(TStlFacet& facet, TStlMesh& mesh)
+// How far from the origin a vertex may lie: the drawing's limit in the
+// drawing's unit, the unit in which a mesh's numbers come into the drawing,
+// as they are.
+double VertexLimit()
 {
-    if (!AllFinite(facet.A) || !AllFinite(facet.B) || !AllFinite(facet.C)) {
+    return AppConfig().FromMm(kDrawingLimitMm);
+}
+
+// Every coordinate within limit of the origin; false for NaN and infinities.
+bool AllWithin(const float (&v)[3], double limit)
+{
+    return std::fabs(v[0]) <= limit && std::fabs(v[1]) <= limit && std::fabs(v[2]) <= limit;
+}
+
+// Adds the facet to the mesh or counts it as skipped (limit: VertexLimit).
+void AcceptFacet(TStlFacet& facet, double limit, TStlMesh& mesh)
+{
+    if (!AllWithin(facet.A, limit) || !AllWithin(facet.B, limit) || !AllWithin(facet.C, limit)) {
         ++mesh.SkippedFacets;
         return;
     }
@@ -71,7 +88,7 @@ void EncodeVector(uint8_t* p, const float (&v)[3])
 
 // Decodes count facets of 50 bytes each from p (the caller has checked that
 // they are all there).
-void DecodeFacets(const uint8_t* p, size_t count, TStlMesh& mesh)
+void DecodeFacets(const uint8_t* p, size_t count, double limit, TStlMesh& mesh)
 {
     for (size_t i = 0; i < count; ++i, p += StlFacetSize) {
         TStlFacet facet;
@@ -79,7 +96,7 @@ void DecodeFacets(const uint8_t* p, size_t count, TStlMesh& mesh)
         DecodeVector(p + 12, facet.A);
         DecodeVector(p + 24, facet.B);
         DecodeVector(p + 36, facet.C);
-        AcceptFacet(facet, mesh);
+        AcceptFacet(facet, limit, mesh);
     }
 }
 
@@ -108,7 +125,7 @@ TStlMesh DecodeBinary(std::span<const uint8_t> bytes)
         RaiseCountTooLarge(count, static_cast<int64_t>(available));
     TStlMesh mesh;
     mesh.Facets.reserve(count);
-    DecodeFacets(bytes.data() + kBinaryPrefix, count, mesh);
+    DecodeFacets(bytes.data() + kBinaryPrefix, count, VertexLimit(), mesh);
     mesh.UncountedFacets = available / StlFacetSize - count;
     return mesh;
 }
@@ -251,12 +268,13 @@ TStlMesh ReadStlBinary(TStream& stream)
 
     TStlMesh mesh;
     mesh.Facets.reserve(count);
+    const double limit = VertexLimit();
     constexpr size_t kChunk = 1024;
     std::vector<uint8_t> buffer(kChunk * StlFacetSize);
     for (size_t done = 0; done < count;) {
         const size_t n = std::min<size_t>(kChunk, count - done);
         stream.ReadBuffer(buffer.data(), n * StlFacetSize);
-        DecodeFacets(buffer.data(), n, mesh);
+        DecodeFacets(buffer.data(), n, limit, mesh);
         done += n;
     }
     return mesh;
@@ -266,6 +284,7 @@ TStlMesh ReadStlAscii(std::string_view text)
 {
     TStlTokens tokens(WithoutBom(text));
     TStlMesh mesh;
+    const double limit = VertexLimit();
     tokens.Expect("solid");
     tokens.SkipLine();
     for (;;) {
@@ -294,7 +313,7 @@ TStlMesh ReadStlAscii(std::string_view text)
         }
         tokens.Expect("endloop");
         tokens.Expect("endfacet");
-        AcceptFacet(facet, mesh);
+        AcceptFacet(facet, limit, mesh);
     }
 }
 

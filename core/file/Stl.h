@@ -8,11 +8,14 @@
 //
 // Every reader refuses damaged input with EStlError and a message that says
 // what is wrong; none allocates for a declared count the input cannot hold.
-// A facet with a vertex coordinate that is NaN or infinite (or, in ASCII,
-// beyond the single range) is left out and counted in SkippedFacets: such a
-// vertex would poison boxes and toolpaths, and refusing the whole input would
-// make a document that holds one unopenable. Callers tell the user when
-// SkippedFacets is not 0. A facet normal that is NaN, infinite or zero is
+// A mesh's numbers come into the drawing as they are, in the drawing's unit
+// (the program's settings), with no scaling or placement. A facet with a
+// vertex coordinate that is NaN or infinite (or, in ASCII, beyond the single
+// range), or that lies beyond the drawing's limit (core/model/DrawingLimit.h,
+// in the drawing's unit; Z too) is left out and counted in SkippedFacets:
+// such a vertex would poison boxes and toolpaths, and refusing the whole
+// input would make a document that holds one unopenable. Callers tell the
+// user when SkippedFacets is not 0. A facet normal that is NaN, infinite or zero is
 // replaced by the normal of its vertices (TriangleNormal); any other normal
 // is kept as read.
 
@@ -41,7 +44,8 @@ struct TStlFacet {
 
 struct TStlMesh {
     std::vector<TStlFacet> Facets;
-    // Facets of the input left out for a vertex that is not finite.
+    // Facets of the input left out for a vertex that is not finite or lies
+    // beyond the drawing's limit.
     size_t SkippedFacets = 0;
     // Whole facets of a binary file after the ones its count declares, left
     // unread (a count of 0, or one too small, as a damaged header gives).

@@ -604,6 +604,44 @@ TEST_F(OpenGeoPanel, AnStlIsPlacedByItsZRadiosAndSizesAndGivesTheStockItsBox)
     FreeStockSolid();
 }
 
+TEST_F(OpenGeoPanel, AnStlLeavesOutFacetsBeyondTheDrawingsLimitAndSaysSo)
+{
+    // The box's two facets, one reaching 5e6 units up in Z (within 1e8 mm,
+    // beyond it in inches) and one reaching to 1e30 in X.
+    std::string text = BoxStl;
+    text.insert(text.find("endsolid"), "facet normal 0 0 1\nouter loop\nvertex 1 2 3\nvertex 11 2 3\nvertex 1 2 5e6\n"
+                                       "endloop\nendfacet\n"
+                                       "facet normal 0 0 1\nouter loop\nvertex 1 2 3\nvertex 1e30 2 3\nvertex 1 22 3\n"
+                                       "endloop\nendfacet\n");
+    const std::string stl = Dir.File("far.stl");
+    kbtest::WriteFileText(stl, text);
+    std::string partlyName = "none";
+    Commands.OnFilePartlyRead = [&](const std::string& name) { partlyName = name; };
+    for (const bool millimetres : {true, false}) {
+        SCOPED_TRACE(millimetres);
+        Config.SetUnit(millimetres);
+        const bool tallKept = 5e6 <= kDrawingLimitMm / (millimetres ? 1 : 25.4);
+        Notifier.Clear();
+        partlyName = "none";
+        Commands.OpenGeo(stl, false);
+        ASSERT_EQ(Commands.OpenedFile().Kind, TOpenedFileKind::STL);
+        ASSERT_EQ(Doc.ObjectsCount(), 1);
+        auto* surface = dynamic_cast<TQV_STLSurf*>(Doc.GetObject(0));
+        ASSERT_NE(surface, nullptr);
+        EXPECT_EQ(surface->Mesh().Facets.size(), tallKept ? 3u : 2u);
+        const TBox3D box = surface->Box3D();
+        EXPECT_EQ(box.SecondEdge.X, 11);
+        EXPECT_EQ(box.SecondEdge.Z, tallKept ? 5e6 : 8);
+        EXPECT_EQ(partlyName, stl);
+        const std::vector<std::string> told = Told();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0], LangFormat(LangText(LangKeys::String::StlFacetsSkipped), {tallKept ? "1" : "2"}));
+        // The reason is named, not only the count.
+        EXPECT_NE(told[0].find("beyond the drawing's limit"), std::string::npos) << told[0];
+    }
+    Config.SetUnit(true);
+}
+
 TEST_F(OpenGeoPanel, TheExtensionChoosesTheKind)
 {
     struct TCase {

@@ -1,11 +1,15 @@
 #include "core/file/Stl.h"
+#include "core/model/DrawingLimit.h"
+#include "core/settings/AppConfig.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -274,6 +278,91 @@ TEST(Stl, NonFiniteVerticesAreSkippedAndBadNormalsRecomputed)
     ASSERT_EQ(ascii.Facets.size(), 1u);
     EXPECT_EQ(ascii.SkippedFacets, 1u);
     EXPECT_EQ(ascii.Facets[0].Normal[2], 1.0f);
+}
+
+TEST(Stl, FacetsReachingBeyondTheDrawingsLimitAreSkippedInEitherUnit)
+{
+    // Far facets between the cube's first and last six: a vertex coordinate
+    // just within the limit (the largest single not beyond it), just beyond
+    // it (the next single), at 1e30 and at 3e38, on every axis and either
+    // side. The mesh's numbers are drawing units as they are.
+    enum class TReach { Within, Beyond, Huge, Largest };
+    struct Case {
+        TReach Reach;
+        int Axis;
+        float Sign;
+        bool Kept;
+    };
+    const Case cases[] = {
+        {TReach::Within, 0, 1, true},  {TReach::Within, 2, -1, true}, {TReach::Beyond, 1, 1, false},
+        {TReach::Beyond, 0, -1, false}, {TReach::Beyond, 2, 1, false}, {TReach::Huge, 2, 1, false},
+        {TReach::Largest, 1, -1, false},
+    };
+    TAppConfig config("");
+    for (const bool millimetres : {true, false}) {
+        config.SetUnit(millimetres);
+        const double limit = kDrawingLimitMm / (millimetres ? 1.0 : 25.4);
+        float within = static_cast<float>(limit);
+        if (within > limit)
+            within = std::nextafter(within, 0.0f);
+        const float beyond = std::nextafter(within, std::numeric_limits<float>::infinity());
+        ASSERT_GT(beyond, limit);
+        const auto value = [&](TReach reach) {
+            switch (reach) {
+            case TReach::Within: return within;
+            case TReach::Beyond: return beyond;
+            case TReach::Huge: return 1e30f;
+            case TReach::Largest: break;
+            }
+            return 3e38f;
+        };
+        const std::vector<TCubeFacet> cube = Cube();
+        std::vector<TCubeFacet> facets(cube.begin(), cube.begin() + 6);
+        std::vector<TCubeFacet> kept = facets;
+        for (const Case& c : cases) {
+            TCubeFacet far = cube[0];
+            far.C[c.Axis] = c.Sign * value(c.Reach);
+            facets.push_back(far);
+            if (c.Kept)
+                kept.push_back(far);
+        }
+        facets.insert(facets.end(), cube.begin() + 6, cube.end());
+        kept.insert(kept.end(), cube.begin() + 6, cube.end());
+        const size_t skipped = facets.size() - kept.size();
+
+        const auto binary = BinaryStl("far", static_cast<uint32_t>(facets.size()), facets).Data();
+        const std::string ascii = AsciiStl(facets, "\n");
+        const std::pair<const char*, std::function<TStlMesh()>> readers[] = {
+            {"binary file", [&] { return LoadStl(binary); }},
+            {"binary record", [&] {
+                 TMemoryStream stream(binary);
+                 return ReadStlBinary(stream);
+             }},
+            {"ASCII", [&] { return LoadStl(Bytes(ascii)); }},
+        };
+        for (const auto& [name, read] : readers) {
+            SCOPED_TRACE(std::string(millimetres ? "mm, " : "inch, ") + name);
+            const TStlMesh mesh = read();
+            EXPECT_EQ(mesh.SkippedFacets, skipped);
+            EXPECT_EQ(mesh.UncountedFacets, 0u);
+            ASSERT_EQ(mesh.Facets.size(), kept.size());
+            // The facets kept in file order, and the mesh's box within the
+            // limit, reaching to the facets just within it.
+            double reach = 0.0;
+            for (size_t i = 0; i < kept.size(); ++i) {
+                const TStlFacet& f = mesh.Facets[i];
+                for (int k = 0; k < 3; ++k) {
+                    EXPECT_EQ(f.A[k], kept[i].A[k]) << "facet " << i;
+                    EXPECT_EQ(f.B[k], kept[i].B[k]) << "facet " << i;
+                    EXPECT_EQ(f.C[k], kept[i].C[k]) << "facet " << i;
+                    reach = std::max({reach, std::fabs(double(f.A[k])), std::fabs(double(f.B[k])),
+                                      std::fabs(double(f.C[k]))});
+                }
+            }
+            EXPECT_LE(reach, limit);
+            EXPECT_EQ(reach, within);
+        }
+    }
 }
 
 TEST(Stl, WritingGivesTheHeaderCountComputedNormalsAndZeroAttributes)
