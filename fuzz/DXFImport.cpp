@@ -1,12 +1,15 @@
 #include "fuzz/FuzzEntries.h"
 
 #include "core/entities/Container2D.h"
+#include "core/model/DrawingLimit.h"
 #include "core/model/QV_01Cmp2D.h"
 #include "core/model/UserNotifier.h"
 #include "core/entities/VectFont.h"
+#include "core/settings/AppConfig.h"
 #include "io/dxf/DXF2DImport.h"
 #include "io/dxf/DXFImportFile.h"
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -17,14 +20,26 @@ public:
     EUserAnswer AskYesNo(const std::string&, const std::string&) override { return EUserAnswer::Yes; }
 };
 
-// Every object of the drawing is asked for its box and picked once, which
-// walks blocks nested in blocks.
+// Every entity the import gives lies within the drawing's limit: that is
+// its contract.
+void CheckWithinLimit(const TObject2D& entity)
+{
+    const double limit = AppConfig().FromMm(kDrawingLimitMm);
+    const TRect2D box = entity.Box();
+    for (const double v : {box.FirstEdge.X, box.FirstEdge.Y, box.SecondEdge.X, box.SecondEdge.Y})
+        if (!(std::fabs(v) <= limit))
+            __builtin_trap();
+}
+
+// Every object of the drawing is checked, asked for its box and picked
+// once, which walks blocks nested in blocks.
 void TouchDrawing(TQV_01Cmp2D& document)
 {
     document.GetDrawingBounds();
     TGraphicObjIterator it = document.ObjectsIterator();
     for (TGraphicObject* object = it.First(); object; object = it.Next())
         if (auto* drawable = dynamic_cast<TObject2D*>(object)) {
+            CheckWithinLimit(*drawable);
             double distance = 0.0;
             drawable->PickAt(MakePoint2D(0.0, 0.0), distance, 1.0);
         }
@@ -52,6 +67,10 @@ int KbFuzzDXFImport(const uint8_t* data, size_t size)
             const auto again = TDXF2DImport::FromMemory(text, &document);
             again->SetTextFont(&font);
             if (const auto container = again->ReadAsContainer()) {
+                TGraphicObjIterator it = container->Objects().GetIterator();
+                for (TGraphicObject* object = it.First(); object; object = it.Next())
+                    if (auto* entity = dynamic_cast<TObject2D*>(object))
+                        CheckWithinLimit(*entity);
                 double distance = 0.0;
                 container->PickAt(MakePoint2D(0.0, 0.0), distance, 1.0);
             }

@@ -4,6 +4,7 @@
 #include "core/settings/AppConfig.h"
 #include "core/entities/Block2D.h"
 #include "core/entities/Container2D.h"
+#include "core/model/DrawingLimit.h"
 #include "core/model/GeoTree.h"
 #include "core/geometry/Geometry.h"
 #include "core/settings/LangKeys.h"
@@ -13,6 +14,7 @@
 #include "io/dxf/ACIColors.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <tuple>
 #include <unordered_set>
@@ -31,6 +33,29 @@ constexpr TRelease Releases[] = {
     {"AC1009", 12},   {"AC1012", 13},   {"AC1014", 14},   {"AC1015", 2000}, {"AC1018", 2004},
     {"AC1021", 2007}, {"AC1024", 2010}, {"AC1027", 2013}, {"AC1032", 2018},
 };
+
+// The message names the limit in words.
+static_assert(kDrawingLimitMm == 1e8);
+
+// The counter of each DXF type that Counters() counts.
+struct TCountedType {
+    std::string_view Type;
+    uint32_t TDXFEntityCounters::*Counter;
+};
+constexpr TCountedType CountedTypes[] = {
+    {"POINT", &TDXFEntityCounters::Points},        {"LINE", &TDXFEntityCounters::Lines},
+    {"ARC", &TDXFEntityCounters::Arcs},            {"CIRCLE", &TDXFEntityCounters::Circles},
+    {"ELLIPSE", &TDXFEntityCounters::Ellipses},    {"POLYLINE", &TDXFEntityCounters::Polylines},
+    {"LWPOLYLINE", &TDXFEntityCounters::Polylines}, {"TRACE", &TDXFEntityCounters::Polylines},
+    {"SOLID", &TDXFEntityCounters::Polylines},     {"SPLINE", &TDXFEntityCounters::Splines},
+    {"INSERT", &TDXFEntityCounters::Inserts},      {"TEXT", &TDXFEntityCounters::Texts},
+};
+
+bool IsFiniteBox(const TRect2D& box)
+{
+    return std::isfinite(box.FirstEdge.X) && std::isfinite(box.FirstEdge.Y) && std::isfinite(box.SecondEdge.X) &&
+           std::isfinite(box.SecondEdge.Y);
+}
 
 std::string UpperAscii(std::string_view text)
 {
@@ -159,6 +184,7 @@ void TDXF2DImport::StartReading()
     m_HasExtents = false;
     m_Extents = TRect2D{MakePoint2D(-1000.0, -1000.0), MakePoint2D(1000.0, 1000.0)};
     m_CounterClockwise = true;
+    m_Limit = AppConfig().FromMm(kDrawingLimitMm);
     m_LayerNames.clear();
     m_LayerIndex.clear();
     m_ImportedBlocks.clear();
@@ -168,6 +194,7 @@ void TDXF2DImport::StartReading()
     m_BlockRecords.clear();
     m_BlockRecordIndex.clear();
     m_InsertedBlocks.clear();
+    m_PlacedReferences.clear();
     m_CurrentBlock = nullptr;
     if (!m_Document)
         return;
@@ -207,6 +234,11 @@ void TDXF2DImport::ReadIntoModel()
         // Also after damage: the blocks read so far are whole, and a nested
         // insert left unlinked would make the saved drawing unreadable.
         BindNestedInserts();
+    } catch (const std::exception& e) {
+        RecordDamage(e.what());
+    }
+    try {
+        LeaveOutFarReferences();
     } catch (const std::exception& e) {
         RecordDamage(e.what());
     }
@@ -395,22 +427,29 @@ std::unique_ptr<TSourceBlock2D> TDXF2DImport::ReadBlock(const DXFGroupArray& gro
         dxfName = "BLOCK" + std::to_string(m_Document ? m_Document->SourceBlocksCount() : 0);
     auto block = std::make_unique<TSourceBlock2D>(0, std::vector<std::unique_ptr<TObject2D>>{},
                                                   AssignBlockName(dxfName));
-    while (!m_Reader->AtSectionEnd() && !(m_Reader->Code() == 0 && m_Reader->Value().Is("ENDBLK")))
-        if (std::unique_ptr<TObject2D> object = ReadEntity(false, true))
-            block->Objects().Add(std::move(object));
-    if (block->Objects().Count() == 0)
-        return nullptr;
     // The base point comes to the origin through each child's own transform:
     // block references draw the children under their own transform only.
-    if (base.X != 0.0 || base.Y != 0.0) {
-        const TMatrix4 shift = TMatrix4::CreateTranslation(-base.X, -base.Y, 0.0);
-        TGraphicObjIterator it = block->Objects().GetIterator();
-        for (TGraphicObject* child = it.First(); child; child = it.Next())
-            if (auto* object = dynamic_cast<TObject2D*>(child)) {
-                object->Transform(shift);
-                object->ApplyTransform();
-            }
+    const bool shifted = base.X != 0.0 || base.Y != 0.0;
+    const TMatrix4 shift = TMatrix4::CreateTranslation(-base.X, -base.Y, 0.0);
+    while (!m_Reader->AtSectionEnd() && !(m_Reader->Code() == 0 && m_Reader->Value().Is("ENDBLK"))) {
+        const std::string type = m_Reader->Value().AsString();
+        std::unique_ptr<TObject2D> object = ReadEntity(false, true);
+        if (!object)
+            continue;
+        if (shifted) {
+            object->Transform(shift);
+            object->ApplyTransform();
+        }
+        // A nested insert has its box once linked; the references that place
+        // this block judge it then.
+        if (!dynamic_cast<TInsert*>(object.get()) && !IsFiniteBox(object->Box())) {
+            LeaveOutForReach(type);
+            continue;
+        }
+        block->Objects().Add(std::move(object));
     }
+    if (block->Objects().Count() == 0)
+        return nullptr;
     block->UpdateBounds();
     return block;
 }
@@ -421,12 +460,24 @@ void TDXF2DImport::ReadEntities()
     placement.Translate(OffsetX, OffsetY, 0.0);
     const bool placed = !placement.IsEqual(IdentityMatrix4());
     while (!m_Reader->AtSectionEnd()) {
+        const std::string type = m_Reader->Value().AsString();
         std::unique_ptr<TObject2D> object = ReadEntity(false, false);
         if (!object)
             continue;
         if (placed)
             object->Transform(placement);
         object->ApplyTransform();
+        // A reference is judged by LeaveOutFarReferences, once its block's
+        // nested inserts are linked.
+        if (auto* reference = dynamic_cast<TBlock2D*>(object.get())) {
+            m_Document->AddObject(-1, std::move(object));
+            m_PlacedReferences.push_back(reference);
+            continue;
+        }
+        if (!WithinLimit(*object)) {
+            LeaveOutForReach(type);
+            continue;
+        }
         if (auto* container = dynamic_cast<TContainer2D*>(object.get())) {
             object.release();
             ExplodeContainerToDocument(*m_Document, std::unique_ptr<TContainer2D>(container));
@@ -443,12 +494,17 @@ void TDXF2DImport::ReadEntitiesIntoContainer(TContainer2D& container)
     shift.SetTranslation(OffsetX, OffsetY, 0.0);
     int32_t id = 0;
     while (!m_Reader->AtSectionEnd()) {
+        const std::string type = m_Reader->Value().AsString();
         std::unique_ptr<TObject2D> object = ReadEntity(true, false);
         if (!object)
             continue;
         object->Transform(scale);
         object->Transform(shift);
         object->ApplyTransform();
+        if (!WithinLimit(*object)) {
+            LeaveOutForReach(type);
+            continue;
+        }
         object->SetID(id++);
         container.Objects().Add(std::move(object));
     }
@@ -621,6 +677,34 @@ void TDXF2DImport::Skip(std::string_view type, std::string_view note)
     m_Skipped.Add(type, 1);
     if (!note.empty())
         AddNote(note);
+}
+
+bool TDXF2DImport::WithinLimit(const TObject2D& object) const
+{
+    const TRect2D box = object.Box();
+    for (const double v : {box.FirstEdge.X, box.FirstEdge.Y, box.SecondEdge.X, box.SecondEdge.Y})
+        if (!(std::fabs(v) <= m_Limit))
+            return false;
+    return true;
+}
+
+void TDXF2DImport::LeaveOutForReach(std::string_view type)
+{
+    for (const TCountedType& counted : CountedTypes)
+        if (counted.Type == type && m_Counters.*counted.Counter > 0)
+            --(m_Counters.*counted.Counter);
+    Skip(type, DXFBeyondLimitMessage);
+}
+
+void TDXF2DImport::LeaveOutFarReferences()
+{
+    // The references were added with IDs of their own, past every earlier one.
+    for (TBlock2D* reference : m_PlacedReferences)
+        if (!WithinLimit(*reference)) {
+            m_Document->DeleteObject(reference->ID());
+            LeaveOutForReach("INSERT");
+        }
+    m_PlacedReferences.clear();
 }
 
 void TDXF2DImport::TSkipTally::Add(std::string_view type, uint32_t count)

@@ -26,6 +26,16 @@
 //   count once the block is used by the drawing (inserted, directly or
 //   through other blocks); what anonymous blocks and external references
 //   hold is passed over, the entities that use them being read or counted.
+// - Reach: an entity whose box, where the drawing gets it (after the INSERT
+//   transforms that place it, and the caller's scale and offset), reaches
+//   beyond the drawing's limit (core/model/DrawingLimit.h, in the unit of
+//   the program's settings) or is not finite is left out: counted by its DXF
+//   type in Skipped() with DXFBeyondLimitMessage among the notes, and not in
+//   Counters(). A top-level INSERT is judged once the nested inserts of its
+//   block are linked, so its box holds everything it draws. An entity of a
+//   block definition is judged where the block puts it (its base point at
+//   the origin), only for a box that is not finite: an insert may scale a
+//   far block down into the drawing.
 // - Layers: the k-th LAYER entry of the file becomes CAD layer k (modulo
 //   256); an entity whose layer name (compared without regard to case) is
 //   not in the table goes on the layer of the entity before it.
@@ -57,6 +67,7 @@
 #include <utility>
 #include <vector>
 
+class TBlock2D;
 class TContainer2D;
 class TInsert;
 class TObject2D;
@@ -68,6 +79,9 @@ class TVectFont;
 // The two messages that ShowMessages shows at once, one box per case.
 inline constexpr std::string_view DXFFittedPolylineMessage = "Spline without spline-fitting isn't supported.";
 inline constexpr std::string_view DXFMissingBlockMessage = "Some blocks cannot be read.";
+// The note of the entities left out for their reach (never shown as a box).
+inline constexpr std::string_view DXFBeyondLimitMessage =
+    "Entities that reach beyond the drawing's limit, 100 km (1e8 mm) from the origin, were left out.";
 // The error of a POLYLINE whose vertices are not followed by SEQEND.
 inline constexpr std::string_view DXFInvalidFileMessage = "Invalid DXF file.";
 
@@ -212,6 +226,16 @@ private:
     // Incomplete, and the first damage kept as the reason.
     void RecordDamage(const std::string& text);
 
+    // The entity's box lies within m_Limit on both axes (false for a
+    // coordinate that is not a number).
+    bool WithinLimit(const TObject2D& object) const;
+    // Records an entity of that DXF type, read and then left out for its
+    // reach: Skip with DXFBeyondLimitMessage, and no longer in Counters().
+    void LeaveOutForReach(std::string_view type);
+    // Deletes from the document the top-level references of this import
+    // whose box, their nested inserts linked, reaches beyond m_Limit.
+    void LeaveOutFarReferences();
+
     // Entity readers (io/DXFEntityReaders.cpp, io/DXFPolylineReaders.cpp).
     std::unique_ptr<TObject2D> ReadPoint(const DXFGroupArray& g);
     std::unique_ptr<TObject2D> ReadLine(const DXFGroupArray& g);
@@ -272,6 +296,9 @@ private:
     bool m_HasExtents = false;
     TRect2D m_Extents{};
     bool m_CounterClockwise = true;
+    // How far from the origin an entity of the drawing may reach, in drawing
+    // units: the drawing's limit in the unit of the program's settings.
+    double m_Limit = 0.0;
 
     std::vector<std::string> m_LayerNames;
     // Upper-cased layer name -> CAD layer of its first entry.
@@ -314,4 +341,6 @@ private:
     std::vector<TPoint2D> m_LWPoints;
     // Source blocks that top-level inserts of this import use.
     std::vector<const TSourceBlock2D*> m_InsertedBlocks;
+    // The top-level references this import added, for LeaveOutFarReferences.
+    std::vector<TBlock2D*> m_PlacedReferences;
 };

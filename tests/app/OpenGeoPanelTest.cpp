@@ -16,6 +16,7 @@
 #include "core/settings/AppConfig.h"
 #include "core/settings/LangKeys.h"
 #include "core/settings/Language.h"
+#include "io/dxf/DXF2DImport.h"
 #include "io/ui/DlgOpenGeo.h"
 #include "tests/support/RecordingNotifier.h"
 #include "tests/support/RleBmp.h"
@@ -32,6 +33,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -418,6 +421,50 @@ TEST_F(OpenGeoPanel, AnSvgLeavesOutWhatSvgDoesNotDrawOrTheDrawingCannotHoldAndSa
                                          {"2 marker, 1 shape with a length in em, ex or an unknown unit, "
                                           "1 shape with a negative width, height or radius"}) +
                               "\r\n" + LangText(LangKeys::String::SvgPartlyRead)});
+    }
+    Config.SetUnit(true);
+}
+
+TEST_F(OpenGeoPanel, ADxfLeavesOutWhatReachesBeyondTheDrawingsLimitAndSaysSo)
+{
+    // In drawing units: a line from (10, 5) to (30, 15), one to half a unit
+    // within the drawing's limit and one a unit past it, and a block of a
+    // unit line inserted at a scale of 1e300. The panel counts what came in:
+    // the block's line and the two near lines, no insert.
+    std::string partlyName = "none";
+    Commands.OnFilePartlyRead = [&](const std::string& name) { partlyName = name; };
+    for (const bool millimetres : {true, false}) {
+        SCOPED_TRACE(millimetres);
+        Config.SetUnit(millimetres);
+        const double limit = millimetres ? kDrawingLimitMm : kDrawingLimitMm / 25.4;
+        const auto line = [](double x1, double y1, double x2, double y2) {
+            return "0\nLINE\n10\n" + std::to_string(x1) + "\n20\n" + std::to_string(y1) + "\n11\n" +
+                   std::to_string(x2) + "\n21\n" + std::to_string(y2) + "\n";
+        };
+        const std::string dxf = Dir.File(millimetres ? "limits-mm.dxf" : "limits-inch.dxf");
+        kbtest::WriteFileText(dxf, "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n70\n0\n10\n0\n20\n0\n" +
+                                       line(0, 0, 1, 0) + "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" +
+                                       line(10, 5, 30, 15) + line(10, 5, limit - 0.5, 5) + line(10, 5, limit + 1, 5) +
+                                       "0\nINSERT\n2\nB\n10\n0\n20\n0\n41\n1e300\n42\n1e300\n" +
+                                       "0\nENDSEC\n0\nEOF\n");
+        Notifier.Clear();
+        partlyName = "none";
+        Commands.OpenGeo(dxf, false);
+        ASSERT_EQ(Commands.OpenedFile().Kind, TOpenedFileKind::DXF);
+        EXPECT_EQ(Doc.ObjectsCount(), 2);
+        const TRect2D bounds = Bounds();
+        EXPECT_NEAR(bounds.FirstEdge.X, 10, 1e-9);
+        EXPECT_NEAR(bounds.FirstEdge.Y, 5, 1e-9);
+        EXPECT_NEAR(bounds.SecondEdge.X, limit - 0.5, 1e-6);
+        EXPECT_NEAR(bounds.SecondEdge.Y, 15, 1e-9);
+        EXPECT_EQ(partlyName, dxf);
+        EXPECT_EQ(Told(), std::vector<std::string>{LangFormat(LangText(LangKeys::String::DxfPartlyRead),
+                                                              {"1 LINE, 1 INSERT"}) +
+                                                   "\r\n" + std::string(DXFBeyondLimitMessage)});
+        const std::vector<std::string> tree = TreeLines();
+        ASSERT_GE(tree.size(), 8u);
+        EXPECT_EQ(tree[7], LangText(LangKeys::String::StatsLines) + "3");
+        EXPECT_EQ(std::count(tree.begin(), tree.end(), LangText(LangKeys::String::StatsBlocks) + "1"), 0);
     }
     Config.SetUnit(true);
 }

@@ -4,11 +4,18 @@
 #include "core/entities/Container2D.h"
 #include "core/entities/Line2D.h"
 #include "core/entities/Punto2D.h"
+#include "core/entities/VectFont.h"
+#include "core/model/DrawingLimit.h"
+#include "core/settings/AppConfig.h"
 #include "io/dxf/ACIColors.h"
 #include "tests/io/DXFImportTestSupport.h"
 #include "tests/support/RecordingSeams.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace dxf2_d_import_test {
 
@@ -424,6 +431,128 @@ TEST(DXFImportContainer, ReadsOnlyTheEntitiesIntoOneContainer)
     EXPECT_POINT_NEAR(DrawnPoint(*line, 1), 5, 1, 1e-12);
     EXPECT_TRUE(import->Incomplete()); // the insert was skipped
     EXPECT_EQ(import->Skipped(), Skips({{"INSERT", 1}}));
+}
+
+TEST(DXFImportReach, WhatReachesBeyondTheDrawingsLimitIsLeftOutInEitherUnit)
+{
+    // Each file holds entities a little within or beyond the drawing's limit,
+    // by their own numbers, through the inserts that place them, or through
+    // numbers that overflow; the far ones are left out and counted, the rest
+    // come in where the file puts them.
+    const auto n = [](double v) {
+        char text[32];
+        return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
+    };
+    const auto line = [&](double x1, double x2) {
+        return Dxf({"0", "LINE", "10", n(x1), "20", "0", "11", n(x2), "21", "0"});
+    };
+    const auto insert = [&](const std::string& name, double x, double scale) {
+        return Dxf({"0", "INSERT", "2", name, "10", n(x), "20", "0", "41", n(scale), "42", n(scale)});
+    };
+    const auto file = [](const std::string& blocks, const std::string& entities) {
+        return Dxf({"0", "SECTION", "2", "BLOCKS"}) + blocks + Dxf({"0", "ENDSEC", "0", "SECTION", "2", "ENTITIES"}) +
+               entities + Dxf({"0", "ENDSEC", "0", "EOF"});
+    };
+    const auto block = [](const std::string& name, const std::string& body) {
+        return Dxf({"0", "BLOCK", "2", name, "70", "0", "10", "0", "20", "0"}) + body + Dxf({"0", "ENDBLK"});
+    };
+    const std::string near = line(0, 1);
+    TVectFont font;
+    TAppConfig config("");
+    for (const bool millimetres : {true, false}) {
+        config.SetUnit(millimetres);
+        const double limit = millimetres ? kDrawingLimitMm : kDrawingLimitMm / 25.4;
+        const std::string small = block("B", line(0, 1));
+        const struct {
+            const char* Name;
+            std::string Text;
+            int Added;
+            std::vector<TDXFSkip> Skipped;
+            double Reach; // the farthest coordinate of what came in
+        } cases[] = {
+            {"a line just within on both sides", file("", line(-0.999 * limit, 0.999 * limit)), 1, {}, 0.999 * limit},
+            {"a line just beyond", file("", line(0, 1.001 * limit) + near), 1, {{"LINE", 1}}, 1},
+            {"a line at 1e308", file("", line(1e308, 1e308) + near), 1, {{"LINE", 1}}, 1},
+            {"a circle whose rim reaches beyond, one whose rim stays within",
+             file("", Dxf({"0", "CIRCLE", "10", n(0.99 * limit), "20", "0", "40", n(0.02 * limit), "0", "CIRCLE", "10",
+                           n(0.98 * limit), "20", "0", "40", n(0.019 * limit)})),
+             1, {{"CIRCLE", 1}}, 0.999 * limit},
+            {"a circle of radius 1e300", file("", Dxf({"0", "CIRCLE", "10", "0", "20", "0", "40", "1e300"}) + near), 1,
+             {{"CIRCLE", 1}}, 1},
+            {"two halves of a circle that reaches beyond: the near half comes in",
+             file("", Dxf({"0", "ARC", "10", n(0.99 * limit), "20", "0", "40", n(0.02 * limit), "50", "90", "51", "270",
+                           "0", "ARC", "10", n(0.99 * limit), "20", "0", "40", n(0.02 * limit), "50", "270", "51",
+                           "90"})),
+             1, {{"ARC", 1}}, 0.99 * limit},
+            {"an ellipse whose major axis reaches beyond",
+             file("", Dxf({"0", "ELLIPSE", "10", "0", "20", "0", "11", n(1.001 * limit), "21", "0", "40", "0.5"}) +
+                          near),
+             1, {{"ELLIPSE", 1}}, 1},
+            {"a light-weight polyline with one far vertex",
+             file("", Dxf({"0", "LWPOLYLINE", "90", "3", "10", "0", "20", "0", "10", "10", "20", "0", "42", "0.5",
+                           "10", "10", "20", n(-1.001 * limit)}) +
+                          near),
+             1, {{"LWPOLYLINE", 1}}, 1},
+            {"a spline with one far control point",
+             file("", Dxf({"0", "SPLINE", "71", "3", "72", "8", "73", "4", "40", "0", "40", "0", "40", "0", "40", "0",
+                           "40", "1", "40", "1", "40", "1", "40", "1", "10", "0", "20", "0", "10", "1", "20", "1",
+                           "10", "2", "20", "0", "10", "3", "20", n(1.001 * limit)}) +
+                          near),
+             1, {{"SPLINE", 1}}, 1},
+            {"a text of a far height", file("", Dxf({"0", "TEXT", "10", "0", "20", "0", "40", "1e300", "1", "x"}) + near),
+             1, {{"TEXT", 1}}, 1},
+            {"inserts of a small block: scaled beyond, moved beyond, moved just within",
+             file(small, insert("B", 0, 1e300) + insert("B", 1.001 * limit, 1) + insert("B", 0.999 * limit - 1, 1)), 1,
+             {{"INSERT", 2}}, 0.999 * limit},
+            {"a nested insert takes the small block beyond; halved, it comes within",
+             file(small + block("OUTER", insert("B", 0, 1.001 * limit)),
+                  insert("OUTER", 0, 1) + insert("OUTER", 0, 0.5) + insert("B", 0, 1)),
+             2, {{"INSERT", 1}}, 0.5005 * limit},
+            {"a turned insert overflows; scaled down, the same block comes within",
+             file(block("HUGE", Dxf({"0", "LINE", "10", "0", "20", "0", "11", "1e300", "21", "1e300"})),
+                  Dxf({"0", "INSERT", "2", "HUGE", "41", "1e300", "42", "1e300", "50", "45"}) +
+                      insert("HUGE", 0, 1e-299)),
+             1, {{"INSERT", 1}}, 10},
+            {"a block's circle whose rim overflows is left out of the block",
+             file(block("C", Dxf({"0", "CIRCLE", "10", "1e308", "20", "0", "40", "1e308"}) + line(0, 1)),
+                  insert("C", 0, 1)),
+             1, {{"CIRCLE", 1}}, 1},
+        };
+        for (const bool containers : {false, true})
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(millimetres ? "mm, " : "inch, ") + (containers ? "containers, " : "") +
+                             c.Name);
+                TImport import(c.Text);
+                import->SetTextFont(&font);
+                import->PolylinesAsContainers = containers;
+                import.Read();
+                EXPECT_TRUE(import->Damage().empty()) << import->Damage();
+                EXPECT_EQ(import.Objects().size(), static_cast<size_t>(c.Added));
+                EXPECT_EQ(import->Skipped(), c.Skipped);
+                EXPECT_EQ(import->Incomplete(), !c.Skipped.empty());
+                if (!c.Skipped.empty())
+                    EXPECT_EQ(import->SkipNotes(), std::vector<std::string>{std::string(DXFBeyondLimitMessage)});
+                double reach = 0;
+                for (const TObject2D* object : import.Objects()) {
+                    const TRect2D box = object->Box();
+                    for (const double v : {box.FirstEdge.X, box.FirstEdge.Y, box.SecondEdge.X, box.SecondEdge.Y})
+                        reach = std::max(reach, std::isnan(v) ? HUGE_VAL : std::fabs(v));
+                }
+                EXPECT_LE(reach, limit);
+                EXPECT_NEAR(reach, c.Reach, 1e-9 * limit);
+            }
+
+        // What is left out is not among the entities read; the road of the
+        // entities alone leaves it out alike.
+        TImport lines(file("", line(0, 1.001 * limit) + near));
+        lines.Read();
+        EXPECT_EQ(lines->Counters().Lines, 1u);
+        TImport container(file("", line(0, 1.001 * limit) + near));
+        const std::unique_ptr<TContainer2D> read = container->ReadAsContainer();
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->Objects().Count(), 1);
+        EXPECT_EQ(container->Skipped(), Skips({{"LINE", 1}}));
+    }
 }
 
 }  // namespace dxf2_d_import_test
