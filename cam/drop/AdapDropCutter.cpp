@@ -177,7 +177,11 @@ void TAdapDropCutter::Adaptive(const TStretchCheck& check, const TDropPath::TSpa
     const TCLPoint cm = DroppedAt(span, tm);
     ++drops;
     const double l = std::hypot(double(ce.X) - cs.X, double(ce.Y) - cs.Y);
-    if (l <= m_Sampling && (IsFlat(cs, cm, ce) || l <= m_MinSampling)) {
+    // Far from the origin neighbouring points held in single precision can
+    // lie farther apart than the steps: a stretch whose middle falls on one
+    // of its ends cannot be split and is taken as the finest one is.
+    const bool whole = (cm.X == cs.X && cm.Y == cs.Y) || (cm.X == ce.X && cm.Y == ce.Y);
+    if (whole || (l <= m_Sampling && (IsFlat(cs, cm, ce) || l <= m_MinSampling))) {
         // The points agree; the stretch between them must leave the surface
         // uncut too. Below the finest length a stretch that still cuts is
         // run at the height of the highest drop under it: up at its start,
@@ -189,7 +193,7 @@ void TAdapDropCutter::Adaptive(const TStretchCheck& check, const TDropPath::TSpa
             out.push_back(ce);
             return;
         }
-        if (l <= check.Finest()) {
+        if (whole || l <= check.Finest()) {
             if (cs.Z < top)
                 out.emplace_back(cs.X, cs.Y, top);
             if (ce.Z < top)

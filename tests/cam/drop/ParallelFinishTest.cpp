@@ -202,6 +202,42 @@ TEST(ParallelFinishTest, OneSpanOverFlatGroundIsSampledAtTheLargestStep)
     op.SetSTL(nullptr);
 }
 
+// Far from the origin the sampled points, held in single precision, lie
+// farther apart than the largest step (at 5e7 a single steps by 4): a
+// stretch between two neighbouring values cannot be split and is taken as
+// it is, so the run ends, every point on the ground and in order along the
+// line.
+TEST(ParallelFinishTest, AStretchTooShortForSinglePrecisionToSplitIsTakenAsItIs)
+{
+    for (const double x0 : {5e7, -3e6}) {
+        SCOPED_TRACE(x0);
+        TQVStl ground;
+        ground.AddTriangle(MakeTri(x0 - 50, -50, 1, x0 + 100, -50, 1, x0 - 50, 100, 1));
+        TDropPath path;
+        path.AddLine(TLine({x0, 0}, 0.0f, {x0 + 20, 0}));
+        TAdapDropCutter op;
+        op.SetSTL(&ground);
+        op.SetCutter(BallTool());
+        op.SetSampling(0.01);
+        op.SetPath(&path);
+        ASSERT_TRUE(op.RunPath());
+        const std::vector<TCLPoint>& points = op.CLList();
+        ASSERT_GE(points.size(), 2u);
+        EXPECT_EQ(points.front().X, static_cast<float>(x0));
+        EXPECT_EQ(points.back().X, static_cast<float>(x0 + 20));
+        for (size_t i = 0; i < points.size(); ++i) {
+            EXPECT_EQ(points[i].Z, 1.0f);
+            if (i > 0) {
+                EXPECT_GT(points[i].X, points[i - 1].X);
+            }
+        }
+        // No more drops than the line has single values, twice over.
+        const double spacing = std::nextafter(static_cast<float>(std::fabs(x0)), INFINITY) - std::fabs(x0);
+        EXPECT_LE(op.DropCount(), 2 * (20 / spacing + 2));
+        op.SetSTL(nullptr);
+    }
+}
+
 // A stop ends the whole run: false, and the toolpath list keeps only what
 // it held before.
 TEST(ParallelFinishTest, StopRequestEndsTheRunWithoutAToolpath)
