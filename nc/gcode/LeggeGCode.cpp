@@ -261,9 +261,15 @@ bool TLeggeGCode::ParseLine(std::string_view line)
     const TLineCode code = SplitComments(line, StartComment, EndComment, Dialect);
     LineSkipped = HoldsUnreadWord(code.Read, Dialect) || HoldsDroppedWord(code.Dropped, Dialect) ||
                   HoldsSubprogramWord(code.Read, Dialect) || HoldsSubprogramWord(code.Dropped, Dialect);
+    // In incremental mode the axis words of a line are steps from where the
+    // line before left the tool (a word left out, no step): they are read
+    // from zero and added to that position once read, so that the position
+    // read is where the machine goes.
+    const double fromX = ReaderX, fromY = ReaderY, fromZ = ReaderZ;
     if (IncrementalMode) {
         ReaderX = 0;
         ReaderY = 0;
+        ReaderZ = 0;
     }
 
     // Comments go; the tool diameter rides in one.
@@ -413,6 +419,11 @@ bool TLeggeGCode::ParseLine(std::string_view line)
         else
             ReaderZ = v;
         position = true;
+    }
+    if (IncrementalMode) {
+        ReaderX += fromX;
+        ReaderY += fromY;
+        ReaderZ += fromZ;
     }
     result = result || position;
     if (isoPath)

@@ -96,6 +96,9 @@ public:
     int32_t MotionCode = 0;
     int32_t ModalMotionCode = 0;  // carried to the next line
     uint8_t LineKind = lkNothing; // the last event of the line wins
+    // Where the line leaves the tool, in the drawing's axes; under a post in
+    // incremental mode, the line's steps added to where the line before
+    // left it.
     double ReaderX = 0, ReaderY = 0, ReaderZ = 0;
     double ArcI = 0, ArcJ = 0, ArcK = 0, ArcR = 0;
     double ToolDiameter = 0;

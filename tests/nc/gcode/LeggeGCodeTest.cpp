@@ -785,10 +785,20 @@ TEST(LeggeGCode, LatheAxesAndDiameterMode)
     Replay(radius, {{"G1 X20 Z-5", true, 1, -5, 20, 0}});
 }
 
-TEST(LeggeGCode, IncrementalLinesStartFromZero)
+// Under an incremental post a line's words are steps: the position read is
+// where they lead from the last one, a word left out no step (Z too); on a
+// lathe the X step is a step of the diameter.
+TEST(LeggeGCode, IncrementalLinesStepFromWhereTheLastEnded)
 {
     TLeggeGCode r = Reader("[Default]\nIncremental_mode=1\n");
-    Replay(r, {{"G1 X10 Y5 Z1", true, 1, 10, 5, 1}, {"Z2", true, 1, 0, 0, 2}});
+    Replay(r, {{"G1 X10 Y5 Z1", true, 1, 10, 5, 1},
+               {"Z2", true, 1, 10, 5, 3},
+               {"X-4", true, 1, 6, 5, 3},
+               {"G2 X2 Y2 I1 J1", true, 2, 8, 7, 3},
+               {"F200", true, 2, 8, 7, 3}});
+
+    TLeggeGCode lathe = Reader("[Default]\nIncremental_mode=1\nMachineType=Lathe\n[X Axis]\nX_Mode=Diameter\n");
+    Replay(lathe, {{"G0 X20 Z2", true, 0, 2, 10, 0}, {"G1 Z-7", true, 1, -5, 10, 0}, {"X4", true, 1, -5, 12, 0}});
 }
 
 TEST(LeggeGCode, HeiDialect)

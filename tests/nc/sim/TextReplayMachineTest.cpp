@@ -106,7 +106,8 @@ std::vector<std::pair<char, double>> Words(std::string line)
 
 // The text as a control runs it from the origin: G0 to G3 (modal), the
 // planes G17 (XY), G18 (ZX) and G19 (YZ), G18 on a lathe, centre words from
-// the start (G91.1, in force at the start) or absolute (G90.1), nothing
+// the start (G91.1, in force at the start) or absolute (G90.1), axis words
+// absolute (G90, at the start) or steps (G91), nothing
 // after the line that holds M2 or M30; other words move nothing here. On a
 // lathe X is a diameter, I a radius, and the drawing's axes are (Z, X / 2).
 TReading MachineReading(const std::vector<std::string>& lines, bool lathe)
@@ -121,6 +122,7 @@ TReading MachineReading(const std::vector<std::string>& lines, bool lathe)
     int motion = 0;
     int plane = lathe ? 18 : 17;
     bool absoluteCentre = false;
+    bool steps = false;
     for (const std::string& line : lines) {
         double coordinate[3] = {Dot(at, axisX), Dot(at, axisY), Dot(at, axisZ)};
         double centre[3] = {0, 0, 0};
@@ -133,10 +135,12 @@ TReading MachineReading(const std::vector<std::string>& lines, bool lathe)
                 plane = tenths / 10;
             else if (letter == 'G' && (tenths == 901 || tenths == 911))
                 absoluteCentre = tenths == 901;
+            else if (letter == 'G' && (tenths == 900 || tenths == 910))
+                steps = tenths == 910;
             else if (letter == 'M' && (tenths == 20 || tenths == 300))
                 end = true;
             else if (const size_t axis = std::string_view("XYZ").find(letter); axis != std::string_view::npos) {
-                coordinate[axis] = letter == 'X' ? value * xScale : value;
+                coordinate[axis] = (steps ? coordinate[axis] : 0) + (letter == 'X' ? value * xScale : value);
                 position = true;
             } else if (const size_t word = std::string_view("IJK").find(letter); word != std::string_view::npos) {
                 centre[word] = value;
@@ -225,7 +229,8 @@ protected:
 
     // The case's text in the post's unit, played or stepped, against the
     // machine's reading of it.
-    void ExpectReplayIsTheMachines(const TCase& c, const char* post, bool millimetres, bool lathe, bool step)
+    void ExpectReplayIsTheMachines(const TCase& c, const char* post, bool millimetres, bool lathe, bool step,
+                                   bool incremental = false)
     {
         SCOPED_TRACE(std::string(c.Name) + ", " + post + (millimetres ? ", mm" : ", inch") +
                      (step ? ", stepped" : ", played"));
@@ -235,6 +240,7 @@ protected:
         config.SetUnit(millimetres);
         Sim.EndTextSimulation();
         UsePost(post, millimetres);
+        GCodeWriter().IncrementalMode = incremental;
         const double scale = millimetres ? 1.0 : 1.0 / 32;
         Text.Lines.clear();
         for (const std::string& line : c.Lines)
@@ -359,6 +365,30 @@ TEST_F(TextReplayMachine, LatheArcsReplayAsTheMachineRunsThem)
         for (const bool millimetres : {true, false})
             for (const TCase& c : cases)
                 ExpectReplayIsTheMachines(c, "Lathe_ISO_mm", millimetres, true, step);
+}
+
+// Programs of a post that writes steps (incremental mode), milling and
+// lathe: each line's words are steps from where the line before ended, a
+// word left out no step, arcs' centres from their start.
+TEST_F(TextReplayMachine, IncrementalProgramsReplayAsTheMachineRunsThem)
+{
+    using textreplaymachine::TCase;
+    const TCase milling[] = {
+        {"steps",
+         {"G91", "G0 X10 Y5 Z2", "G1 Z-3 F100", "G1 X10", "G3 X0 Y10 I0 J5", "G1 Y5", "X-5 Y-5", "G2 X-10 Y0 I-5 J0",
+          "G0 Z3"}},
+    };
+    const TCase lathe[] = {
+        {"steps on a lathe", {"N10 G18 G91", "N20 G0 X16 Z2", "N30 G1 Z-12 F80", "N40 G2 X10 Z-5 I5 K0", "N50 G1 X4",
+                              "N60 Z-5", "N70 M30"}},
+    };
+    for (const bool step : {false, true}) {
+        for (const auto& [post, millimetres] : {std::pair{"GRBL_mm", true}, std::pair{"Mach2-3_inch", false}})
+            for (const TCase& c : milling)
+                ExpectReplayIsTheMachines(c, post, millimetres, false, step, true);
+        for (const TCase& c : lathe)
+            ExpectReplayIsTheMachines(c, "Lathe_ISO_mm", true, true, step, true);
+    }
 }
 
 } // namespace kbtest
