@@ -5,6 +5,7 @@
 
 #include "cam/toolpath/ToolpathCurves.h"
 #include "cam/tools/DatiUtBase.h"
+#include "core/geometry/Geometry.h"
 #include "core/geometry/Tolerance.h"
 #include "nc/post/PstFormat.h"
 #include "nc/writer/WriterOperation.h"
@@ -284,14 +285,11 @@ bool TScriveGCode::ShortArcWrittenAlike(const TAVertice3d& vertex, bool lathe)
                              : WrittenAlike(EAxis::X, s.X, e.X) && WrittenAlike(EAxis::Y, s.Y, e.Y);
     if (!alike)
         return false;
-    const TVector3D& c = vertex.Centre;
-    const double a0 = std::atan2(s.Y - c.Y, s.X - c.X);
-    const double a1 = std::atan2(e.Y - c.Y, e.X - c.X);
-    double sweep = vertex.Kind == 1 ? a1 - a0 : a0 - a1;
-    if (sweep < 0)
-        sweep += 2 * std::numbers::pi;
     // Written with its ends alike, a nearly full turn is the full circle it
-    // nearly is.
+    // nearly is (and an arc whose end is its start a full circle).
+    const TVector3D& c = vertex.Centre;
+    const double sweep = ArcSweep(vertex.Kind == 1 ? 1 : -1, AngleOfXY(s.X - c.X, s.Y - c.Y),
+                                  AngleOfXY(e.X - c.X, e.Y - c.Y));
     return sweep <= std::numbers::pi;
 }
 

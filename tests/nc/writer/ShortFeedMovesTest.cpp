@@ -149,19 +149,27 @@ TEST(ShortFeedMoves, AnArcShorterThanTheLastDigitIsNeverWrittenAsAFullCircle)
 // circle it nearly is: written, and read as a full turn.
 TEST(ShortFeedMoves, ANearlyFullTurnWithEndsWrittenAlikeStaysACircle)
 {
-    TTestOperation op;
-    TCurvaNci3d curve;
-    const double a = 2e-5; // radians short of a full turn
-    curve.AddVertex(At(15, 10, -1));
-    curve.AddVertex(TAVertice3d::CreateFull(1, {10 + 5 * std::cos(-a), 10 + 5 * std::sin(-a), -1}, {10, 10, -1}, 0));
-    op.Curves.push_back(curve);
-    TScriveGCode w = LoadedWriter("");
-    ASSERT_TRUE(w.BeginProgram(op));
-    w.WriteMilling(op);
-    const std::vector<TReadMove> moves = FeedMoves(w.ProgramLines);
-    ASSERT_EQ(moves.size(), 2u);
-    EXPECT_EQ(moves[1].Code, 3);
-    EXPECT_NEAR(Turn(moves[1]), 2 * std::numbers::pi, 1e-9);
+    // Radians short of a full turn (0: the whole circle, its end its
+    // start), counter-clockwise and clockwise.
+    for (const double a : {2e-5, 0.0}) {
+        for (const int kind : {1, -1}) {
+            SCOPED_TRACE(std::to_string(a) + (kind == 1 ? " ccw" : " cw"));
+            TTestOperation op;
+            TCurvaNci3d curve;
+            const double end = kind == 1 ? -a : a;
+            curve.AddVertex(At(15, 10, -1));
+            curve.AddVertex(
+                TAVertice3d::CreateFull(kind, {10 + 5 * std::cos(end), 10 + 5 * std::sin(end), -1}, {10, 10, -1}, 0));
+            op.Curves.push_back(curve);
+            TScriveGCode w = LoadedWriter("");
+            ASSERT_TRUE(w.BeginProgram(op));
+            w.WriteMilling(op);
+            const std::vector<TReadMove> moves = FeedMoves(w.ProgramLines);
+            ASSERT_EQ(moves.size(), 2u);
+            EXPECT_EQ(moves[1].Code, kind == 1 ? 3 : 2);
+            EXPECT_NEAR(Turn(moves[1]), 2 * std::numbers::pi, 1e-9);
+        }
+    }
 }
 
 // The last digit the loaded post writes, as the operations read it (a lead
