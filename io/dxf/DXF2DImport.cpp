@@ -681,11 +681,7 @@ void TDXF2DImport::Skip(std::string_view type, std::string_view note)
 
 bool TDXF2DImport::WithinLimit(const TObject2D& object) const
 {
-    const TRect2D box = object.Box();
-    for (const double v : {box.FirstEdge.X, box.FirstEdge.Y, box.SecondEdge.X, box.SecondEdge.Y})
-        if (!(std::fabs(v) <= m_Limit))
-            return false;
-    return true;
+    return BoxWithinLimit(object.Box(), m_Limit);
 }
 
 void TDXF2DImport::LeaveOutForReach(std::string_view type)

@@ -161,9 +161,7 @@ bool TSvgPathWalker::AddEntity(std::unique_ptr<TObject2D> entity, size_t points)
     if (m_Result.Truncated)
         return false;
     // The box of what the entity draws (an arc's, not its circle's).
-    const TRect2D box = NormalizeRect2D(entity->Box());
-    if (!(std::fabs(box.FirstEdge.X) <= m_Limit && std::fabs(box.FirstEdge.Y) <= m_Limit &&
-          std::fabs(box.SecondEdge.X) <= m_Limit && std::fabs(box.SecondEdge.Y) <= m_Limit)) {
+    if (!BoxWithinLimit(NormalizeRect2D(entity->Box()), m_Limit)) {
         ++m_Result.Skipped;
         return false;
     }
