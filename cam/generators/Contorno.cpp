@@ -244,13 +244,8 @@ bool TContorno::RefuseChain(std::string_view message, int number)
 void TContorno::AddFittedLeads(TACurva& curve, const TACurva& chain)
 {
     const TLeadInOutParams asked = LeadParams();
-    if (!m_LeadWalls) {
-        std::vector<const TACurva*> chains;
-        chains.reserve(Chains().Items.size());
-        for (const auto& item : Chains().Items)
-            chains.push_back(item.get());
-        m_LeadWalls = std::make_unique<TLeadWalls>(std::move(chains));
-    }
+    if (!m_LeadWalls)
+        m_LeadWalls = std::make_unique<TLeadWalls>(Chains());
     // As near the part as the last pass comes, but for the chain tolerance.
     const TLeadFit fit = FitLeads(curve, asked, chain, *m_LeadWalls, std::fabs(m_BaseDistance) - ChainTol());
     TLeadInOutParams leads = asked;

@@ -271,8 +271,15 @@ bool Asked(int type, double length)
 
 } // namespace
 
-TLeadWalls::TLeadWalls(std::vector<const TACurva*> chains)
-    : m_Chains(std::move(chains)), m_Grid([this] {
+TLeadWalls::TLeadWalls(const TListaDiCurve& chains)
+    : m_Chains([&chains] {
+          std::vector<const TACurva*> all;
+          all.reserve(chains.Items.size());
+          for (const auto& chain : chains.Items)
+              all.push_back(chain.get());
+          return all;
+      }()),
+      m_Grid([this] {
           std::vector<TGridBox> boxes;
           boxes.reserve(m_Chains.size());
           for (const TACurva* chain : m_Chains) {

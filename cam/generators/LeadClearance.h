@@ -25,7 +25,7 @@ struct TLeadFit {
 // stay), not changed otherwise.
 class TLeadWalls {
 public:
-    explicit TLeadWalls(std::vector<const TACurva*> chains);
+    explicit TLeadWalls(const TListaDiCurve& chains);
 
     // The chains but the one left out whose boxes lie within reach of the
     // point, in the order given (found is emptied first).

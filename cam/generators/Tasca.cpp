@@ -710,10 +710,7 @@ void TTasca::FinishGroup(TListaCatene& collection)
         // A lead runs across the pocket: where the opposite wall or an
         // island is nearer than the lead is long, it is made as long as
         // keeps the tool as far from them as the nearest ring.
-        std::vector<const TACurva*> chains;
-        for (const auto& chain : collection.Items)
-            chains.push_back(chain.get());
-        const TLeadWalls walls(std::move(chains));
+        const TLeadWalls walls(collection);
         const TACurva none;
         const double clearance = p.CompOffset + p.StockXY - ChainTol();
         LinkCurves(runs, m_Working, *m_LinkArea, p, [&](const TACurva& ring, TLeadInOutParams& leads) {
