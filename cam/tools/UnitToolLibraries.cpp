@@ -6,7 +6,6 @@
 #include "core/settings/Language.h"
 
 #include <filesystem>
-#include <iterator>
 #include <memory>
 #include <system_error>
 
@@ -22,8 +21,9 @@ bool NamesToolsFolderFile(const std::string& setting, const std::string& toolsFo
     return found == wanted || fs::equivalent(found, wanted, error);
 }
 
-void FollowUnitToolLibraries(TAppConfig& config, const std::string& previousUnitWord)
+std::vector<TLibraryFollowed> FollowUnitToolLibraries(TAppConfig& config, const std::string& previousUnitWord)
 {
+    std::vector<TLibraryFollowed> followed;
     const std::unique_ptr<TLibreriaUtBase> families[] = {
         std::make_unique<TFresaLib>(), std::make_unique<TTornioLib>(), std::make_unique<TLaserLib>()};
     const std::string toolsFolder = config.ToolsFolder();
@@ -35,28 +35,21 @@ void FollowUnitToolLibraries(TAppConfig& config, const std::string& previousUnit
             continue;
         const std::string name = family->DefaultFileName(config.UnitWord());
         const bool bare = setting.find_first_of("/\\") == std::string::npos;
-        setting = bare ? name : (fs::path(toolsFolder) / name).string();
+        followed.push_back({setting, bare ? name : (fs::path(toolsFolder) / name).string()});
+        setting = followed.back().After;
         TLibreriaUtBase* current = CurrentToolLibrary();
         if (current && current->Kind() == family->Kind())
             current->TakeFile(SelectLibraryFile(setting, toolsFolder));
     }
+    return followed;
 }
 
 std::string FollowUnitToolLibrariesAtStart(TAppConfig& config)
 {
-    std::string* settings[] = {&config.ToolsLib, &config.LatheLib, &config.LaserLib};
-    std::string before[std::size(settings)];
-    for (size_t i = 0; i < std::size(settings); ++i)
-        before[i] = *settings[i];
-    const std::string other = UnitDefaults(config.UnitWord() != UnitDefaults(true).UnitWord).UnitWord;
-    FollowUnitToolLibraries(config, other);
+    const std::string other = UnitDefaults(!config.Unit).UnitWord;
     std::string notice;
-    for (size_t i = 0; i < std::size(settings); ++i) {
-        if (*settings[i] == before[i])
-            continue;
-        notice += (notice.empty() ? "" : "\n") +
-                  LangFormat(LangText(LangKeys::String::ToolLibOtherUnit),
-                             {before[i], other, config.UnitWord(), *settings[i]});
-    }
+    for (const TLibraryFollowed& f : FollowUnitToolLibraries(config, other))
+        notice += (notice.empty() ? "" : "\n") + LangFormat(LangText(LangKeys::String::ToolLibOtherUnit),
+                                                              {f.Before, other, config.UnitWord(), f.After});
     return notice;
 }

@@ -6,6 +6,7 @@
 // unit, a 1 mm cutter would be a 1 inch one.
 
 #include <string>
+#include <vector>
 
 class TAppConfig;
 
@@ -19,8 +20,12 @@ bool NamesToolsFolderFile(const std::string& setting, const std::string& toolsFo
 // folder names the new unit's default file instead (a bare name stays bare);
 // a library chosen under another name is kept. When the current library's
 // setting changed, it takes the new file at once (list, page and name label;
-// TLibreriaUtBase::TakeFile). Operations keep their own tools.
-void FollowUnitToolLibraries(TAppConfig& config, const std::string& previousUnitWord);
+// TLibreriaUtBase::TakeFile). Operations keep their own tools. Returns the
+// settings changed, in the order mill, lathe, laser.
+struct TLibraryFollowed {
+    std::string Before, After; // the setting's file name, then and now
+};
+std::vector<TLibraryFollowed> FollowUnitToolLibraries(TAppConfig& config, const std::string& previousUnitWord);
 
 // At start-up: a library setting that names the other unit's default file
 // (as a settings file saved before the libraries followed the unit does)
