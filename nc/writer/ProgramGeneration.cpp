@@ -169,17 +169,16 @@ void RefuseWith(const std::string& text)
 }
 
 // A post file without tool change lines calls the first tool only: the
-// later tools of a program would be cut with the first one still in. The
-// message naming the post and the section when the operations written use
-// more than one tool through such a post, or none. A post built in memory
-// lacks nothing.
-std::optional<std::string> MissingToolChangeRefusal(const TScriveGCode& writer,
-                                                    const std::vector<TProgramEntry>& entries)
+// later tools of a program would be cut with the first one still in. True,
+// and the refusal naming the post and the section shown, when the
+// operations written use more than one tool through such a post. A post
+// built in memory lacks nothing.
+bool RefuseMissingToolChange(const TScriveGCode& writer, const std::vector<TProgramEntry>& entries)
 {
     const std::string section = kPostFrameSections[1];
     const std::vector<std::string>& lacked = writer.LackedSections;
     if (std::find(lacked.begin(), lacked.end(), section) == lacked.end())
-        return std::nullopt;
+        return false;
     std::optional<int32_t> firstTool;
     for (const TProgramEntry& entry : entries) {
         if (entry.SwitchedOff || !entry.Operation || WriterOfKind(entry.Kind) == TOpWriter::None)
@@ -188,10 +187,12 @@ std::optional<std::string> MissingToolChangeRefusal(const TScriveGCode& writer,
         const int32_t number = tool ? tool->ToolNumber : 0;
         if (!firstTool)
             firstTool = number;
-        else if (number != *firstTool)
-            return LangFormat(LangText(LangKeys::String::ProgramNoToolChange), {writer.PostName, section});
+        else if (number != *firstTool) {
+            RefuseWith(LangFormat(LangText(LangKeys::String::ProgramNoToolChange), {writer.PostName, section}));
+            return true;
+        }
     }
-    return std::nullopt;
+    return false;
 }
 
 // While alive the program goes to its file as it is made; a program not
@@ -300,11 +301,7 @@ void WriteProgram(TScriveGCode& writer, const std::vector<TProgramEntry>& operat
             return;
         }
     }
-    if (const std::optional<std::string> text = MissingToolChangeRefusal(writer, operations)) {
-        RefuseWith(*text);
-        return;
-    }
-    if (RefuseStaleDepthPasses(writer, operations))
+    if (RefuseMissingToolChange(writer, operations) || RefuseStaleDepthPasses(writer, operations))
         return;
     for (const TProgramEntry& entry : operations) {
         if (entry.SwitchedOff || !entry.Operation || WriterOfKind(entry.Kind) == TOpWriter::None)
