@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 class TPostInfoOfPost : public TPostInfo {
 public:
@@ -23,12 +22,9 @@ public:
     std::string PostName() const override { return m_Post.PostName; }
     double LastDigit() const override
     {
-        const std::optional<int> decimals = PstFloatDecimals(m_Post.AxisFormat);
-        if (!decimals)
-            return 0.0;
         // Scaled up, a drawing unit is written with more digits.
         const double scale = m_Post.ScaleActive ? std::max(std::fabs(m_Post.XScale), std::fabs(m_Post.YScale)) : 1.0;
-        return scale > 0.0 ? std::pow(10.0, -*decimals) / scale : 0.0;
+        return scale > 0.0 ? PstLastDigit(m_Post.AxisFormat) / scale : 0.0;
     }
 
 private:

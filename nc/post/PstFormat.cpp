@@ -351,6 +351,12 @@ bool PstFormatApplies(const std::string& format, char type)
     }
 }
 
+double PstLastDigit(const std::string& format)
+{
+    const std::optional<int> decimals = PstFloatDecimals(format);
+    return decimals ? std::pow(10.0, -*decimals) : 0.0;
+}
+
 std::optional<int> PstFloatDecimals(const std::string& format)
 {
     try {

@@ -53,3 +53,6 @@ bool PstFormatApplies(const std::string& format, char type);
 // The number of decimals FormatPstFloat writes with format (2 when its
 // directive names none); none when it writes no number with it.
 std::optional<int> PstFloatDecimals(const std::string& format);
+// One unit of the last digit FormatPstFloat writes with format (0.001 for
+// three decimals); 0 when it writes no number with it.
+double PstLastDigit(const std::string& format);

@@ -106,15 +106,15 @@ std::vector<TCurvaNci3d> TScriveGCode::WrittenHoles(const TWriterOperation& oper
     holes.reserve(static_cast<size_t>(std::max(operation.ToolpathCount(), 0)));
     for (int32_t c = 0; c < operation.ToolpathCount(); ++c)
         holes.push_back(operation.Toolpath(c));
-    const std::optional<int> decimals = PstFloatDecimals(AxisFormat);
-    if (!decimals)
+    const double digit = PstLastDigit(AxisFormat);
+    if (!(digit > 0.0))
         return holes;
     // Compared as written: scaled, in units of the last digit. The drilling
     // has one curve per chain and never a second pass over a hole, so a
     // hole of a later curve near an earlier one (two picks of one hole) is
     // that hole: the first in program order stays, the others keep their
     // order.
-    const double reach = 2 * std::pow(10.0, -*decimals);
+    const double reach = 2 * digit;
     const double sx = ScaleActive ? XScale : 1.0, sy = ScaleActive ? YScale : 1.0;
     TNearPoints written(reach, [reach](const TVector2D& p, const TVector2D& q) {
         return std::hypot(p.X - q.X, p.Y - q.Y) < reach;

@@ -256,8 +256,7 @@ void TScriveGCode::ExpandFeedSection(int section, const TAVertice3d& vertex)
 bool TScriveGCode::WrittenAlike(EAxis axis, double a, double b, bool latheX)
 {
     if (!m_DigitRead || m_DigitFormat != AxisFormat) {
-        const std::optional<int> decimals = PstFloatDecimals(AxisFormat);
-        m_AxisDigit = decimals ? std::pow(10.0, -*decimals) : 0.0;
+        m_AxisDigit = PstLastDigit(AxisFormat);
         m_DigitFormat = AxisFormat;
         m_DigitRead = true;
     }
